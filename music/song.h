@@ -1,0 +1,145 @@
+// The loaded module: song, patterns, instruments, envelopes and samples.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "music/list.h"
+
+struct Channel; // one module channel's replay state, defined in music/channel.h
+
+// The mixer's loop modes; the shared empty sample has 0, which plays like LoopNone.
+enum LoopMode : std::uint8_t { LoopNone = 1, LoopForward = 2, LoopPingPong = 4 };
+
+// `savedSample` value of a sample whose loop guard has not replaced anything.
+constexpr std::int32_t noSavedSample = INT32_MIN;
+
+constexpr int maxSamplesPerInstrument = 16;
+constexpr int maxEnvelopePoints = 12;
+constexpr int sampleMapSize = 96;
+// Elements past `length` in every sample's data: the loop guard and zeroes.
+constexpr std::uint32_t sampleGuardElements = 8;
+
+// Instrument envelope type bits.
+enum EnvelopeTypeBit : std::uint8_t { EnvelopeOn = 1, EnvelopeSustain = 2, EnvelopeLoop = 4 };
+
+// Linear frequency table when set in `songFlags`; Amiga periods otherwise.
+constexpr std::uint16_t linearFrequencyFlag = 1;
+
+struct PatternCell {
+    std::uint8_t note = 0;            // 0 none, 1 to 96 notes, 255 key-off
+    std::uint8_t instrument = 0;      // 0 none, 1 to 128
+    std::uint8_t volumeColumn = 0;    // raw volume-column byte
+    std::uint8_t effectType = 0;      // 0 to 35
+    std::uint8_t effectParameter = 0; // raw
+};
+static_assert(sizeof(PatternCell) == 5);
+
+constexpr std::uint8_t keyOffNote = 255;
+
+struct Pattern {
+    std::int32_t rows = 0;
+    std::unique_ptr<PatternCell[]> cells; // rows x channelCount, row by row
+};
+
+struct EnvelopePoint {
+    std::uint16_t x = 0; // tick of the point from the note's start
+    std::uint16_t y = 0; // 0 to 64 (panning: 32 is the centre)
+};
+
+struct Sample {
+    std::unique_ptr<std::int16_t[]> data; // length + sampleGuardElements elements
+    std::uint32_t length = 0;             // in elements
+    std::uint32_t loopStart = 0;          // in elements
+    std::uint32_t loopLength = 0;         // in elements; `length` for a sample without loop
+    std::uint8_t volume = 0;              // 0 to 64
+    std::int8_t finetune = 0;             // 128 = one semitone
+    std::int32_t savedSample = 0;         // element value the loop guard replaced, or noSavedSample
+    std::int32_t panning = 0;             // 0 to 255
+    std::uint8_t sampleBits = 0;          // 8 or 16 in the file; 16 once loaded
+    std::uint8_t loopMode = 0;            // a LoopMode
+    std::int8_t relativeNote = 0;         // semitones added to every note
+};
+
+struct Instrument {
+    std::int32_t sampleCount = 0; // 0 to 16
+    // Slots below sampleCount own their Sample (released by freeSample); the rest point at emptySample.
+    std::array<Sample*, maxSamplesPerInstrument> samples{};
+    std::array<std::uint8_t, sampleMapSize> sampleMap{}; // note - 1 -> slot; 16 or more plays emptySample
+    std::array<EnvelopePoint, maxEnvelopePoints> volumeEnvelope{};
+    std::array<EnvelopePoint, maxEnvelopePoints> panningEnvelope{};
+    std::uint8_t volumePointCount = 0;
+    std::uint8_t panningPointCount = 0;
+    std::uint8_t volumeSustainPoint = 0;
+    std::uint8_t volumeLoopStartPoint = 0;
+    std::uint8_t volumeLoopEndPoint = 0;
+    std::uint8_t panningSustainPoint = 0;
+    std::uint8_t panningLoopStartPoint = 0;
+    std::uint8_t panningLoopEndPoint = 0;
+    std::uint8_t volumeType = 0; // EnvelopeTypeBit bits
+    std::uint8_t panningType = 0;
+    std::uint8_t vibratoType = 0; // 0 sine, 1 square, 2 ramp down, 3 ramp up
+    std::uint8_t vibratoSweep = 0;
+    std::uint8_t vibratoDepth = 0;
+    std::uint8_t vibratoRate = 0;
+    std::uint16_t fadeout = 0; // twice the file's value, wrapped to 16 bits
+};
+
+// Shared silent records for empty slots, unmapped notes and unknown instruments; never freed.
+// All slots of emptyInstrument point at emptySample.
+extern Sample emptySample;
+extern const Instrument emptyInstrument;
+
+struct Song;
+
+// Called by the audio thread at every tick; the loader installs the replay engine's tick.
+using TickHandler = void (*)(Song& song);
+
+// Supplies final (not delta-coded) PCM of `sampleBits` bits in place of the file's sample data.
+// The buffer has room for 2 x length + 16 bytes; indices are 0-based.
+using SampleDataHook = void (*)(std::uint8_t* buffer, std::int32_t byteCount, std::uint8_t sampleBits,
+                                std::int32_t instrumentIndex, std::int32_t sampleIndex);
+
+// Owner of a song's channel records; defined where Channel is complete (music/song.cpp).
+struct ChannelArrayDeleter {
+    void operator()(Channel* channels) const;
+};
+using ChannelArray = std::unique_ptr<Channel[], ChannelArrayDeleter>;
+
+// `count` zero-filled channel records; empty when count is 0 or less.
+ChannelArray allocateChannels(std::int32_t count);
+
+// The links come first so a Song is a list node of `playingSongs`.
+struct Song : ListNode {
+    std::unique_ptr<Pattern[]> patterns;       // patternCount records
+    std::unique_ptr<Instrument[]> instruments; // instrumentCount records
+    ChannelArray channels;                     // channelCount records while playing
+    std::int32_t samplesLeft = 0;              // output frames until the next tick
+    std::int32_t samplesPerTick = 0;
+    std::int16_t songLength = 0;
+    std::int16_t restartPosition = 0;
+    std::int16_t channelCount = 0;
+    std::int32_t usedPatternCount = 0;
+    std::int32_t patternCount = 0;
+    std::int16_t instrumentCount = 0;
+    std::uint16_t songFlags = 0;
+    std::int16_t defaultSpeed = 0;
+    std::int16_t defaultBpm = 0;
+    std::array<std::uint8_t, 256> orderTable{};
+    std::uint8_t initialGlobalVolume = 0;
+    // Replay state.
+    std::int32_t globalVolume = 0;
+    std::uint8_t globalVolumeSlide = 0;
+    std::uint8_t active = 0; // 1 while in playingSongs
+    std::int32_t tick = 0;
+    std::int32_t speed = 0;
+    std::int32_t bpm = 0;
+    std::int32_t row = 0;
+    std::int32_t orderPosition = 0;
+    std::int32_t patternDelay = 0;
+    std::int32_t nextRow = 0;
+    std::int32_t nextOrderPosition = 0;
+    TickHandler tickHandler = nullptr;
+    SampleDataHook sampleDataHook = nullptr;
+};

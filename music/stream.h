@@ -1,0 +1,42 @@
+// Stream callbacks and the Stream object through which the XM loader reads module bytes.
+#pragma once
+
+#include <cstdint>
+
+// Seek origins.
+constexpr std::uint8_t seekFromStart = 0;
+constexpr std::uint8_t seekFromCurrent = 1;
+constexpr std::uint8_t seekFromEnd = 2;
+
+// The five routines module data is read through; all set or all empty.
+// Note the argument orders: read takes the handle last, seek and tell take it first.
+struct StreamCallbacks {
+    void* (*open)(const char* name) = nullptr;
+    void (*close)(void* handle) = nullptr;
+    void (*read)(void* destination, std::int32_t byteCount, void* handle) = nullptr;
+    void (*seek)(void* handle, std::int32_t offset, std::uint8_t origin) = nullptr;
+    std::int32_t (*tell)(void* handle) = nullptr;
+};
+
+// Installs all five, or empties all five when any one is missing.
+void setStreamCallbacks(void* (*open)(const char*), void (*close)(void*),
+                        void (*read)(void*, std::int32_t, void*),
+                        void (*seek)(void*, std::int32_t, std::uint8_t), std::int32_t (*tell)(void*));
+void setStreamCallbacks(const StreamCallbacks& callbacks);
+
+const StreamCallbacks& streamCallbacks();
+bool streamCallbacksInstalled();
+
+// An open stream keeps the routines it was opened with, so changing the installed set later
+// never mixes two implementations on one handle.
+struct Stream {
+    StreamCallbacks callbacks;
+    void* handle = nullptr;
+};
+
+// Opens through the installed routines; none when they are empty or `open` gives none.
+Stream* streamOpen(const char* name);
+void streamClose(Stream* stream);
+void streamRead(void* destination, std::int32_t byteCount, Stream* stream);
+void streamSeek(Stream* stream, std::int32_t offset, std::uint8_t origin);
+std::int32_t streamTell(Stream* stream);

@@ -1,0 +1,50 @@
+// The wave-out device: plays one ring of 16-bit stereo PCM over and over and reports a 64-bit
+// byte position that grows with playback. Three backends: SDL audio, silent, offline.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+namespace platform {
+
+enum class WaveOutBackend {
+    Sdl,    // the default audio device through SDL
+    Silent, // nothing is heard; the position follows the clock
+    Offline // the position moves only through waveOutAdvance
+};
+
+struct WaveOut {
+    WaveOutBackend backend = WaveOutBackend::Sdl;
+    std::int32_t rate = 0;
+    bool open = false;
+    const std::uint8_t* ring = nullptr; // the looping buffer, owned by the caller
+    std::uint32_t ringBytes = 0;
+    // Bytes played since waveOutPlay; written by the SDL callback or waveOutAdvance.
+    std::atomic<std::uint64_t> playedBytes{0};
+    std::uint64_t startCounter = 0; // silent backend: performance counter at waveOutPlay
+    bool playing = false;
+    std::uint32_t sdlDevice = 0;
+    bool sdlAudioInitialised = false;
+};
+
+// Opens the device for 16-bit stereo at `rate` frames per second; false when it cannot.
+bool waveOutOpen(WaveOut& device, WaveOutBackend backend, std::int32_t rate);
+
+// Starts looping the ring from its first byte; the ring must outlive the playing.
+void waveOutPlay(WaveOut& device, const std::uint8_t* ring, std::uint32_t ringBytes);
+
+// Bytes played since waveOutPlay; 0 before it.
+std::uint64_t waveOutPosition(const WaveOut& device);
+
+// Offline backend: moves the position on by `bytes`, copying the bytes passed over into
+// `played` when it is given. Nothing on the other backends.
+void waveOutAdvance(WaveOut& device, std::uint32_t bytes, std::uint8_t* played);
+
+// Stops playing and closes; harmless on a device that is not open.
+void waveOutClose(WaveOut& device);
+
+// Copies `bytes` bytes of the ring from the current play position on (wrapping around the ring)
+// and moves the position on: the one playback step every backend shares.
+void waveOutConsume(WaveOut& device, std::uint8_t* destination, std::uint32_t bytes);
+
+} // namespace platform
