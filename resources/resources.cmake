@@ -1,2 +1,10 @@
 # What the intro embeds. Bitmaps and the icon are made by tools/art; the module by tools/module.
 intro_resource(String 1 "" "" scroll_text.txt)
+intro_resource(Bitmap 101 "" "" art/bitmap101.bmp)
+intro_resource(Bitmap 102 "" "" art/bitmap102.bmp)
+intro_resource(Bitmap 103 "" "" art/bitmap103.bmp)
+intro_resource(Bitmap 104 "" "" art/bitmap104.bmp)
+intro_resource(Bitmap 105 "" "" art/bitmap105.bmp)
+intro_resource(Bitmap 106 "" "" art/bitmap106.bmp)
+intro_resource(Icon 107 "" "" art/icon107.bmp)
+intro_resource(Raw 0 "OBJ_DAT" "DAT" obj_dat.txt)

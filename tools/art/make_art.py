@@ -1,0 +1,615 @@
+#!/usr/bin/python3
+# Generates the intro's artwork (background, font sheet, credit strips, icon) as 8-bit BMPs, deterministically.
+"""Paints every bitmap the intro embeds and checks each one after writing it.
+
+Run with Debian's /usr/bin/python3 (it needs python3-pil):  /usr/bin/python3 tools/art/make_art.py
+Output goes to resources/art/ next to this checkout's resources/ folder (or to --out DIR).
+
+Every picture is built as a grid of RGB colours in which (0, 0, 0) means "transparent": the intro's
+blits key on black, so black appears only where the stars are meant to show through, and every
+visible colour, outlines and anti-aliased edges included, is kept away from black. Colours come from
+small hand-made ramps, so each picture has at most 255 visible colours and is written exactly, with
+no quantiser involved.
+"""
+
+import argparse
+import math
+import os
+import struct
+import sys
+
+from PIL import Image, ImageDraw, ImageFilter, ImageFont
+
+FONT_DIR = "/usr/share/fonts/truetype/dejavu"
+BOLD = os.path.join(FONT_DIR, "DejaVuSans-Bold.ttf")
+BOLD_CONDENSED = os.path.join(FONT_DIR, "DejaVuSansCondensed-Bold.ttf")
+SYMBOLS = os.path.join(FONT_DIR, "DejaVuSans.ttf")
+
+BLACK = (0, 0, 0)
+
+# The band of the background where the stars, the scroller and the strips show through.
+BAND_TOP, BAND_BOTTOM = 370, 459
+
+# Font sheet layout: 18 x 18 cells behind one-pixel grid lines, 16 x 6 cells for codes 32..127.
+CELL, PITCH, COLUMNS, ROWS = 18, 19, 16, 6
+GLYPH = 17
+GRID_INDEX = 1
+GRID_COLOUR = (84, 92, 132)
+
+# 4 x 4 ordered-dither thresholds: the smooth gradients get the period's cross-hatched look.
+BAYER = [[0, 8, 2, 10], [12, 4, 14, 6], [3, 11, 1, 9], [15, 7, 13, 5]]
+
+
+# ---------------------------------------------------------------------------------------------
+# Colours
+
+def lerp(a, b, t):
+    return a + (b - a) * t
+
+
+def mix(c0, c1, t):
+    return tuple(int(round(lerp(c0[i], c1[i], t))) for i in range(3))
+
+
+def ramp(stops, count):
+    """A list of `count` colours through the (position, colour) stops."""
+    colours = []
+    for i in range(count):
+        t = i / (count - 1)
+        for (p0, c0), (p1, c1) in zip(stops, stops[1:]):
+            if t <= p1:
+                colours.append(mix(c0, c1, (t - p0) / (p1 - p0)))
+                break
+    return colours
+
+
+def pick(colours, t, x, y):
+    """The ramp colour for intensity t in 0..1, ordered-dithered between neighbouring entries."""
+    level = t * (len(colours) - 1) + (BAYER[y & 3][x & 3] + 0.5) / 16.0 - 0.5
+    index = int(math.floor(level + 0.5))
+    return colours[min(len(colours) - 1, max(0, index))]
+
+
+def clamp01(v):
+    return 0.0 if v < 0.0 else 1.0 if v > 1.0 else v
+
+
+def smoothstep(e0, e1, v):
+    t = clamp01((v - e0) / (e1 - e0))
+    return t * t * (3 - 2 * t)
+
+
+WARM = ramp([(0.00, (30, 6, 16)), (0.15, (72, 12, 22)), (0.30, (132, 26, 16)), (0.45, (192, 58, 12)),
+             (0.60, (234, 104, 18)), (0.75, (250, 154, 40)), (0.88, (255, 206, 102)),
+             (1.00, (255, 246, 204))], 140)
+CHROME_SKY = ramp([(0.0, (16, 22, 78)), (0.35, (46, 82, 170)), (0.7, (128, 178, 242)),
+                   (1.0, (244, 250, 255))], 32)
+CHROME_GROUND = ramp([(0.0, (56, 20, 40)), (0.35, (150, 62, 30)), (0.7, (236, 146, 60)),
+                      (1.0, (255, 232, 170))], 32)
+EXTRUSION = ramp([(0.0, (34, 10, 44)), (1.0, (122, 46, 92))], 24)
+TITLE_OUTLINE = (22, 6, 26)
+
+
+# ---------------------------------------------------------------------------------------------
+# Writing 8-bit BMPs
+
+def palettise(pixels, reserved=()):
+    """Turns RGB pixels into (palette, indices): entry 0 black, then `reserved`, then the rest sorted."""
+    reserved = list(reserved)
+    visible = sorted(set(pixels) - {BLACK} - set(reserved))
+    palette = [BLACK] + reserved + visible
+    if len(palette) > 256:
+        raise ValueError("%d colours do not fit an 8-bit palette" % len(palette))
+    # Unused entries repeat the last colour so that black stays entry 0 alone.
+    palette += [palette[-1]] * (256 - len(palette))
+    lookup = {colour: index for index, colour in reversed(list(enumerate(palette)))}
+    lookup[BLACK] = 0
+    return palette, [lookup[p] for p in pixels]
+
+
+def write_bmp8(path, width, height, palette, indices):
+    stride = (width + 3) & ~3
+    offset = 14 + 40 + 256 * 4
+    size = offset + stride * height
+    header = struct.pack("<2sIHHI", b"BM", size, 0, 0, offset)
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 8, 0, stride * height, 2835, 2835, 256, 0)
+    table = b"".join(struct.pack("<BBBB", b, g, r, 0) for (r, g, b) in palette)
+    rows = []
+    for y in range(height - 1, -1, -1):
+        row = bytes(indices[y * width:(y + 1) * width])
+        rows.append(row + b"\0" * (stride - width))
+    with open(path, "wb") as f:
+        f.write(header + info + table + b"".join(rows))
+
+
+def save(path, width, height, pixels, reserved=()):
+    assert len(pixels) == width * height
+    palette, indices = palettise(pixels, reserved)
+    write_bmp8(path, width, height, palette, indices)
+    return palette, indices
+
+
+# ---------------------------------------------------------------------------------------------
+# Lettering: supersampled coverage turned into a few levels blended towards the outline colour
+
+SUPER = 8
+
+
+def ink_of(text, font_path, em, scale=SUPER):
+    """Renders `text` at `em` pixels (times `scale`); returns the ink image and its height above the baseline."""
+    font = ImageFont.truetype(font_path, int(round(em * scale)))
+    left, top, right, bottom = font.getbbox(text, anchor="ls")
+    pad = 4 * scale
+    img = Image.new("L", (right - left + 2 * pad, bottom - top + 2 * pad), 0)
+    ImageDraw.Draw(img).text((pad - left, pad - top), text, fill=255, font=font, anchor="ls")
+    box = img.getbbox()
+    if box is None:
+        return None, 0
+    baseline = pad - top
+    return img.crop(box), baseline - box[1]
+
+
+def fit_ink(ink, above, max_width, max_above, max_below, scale=SUPER):
+    """Squeezes ink (in supersampled pixels) so it fits the width and the room above and below the baseline."""
+    if ink.width > max_width * scale:
+        ink = ink.resize((max_width * scale, ink.height), Image.BOX)
+    if above < 0:
+        # Marks that hang wholly under the baseline (the underscore) move up rather than shrink away.
+        above = max(above, ink.height - max_below * scale)
+    below = ink.height - above
+    parts = []
+    if above > 0:
+        top = ink.crop((0, 0, ink.width, above))
+        if above > max_above * scale:
+            top = top.resize((ink.width, max_above * scale), Image.BOX)
+        parts.append(top)
+    if below > 0:
+        low = ink.crop((0, above, ink.width, ink.height))
+        if below > max_below * scale:
+            low = low.resize((ink.width, max_below * scale), Image.BOX)
+        parts.append(low)
+    out = Image.new("L", (ink.width, sum(p.height for p in parts)), 0)
+    y = 0
+    for p in parts:
+        out.paste(p, (0, y))
+        y += p.height
+    return out, min(above, max_above * scale)
+
+
+def coverage_levels(hires, width, height):
+    """Box-filters a supersampled ink canvas down to width x height levels 0..4 (0 = no ink)."""
+    small = hires.resize((width, height), Image.BOX)
+    levels = []
+    for v in small.getdata():
+        c = (v / 255.0) ** 0.75
+        levels.append(0 if c < 0.14 else max(1, min(4, int(c * 4 + 0.5))))
+    return levels
+
+
+def dilate(mask, width, height, radius=1):
+    img = Image.new("L", (width, height))
+    img.putdata([255 if m else 0 for m in mask])
+    grown = img.filter(ImageFilter.MaxFilter(2 * radius + 1))
+    return [v > 0 for v in grown.getdata()]
+
+
+def shade_text(levels, owner, width, height, fills, outline, shadow=None):
+    """Colours coverage levels: inked pixels blend outline -> fill(row), a ring around them gets the outline.
+
+    `owner[i]` picks the fill ramp (one colour per row) of pixel i; `shadow` adds a dark copy one pixel
+    down and right behind the outline.
+    """
+    inked = [lv > 0 for lv in levels]
+    ring = dilate(inked, width, height)
+    pixels = [BLACK] * (width * height)
+    if shadow is not None:
+        for y in range(height - 1):
+            for x in range(width - 1):
+                if ring[y * width + x]:
+                    pixels[(y + 1) * width + x + 1] = shadow
+    for i, lv in enumerate(levels):
+        y = i // width
+        if lv:
+            pixels[i] = mix(outline, fills[owner[i]][y], lv / 4.0)
+        elif ring[i]:
+            pixels[i] = outline
+    return pixels
+
+
+# ---------------------------------------------------------------------------------------------
+# bitmap102: the font sheet
+
+FONT_EM = 16.4
+FONT_BASE = 13  # cap letters stand on the line between rows 12 and 13 of the 17 x 17 glyph
+FONT_UP, FONT_DOWN = 12, 3  # rows of room above and below that line (rows 1..12 and 13..15)
+
+
+def font_fill():
+    """Chrome for the scroller: sky blue into white, a dark horizon, warm ground below."""
+    sky = ramp([(0.0, (70, 110, 220)), (0.55, (176, 214, 255)), (1.0, (255, 255, 255))], 7)
+    ground = ramp([(0.0, (92, 40, 56)), (0.3, (196, 84, 34)), (0.7, (255, 170, 70)),
+                   (1.0, (255, 236, 180))], 9)
+    rows = [sky[0]] + sky + ground
+    return rows[:GLYPH]
+
+
+FONT_OUTLINE = (20, 16, 58)
+
+
+def glyph_for(code):
+    if code == 127:
+        return "\u2605", SYMBOLS  # a star on the cell no text uses
+    return chr(code), BOLD
+
+
+def font_glyph(code):
+    """The 17 x 17 RGB pixels of one glyph."""
+    size = GLYPH * SUPER
+    canvas = Image.new("L", (size, size), 0)
+    if code != 32:
+        text, path = glyph_for(code)
+        ink, above = ink_of(text, path, FONT_EM)
+        if ink is not None:
+            ink, above = fit_ink(ink, above, GLYPH - 2, FONT_UP, FONT_DOWN)
+            left = max(1, (GLYPH * SUPER - ink.width) // (2 * SUPER)) * SUPER
+            canvas.paste(ink, (left, FONT_BASE * SUPER - above))
+    levels = coverage_levels(canvas, GLYPH, GLYPH)
+    fills = [font_fill()]
+    return shade_text(levels, [0] * len(levels), GLYPH, GLYPH, fills, FONT_OUTLINE)
+
+
+def make_font_sheet():
+    width, height = 320, 200
+    pixels = [BLACK] * (width * height)
+    grid_right, grid_bottom = COLUMNS * PITCH, ROWS * PITCH
+    for y in range(grid_bottom + 1):
+        for x in range(grid_right + 1):
+            if x % PITCH == 0 or y % PITCH == 0:
+                pixels[y * width + x] = GRID_COLOUR
+    for code in range(32, 128):
+        column, row = (code - 32) % COLUMNS, (code - 32) // COLUMNS
+        x0, y0 = 1 + PITCH * column, 1 + PITCH * row
+        glyph = font_glyph(code)
+        for gy in range(GLYPH):
+            for gx in range(GLYPH):
+                pixels[(y0 + gy) * width + x0 + gx] = glyph[gy * GLYPH + gx]
+    return width, height, pixels
+
+
+def check_font_sheet(width, height, indices):
+    """The grid is index 1 exactly on its lines; glyphs stay inside the top-left 17 x 17 of their cells."""
+    grid_right, grid_bottom = COLUMNS * PITCH, ROWS * PITCH
+    inked = set()
+    for y in range(height):
+        for x in range(width):
+            v = indices[y * width + x]
+            on_grid = x <= grid_right and y <= grid_bottom and (x % PITCH == 0 or y % PITCH == 0)
+            if on_grid:
+                assert v == GRID_INDEX, "grid pixel (%d, %d) is %d" % (x, y, v)
+                continue
+            assert v != GRID_INDEX, "grid colour off the grid at (%d, %d)" % (x, y)
+            inside = x < grid_right and y < grid_bottom and x % PITCH < 1 + GLYPH and y % PITCH < 1 + GLYPH
+            assert v == 0 or inside, "ink outside a glyph area at (%d, %d)" % (x, y)
+            if v:
+                inked.add(((y // PITCH) * COLUMNS) + x // PITCH)
+    assert 0 not in inked, "the space glyph must stay empty"
+    missing = [32 + g for g in range(1, COLUMNS * ROWS) if g not in inked]
+    assert not missing, "glyphs without ink: %s" % missing
+
+
+# ---------------------------------------------------------------------------------------------
+# bitmaps 103..106: text strips
+
+STRIP_HEIGHT = 20
+STRIP_BASE = 16  # caps fill rows 2..15; row 16 takes overshoot, 17 the outline, 18 the shadow
+STRIP_CAP = 14
+STRIP_OUTLINE = (26, 12, 40)
+STRIP_SHADOW = (58, 26, 62)
+
+GOLD_ROWS = ramp([(0.0, (255, 250, 214)), (0.25, (255, 222, 120)), (0.5, (240, 150, 40)),
+                  (0.56, (150, 56, 30)), (0.75, (230, 118, 40)), (1.0, (255, 214, 150))], STRIP_HEIGHT)
+CHROME_ROWS = ramp([(0.0, (60, 96, 210)), (0.3, (150, 196, 255)), (0.5, (250, 252, 255)),
+                    (0.56, (74, 46, 92)), (0.75, (196, 110, 70)), (1.0, (255, 230, 190))], STRIP_HEIGHT)
+STAR_ROWS = ramp([(0.0, (255, 255, 255)), (0.5, (255, 240, 120)), (1.0, (255, 150, 40))], STRIP_HEIGHT)
+
+
+def cap_em(font_path, cap):
+    """The em size at which capital letters of the font are `cap` pixels tall."""
+    ink, above = ink_of("H", font_path, 100.0, 1)
+    return cap * 100.0 / above
+
+
+def make_strip(width, segments, font_path):
+    """One strip: `segments` is a list of (text, row colours, font); caps STRIP_CAP tall, centred."""
+    em = cap_em(font_path, STRIP_CAP)
+    inks = []
+    for text, fill, path in segments:
+        use = path or font_path
+        size = em if use == font_path else cap_em(use, STRIP_CAP) * 1.05
+        ink, above = ink_of(text, use, size)
+        inks.append((ink, above, fill))
+    gap = 5 * SUPER
+    total = sum(i.width for i, _, _ in inks) + gap * (len(inks) - 1)
+    room = (width - 4) * SUPER
+    squeeze = min(1.0, room / total)
+    canvas = Image.new("L", (width * SUPER, STRIP_HEIGHT * SUPER), 0)
+    owners = []
+    x = ((width * SUPER - int(total * squeeze)) // (2 * SUPER)) * SUPER
+    for ink, above, fill in inks:
+        w = max(1, int(ink.width * squeeze))
+        if w != ink.width:
+            ink = ink.resize((w, ink.height), Image.BOX)
+        ink, above = fit_ink(ink, above, width - 2, STRIP_BASE - 2, STRIP_HEIGHT - 3 - STRIP_BASE)
+        canvas.paste(ink, (x, STRIP_BASE * SUPER - above), ink)
+        owners.append((x // SUPER, (x + w + gap // 2) // SUPER, fill))
+        x += w + int(gap * squeeze)
+    levels = coverage_levels(canvas, width, STRIP_HEIGHT)
+    fills = [fill for _, _, fill in owners]
+    owner = []
+    for i in range(width * STRIP_HEIGHT):
+        px = i % width
+        k = 0
+        while k + 1 < len(owners) and px >= owners[k][1]:
+            k += 1
+        owner.append(k)
+    return shade_text(levels, owner, width, STRIP_HEIGHT, fills, STRIP_OUTLINE, STRIP_SHADOW)
+
+
+def credit(width, role, name, font_path):
+    return make_strip(width, [(role, GOLD_ROWS, None), ("\u2605", STAR_ROWS, SYMBOLS),
+                              (name, CHROME_ROWS, None)], font_path)
+
+
+# ---------------------------------------------------------------------------------------------
+# bitmap101: the background
+
+WIDTH, HEIGHT = 640, 480
+HORIZON = 300
+FLOOR_END = 366
+SUN_X, SUN_Y, SUN_R = 468, 300, 84
+TITLE_BOX = (22, 22, 618, 142)  # the letters' own box, before extrusion and outline
+DEPTH = 9
+CUBE_AREA = (18, 212, 218, 432)
+
+
+def title_masks():
+    """Letters, extrusion depth and outline of the title, as per-pixel lists over the whole picture."""
+    ink, _ = ink_of("TARNWICK", BOLD, 150.0, 4)
+    # A forward lean, as the period's logos liked.
+    lean = 0.18
+    sheared = ink.transform((ink.width + int(lean * ink.height), ink.height), Image.AFFINE,
+                            (1, -lean, lean * ink.height, 0, 1, 0), resample=Image.BILINEAR)
+    x0, y0, x1, y1 = TITLE_BOX
+    small = sheared.resize((x1 - x0, y1 - y0), Image.BOX)
+    layer = Image.new("L", (WIDTH, HEIGHT), 0)
+    layer.paste(small, (x0, y0))
+    letters = [v >= 128 for v in layer.getdata()]
+
+    depth = [0] * (WIDTH * HEIGHT)
+    for k in range(DEPTH, 0, -1):
+        for y in range(y0, y1 + 1):
+            for x in range(x0, x1 + 1):
+                if letters[y * WIDTH + x]:
+                    depth[(y + k) * WIDTH + x + k] = k
+    solid = [a or d > 0 for a, d in zip(letters, depth)]
+    ring = dilate(solid, WIDTH, HEIGHT, 2)
+    outline = [r and not s for r, s in zip(ring, solid)]
+
+    # Bevel light from the top left: the gradient of the blurred letters points inwards at the edges.
+    blurred = layer.point(lambda v: 255 if v >= 128 else 0).filter(ImageFilter.GaussianBlur(2.2))
+    b = list(blurred.getdata())
+    bevel = [0.0] * (WIDTH * HEIGHT)
+    for y in range(y0 - 2, y1 + 2):
+        for x in range(x0 - 2, x1 + 2):
+            i = y * WIDTH + x
+            if letters[i]:
+                gx = b[i + 1] - b[i - 1]
+                gy = b[i + WIDTH] - b[i - WIDTH]
+                bevel[i] = (gx + gy) / 255.0
+
+    shadow_src = Image.new("L", (WIDTH, HEIGHT))
+    shadow_src.putdata([255 if s else 0 for s in ring])
+    shadow = Image.new("L", (WIDTH, HEIGHT), 0)
+    shadow.paste(shadow_src, (12, 14))
+    shadow = list(shadow.filter(ImageFilter.GaussianBlur(5)).getdata())
+    return letters, depth, outline, bevel, shadow
+
+
+def ridge(x):
+    """Top of the distant mountains at column x; lower in front of the sun."""
+    h = 30 + 14 * math.sin(x / 47.0 + 0.7) + 9 * math.sin(x / 19.0 + 2.1) + 4 * math.sin(x / 7.1)
+    h *= 0.25 + 0.75 * smoothstep(40, 190, abs(x - SUN_X))
+    return HORIZON - max(2.0, h)
+
+
+def sky(x, y):
+    v = y / float(HORIZON)
+    t = 0.08 + 0.64 * v ** 1.5
+    dx, dy = x - SUN_X, y - SUN_Y
+    d = math.hypot(dx, dy)
+    # Rays around the sun, strongest near it.
+    a = math.atan2(dy, dx)
+    ray = 0.5 + 0.5 * math.cos(a * 22)
+    t += 0.10 * smoothstep(0.35, 0.75, ray) * math.exp(-max(0.0, d - SUN_R) / 260.0)
+    # Glow.
+    t += 0.30 * math.exp(-max(0.0, d - SUN_R) / 55.0)
+    # A faint plasma so the sky is not a plain gradient.
+    t += 0.028 * (math.sin(x / 37.0) + math.sin(y / 23.0 + x / 51.0) + math.sin(math.hypot(x - 90, y - 60) / 17.0))
+    if d < SUN_R:
+        # The sun: bright, with slits that widen towards the horizon.
+        below = (y - (SUN_Y - 46)) / 46.0
+        slit = below > 0 and (SUN_Y - y) % 11 < 1 + 5 * below
+        if not slit:
+            t = 0.97 - 0.22 * clamp01((y - (SUN_Y - SUN_R)) / (2.0 * SUN_R)) - 0.1 * (d / SUN_R) ** 4
+    return t
+
+
+def floor(x, y):
+    depth = y - HORIZON + 3.0
+    t = 0.10 + 0.20 * (1 - (y - HORIZON) / float(FLOOR_END - HORIZON))
+    # The sun's reflection, broken into ripples.
+    spread = 34.0 + depth * 1.2
+    ripple = 0.5 + 0.5 * math.sin(y * 1.9 + math.sin(x / 9.0) * 2.0)
+    t += 0.45 * math.exp(-((x - SUN_X) / spread) ** 2) * (0.35 + 0.65 * ripple)
+    # Perspective grid: lines of constant depth and lines towards the vanishing point.
+    z0, z1 = 420.0 / depth, 420.0 / (depth + 1.0)
+    on_row = int(z0 / 14.0) != int(z1 / 14.0)
+    u0, u1 = (x - SUN_X) * 10.0 / depth, (x + 1 - SUN_X) * 10.0 / depth
+    on_column = math.floor(u0 / 16.0) != math.floor(u1 / 16.0)
+    if on_row or on_column:
+        t = max(t, 0.34 + 0.2 * (y - HORIZON) / float(FLOOR_END - HORIZON))
+    return t
+
+
+def mountain(x, y, top):
+    h = HORIZON - top
+    t = 0.17 + 0.10 * (y - top) / h  # haze thickens towards the horizon
+    if y - top < 1.5:
+        t += 0.22 * (1 - smoothstep(0, 260, abs(x - SUN_X)))  # the sun catches the crest
+    return t
+
+
+def bar(offset):
+    """A copper bar four rows thick; offset 0 is the row farthest from the band."""
+    return [0.5, 0.98, 0.78, 0.36][offset]
+
+
+def lower_panel(x, y):
+    """Rows under the band: a dark panel with a woven texture."""
+    weave = ((x + y) // 4 + (x - y) // 4) & 1
+    return 0.12 + 0.06 * weave + 0.05 * math.sin(x / 23.0)
+
+
+def make_background():
+    letters, depth, outline, bevel, shadow = title_masks()
+    x0, y0, x1, y1 = TITLE_BOX
+    middle = y0 + (y1 - y0) * 0.55
+    pixels = []
+    for y in range(HEIGHT):
+        tops = None
+        for x in range(WIDTH):
+            i = y * WIDTH + x
+            if BAND_TOP <= y <= BAND_BOTTOM:
+                pixels.append(BLACK)
+                continue
+            if letters[i]:
+                if y < middle:
+                    v = (y - y0) / (middle - y0)
+                    t = 0.18 + 0.82 * v ** 1.4 + 0.55 * bevel[i]
+                    pixels.append(pick(CHROME_SKY, clamp01(t), x, y))
+                else:
+                    v = (y - middle) / (y1 - middle)
+                    t = 0.12 + 0.88 * v ** 0.8 + 0.55 * bevel[i]
+                    pixels.append(pick(CHROME_GROUND, clamp01(t), x, y))
+                continue
+            if depth[i]:
+                t = 1.0 - depth[i] / float(DEPTH + 1)
+                pixels.append(pick(EXTRUSION, clamp01(0.2 + 0.7 * t), x, y))
+                continue
+            if outline[i]:
+                pixels.append(TITLE_OUTLINE)
+                continue
+            if y < HORIZON:
+                top = ridge(x)
+                t = mountain(x, y, top) if y >= top else sky(x, y)
+            elif y < FLOOR_END:
+                t = floor(x, y)
+            elif y < BAND_TOP:
+                t = bar(y - FLOOR_END)
+            elif y <= BAND_BOTTOM + 4:
+                t = bar(BAND_BOTTOM + 4 - y)
+            else:
+                t = lower_panel(x, y)
+            t *= 1.0 - 0.55 * shadow[i] / 255.0
+            pixels.append(pick(WARM, clamp01(t), x, y))
+    return WIDTH, HEIGHT, pixels
+
+
+def check_background(indices, palette):
+    for y in range(BAND_TOP, BAND_BOTTOM + 1):
+        row = indices[y * WIDTH:(y + 1) * WIDTH]
+        assert all(v == 0 for v in row), "band row %d is not all index 0" % y
+    outside = indices[:BAND_TOP * WIDTH] + indices[(BAND_BOTTOM + 1) * WIDTH:]
+    assert 0 not in outside, "black outside the star band"
+
+
+# ---------------------------------------------------------------------------------------------
+# icon107
+
+def make_icon():
+    size = 32
+    em = cap_em(BOLD, 22)
+    ink, above = ink_of("T", BOLD, em)
+    canvas = Image.new("L", (size * SUPER, size * SUPER), 0)
+    canvas.paste(ink, (((size * SUPER - ink.width) // (2 * SUPER)) * SUPER, 27 * SUPER - above))
+    levels = coverage_levels(canvas, size, size)
+    rows = ramp([(0.0, (190, 220, 255)), (0.5, (255, 255, 255)), (0.52, (90, 40, 70)),
+                 (0.75, (230, 130, 50)), (1.0, (255, 230, 170))], size)
+    letter = shade_text(levels, [0] * len(levels), size, size, [rows], (20, 10, 40))
+    pixels = []
+    for y in range(size):
+        for x in range(size):
+            c = letter[y * size + x]
+            if c == BLACK:
+                edge = min(x, y, size - 1 - x, size - 1 - y)
+                if edge == 0:
+                    c = (40, 10, 20)
+                elif edge == 1:
+                    c = (255, 200, 110) if x + y < size else (120, 30, 16)
+                else:
+                    c = pick(WARM, 0.35 + 0.5 * (1 - (x + y) / (2.0 * size)), x, y)
+            pixels.append(c)
+    return size, size, pixels
+
+
+# ---------------------------------------------------------------------------------------------
+
+def check_file(path, width, height, palette, indices):
+    """Reads the file back with PIL: size, 8-bit palette, pixels and colour table as written."""
+    with Image.open(path) as im:
+        assert im.format == "BMP" and im.mode == "P", "%s: %s %s" % (path, im.format, im.mode)
+        assert im.size == (width, height), "%s: size %s" % (path, im.size)
+        assert list(im.getdata()) == indices, "%s: pixels differ after reading back" % path
+        table = im.getpalette()[:768]
+        entries = [tuple(table[i:i + 3]) for i in range(0, 768, 3)]
+        assert entries == palette, "%s: colour table differs" % path
+    assert palette[0] == BLACK and BLACK not in palette[1:], "%s: black must be entry 0 alone" % path
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--out", default=os.path.join(here, "..", "..", "resources", "art"))
+    args = parser.parse_args()
+    out = os.path.normpath(args.out)
+    os.makedirs(out, exist_ok=True)
+
+    strips = {
+        "bitmap106.bmp": lambda: make_strip(134, [("CREDITS", CHROME_ROWS, None)], BOLD),
+        "bitmap103.bmp": lambda: credit(254, "CODE", "HEXWREN", BOLD),
+        "bitmap104.bmp": lambda: credit(239, "MUSIC", "BRASSLOTH", BOLD_CONDENSED),
+        "bitmap105.bmp": lambda: credit(314, "GRAPHICS", "OCHREMOTH", BOLD),
+    }
+    widths = {"bitmap106.bmp": 134, "bitmap103.bmp": 254, "bitmap104.bmp": 239, "bitmap105.bmp": 314}
+
+    jobs = [("bitmap101.bmp", make_background, ()), ("bitmap102.bmp", make_font_sheet, (GRID_COLOUR,))]
+    for name in sorted(strips):
+        jobs.append((name, (lambda n: lambda: (widths[n], STRIP_HEIGHT, strips[n]()))(name), ()))
+    jobs.append(("icon107.bmp", make_icon, ()))
+
+    for name, make, reserved in jobs:
+        width, height, pixels = make()
+        path = os.path.join(out, name)
+        palette, indices = save(path, width, height, pixels, reserved)
+        check_file(path, width, height, palette, indices)
+        if name == "bitmap101.bmp":
+            check_background(indices, palette)
+        if name == "bitmap102.bmp":
+            check_font_sheet(width, height, indices)
+        used = len(set(indices))
+        print("%s: %d x %d, 8 bpp, %d colours used" % (path, width, height, used))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
