@@ -219,42 +219,72 @@ def shade_text(levels, owner, width, height, fills, outline, shadow=None):
 # ---------------------------------------------------------------------------------------------
 # bitmap102: the font sheet
 
-FONT_EM = 16.4
-FONT_BASE = 13  # cap letters stand on the line between rows 12 and 13 of the 17 x 17 glyph
-FONT_UP, FONT_DOWN = 12, 3  # rows of room above and below that line (rows 1..12 and 13..15)
+FONT_CAP = 14  # capitals fill rows 1..14 of the 17 x 17 glyph
+FONT_SMALL_CAP = 10  # lower case is set as small capitals on the same baseline: no descenders to squash
+FONT_BASE = 15  # the baseline: the line under row 14; row 15 takes tails, row 16 the outline
 
 
-def font_fill():
-    """Chrome for the scroller: sky blue into white, a dark horizon, warm ground below."""
-    sky = ramp([(0.0, (70, 110, 220)), (0.55, (176, 214, 255)), (1.0, (255, 255, 255))], 7)
-    ground = ramp([(0.0, (92, 40, 56)), (0.3, (196, 84, 34)), (0.7, (255, 170, 70)),
-                   (1.0, (255, 236, 180))], 9)
-    rows = [sky[0]] + sky + ground
-    return rows[:GLYPH]
+FONT_SKY = ramp([(0.0, (70, 110, 220)), (0.55, (176, 214, 255)), (1.0, (255, 255, 255))], 7)
+FONT_GROUND = ramp([(0.0, (92, 40, 56)), (0.3, (196, 84, 34)), (0.7, (255, 170, 70)),
+                    (1.0, (255, 236, 180))], 8)
+
+
+def font_fill(cap):
+    """Chrome for the scroller over a glyph `cap` rows tall: sky blue into white, a dark horizon, warm ground."""
+    top = FONT_BASE - cap
+    rows = []
+    for y in range(GLYPH):
+        v = clamp01((y - top + 0.5) / cap)
+        if v < 0.5:
+            rows.append(FONT_SKY[int(v * 2 * len(FONT_SKY))])
+        else:
+            rows.append(FONT_GROUND[min(len(FONT_GROUND) - 1, int((v - 0.5) * 2 * len(FONT_GROUND)))])
+    return rows
 
 
 FONT_OUTLINE = (20, 16, 58)
 
 
 def glyph_for(code):
+    """Text, font file and cap height of the glyph for a character code."""
     if code == 127:
-        return "\u2605", SYMBOLS  # a star on the cell no text uses
-    return chr(code), BOLD
+        return "\u2605", SYMBOLS, FONT_CAP  # a star on the cell no text uses
+    ch = chr(code)
+    if "a" <= ch <= "z":
+        return ch.upper(), BOLD, FONT_SMALL_CAP
+    return ch, BOLD, FONT_CAP
+
+
+def place_glyph(ink, above, scale=SUPER):
+    """Fits ink into rows 1..15 and columns 1..15; returns it with its top-left corner in the glyph.
+
+    Glyphs taller than the room shrink as a whole; tails that would leave the room lift the glyph
+    rather than being squashed, so a comma keeps its shape.
+    """
+    room = (GLYPH - 2) * scale
+    if ink.width > room:
+        ink = ink.resize((room, ink.height), Image.BOX)
+    if ink.height > room:
+        above = above * room // ink.height
+        ink = ink.resize((ink.width, room), Image.BOX)
+    top = FONT_BASE * scale - above
+    top = max(scale, min(top, (GLYPH - 1) * scale - ink.height))
+    left = max(1, (GLYPH * scale - ink.width) // (2 * scale)) * scale
+    return ink, left, top
 
 
 def font_glyph(code):
     """The 17 x 17 RGB pixels of one glyph."""
     size = GLYPH * SUPER
     canvas = Image.new("L", (size, size), 0)
+    text, path, cap = glyph_for(code)
     if code != 32:
-        text, path = glyph_for(code)
-        ink, above = ink_of(text, path, FONT_EM)
+        ink, above = ink_of(text, path, cap_em(BOLD, cap))
         if ink is not None:
-            ink, above = fit_ink(ink, above, GLYPH - 2, FONT_UP, FONT_DOWN)
-            left = max(1, (GLYPH * SUPER - ink.width) // (2 * SUPER)) * SUPER
-            canvas.paste(ink, (left, FONT_BASE * SUPER - above))
+            ink, left, top = place_glyph(ink, above)
+            canvas.paste(ink, (left, top))
     levels = coverage_levels(canvas, GLYPH, GLYPH)
-    fills = [font_fill()]
+    fills = [font_fill(cap)]
     return shade_text(levels, [0] * len(levels), GLYPH, GLYPH, fills, FONT_OUTLINE)
 
 
@@ -369,6 +399,8 @@ FLOOR_END = 366
 SUN_X, SUN_Y, SUN_R = 468, 300, 84
 TITLE_BOX = (22, 22, 618, 142)  # the letters' own box, before extrusion and outline
 DEPTH = 9
+ROW_SPAN = 90.0  # depth of the nearest line of the floor grid, in rows below the horizon
+COLUMN_STEP = 2.2  # spread of the floor's converging lines per row of depth
 CUBE_AREA = (18, 212, 218, 432)
 
 
@@ -451,13 +483,18 @@ def floor(x, y):
     spread = 34.0 + depth * 1.2
     ripple = 0.5 + 0.5 * math.sin(y * 1.9 + math.sin(x / 9.0) * 2.0)
     t += 0.45 * math.exp(-((x - SUN_X) / spread) ** 2) * (0.35 + 0.65 * ripple)
-    # Perspective grid: lines of constant depth and lines towards the vanishing point.
-    z0, z1 = 420.0 / depth, 420.0 / (depth + 1.0)
-    on_row = int(z0 / 14.0) != int(z1 / 14.0)
-    u0, u1 = (x - SUN_X) * 10.0 / depth, (x + 1 - SUN_X) * 10.0 / depth
-    on_column = math.floor(u0 / 16.0) != math.floor(u1 / 16.0)
+    # Perspective grid: lines of constant depth and lines towards the vanishing point, fading into
+    # the haze so the horizon does not turn to noise.
+    z0, z1 = ROW_SPAN / depth, ROW_SPAN / (depth + 1.0)
+    on_row = math.floor(z0 - 0.5) != math.floor(z1 - 0.5)
+    # Line n runs through x = SUN_X + n * COLUMN_STEP * depth; a pixel is on it when the stretch the line
+    # crosses within this row overlaps the pixel, so shallow lines stay unbroken.
+    a = x - SUN_X if x >= SUN_X else SUN_X - x - 1
+    first = a / (COLUMN_STEP * (depth + 1.0))
+    last = (a + 1.0) / (COLUMN_STEP * depth)
+    on_column = math.floor(last) >= math.ceil(first)
     if on_row or on_column:
-        t = max(t, 0.34 + 0.2 * (y - HORIZON) / float(FLOOR_END - HORIZON))
+        t = max(t, t + 0.26 * smoothstep(4.0, 30.0, depth))
     return t
 
 
