@@ -1,0 +1,65 @@
+// The graphics device: owns every pixel surface and clipper, and shows frames in a window or headless.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/pixel_surface.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace platform {
+
+class Window;
+
+class GraphicsDevice {
+public:
+    GraphicsDevice() = default;
+    ~GraphicsDevice();
+    GraphicsDevice(const GraphicsDevice&) = delete;
+    GraphicsDevice& operator=(const GraphicsDevice&) = delete;
+
+    // Binds the device to a window. Full screen turns it into a borderless desktop-sized window at (0, 0)
+    // showing the picture scaled with its aspect kept. A null or headless window shows nothing: frames
+    // still flip into the front surface, where tests and the recorder read them.
+    bool setCooperativeLevel(Window* window, bool fullScreen);
+    // The size and depth (8 or 16) of the full-screen picture and of new surfaces.
+    bool setDisplayMode(std::int32_t width, std::int32_t height, std::int32_t bitsPerPixel);
+
+    // A front surface of the display mode's size with a back buffer attached to it.
+    PixelSurface* createFlipChain();
+    // A front surface of the given size alone, for windowed display.
+    PixelSurface* createPrimary(std::int32_t width, std::int32_t height);
+    // An off-screen surface in the device's pixel format; it lives as long as the device.
+    PixelSurface* createSurface(std::int32_t width, std::int32_t height);
+    Clipper* createClipper();
+
+    // Copies the front surface's back buffer into it and shows it; false when that failed.
+    bool flip(PixelSurface& primary);
+    // Copies a surface of the same size and depth into the front surface and shows it.
+    bool showFrame(PixelSurface& primary, PixelSurface& source);
+
+    bool hasScreen() const { return renderer != nullptr; }
+
+    std::int32_t bitsPerPixel = 16;
+    std::uint32_t framesShown = 0;
+    // Makes the next flips fail, as a display taken away by someone else would.
+    std::uint32_t simulatedFailedFlips = 0;
+
+private:
+    bool openScreen(std::int32_t width, std::int32_t height);
+    PixelSurface* keep(std::unique_ptr<PixelSurface> surface);
+
+    Window* window = nullptr;
+    bool fullScreen = false;
+    std::int32_t modeWidth = 0;
+    std::int32_t modeHeight = 0;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    std::vector<std::unique_ptr<PixelSurface>> surfaces;
+    std::vector<std::unique_ptr<Clipper>> clippers;
+};
+
+} // namespace platform

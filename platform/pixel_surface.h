@@ -1,0 +1,89 @@
+// CPU pixel buffers in the display's format (5-6-5, or 8-bit indexed), with locks, fills and keyed blits.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+struct SDL_Surface;
+
+namespace platform {
+
+// A rectangle as left, top, right, bottom; right and bottom are outside it.
+struct ClipRect {
+    std::int32_t left = 0;
+    std::int32_t top = 0;
+    std::int32_t right = 0;
+    std::int32_t bottom = 0;
+};
+
+struct PaletteEntry {
+    std::uint8_t red = 0;
+    std::uint8_t green = 0;
+    std::uint8_t blue = 0;
+    std::uint8_t flags = 0;
+};
+using Palette = std::array<PaletteEntry, 256>;
+
+// The region a clipper holds: its bounding rectangle and the rectangles drawing may touch.
+struct ClipRegion {
+    ClipRect bound;
+    std::vector<ClipRect> rectangles;
+};
+
+// Limits what may be drawn onto the surfaces it is attached to.
+struct Clipper {
+    ClipRegion region;
+    bool hasRegion = false; // a clipper without a region clips nothing away
+};
+
+class PixelSurface {
+public:
+    // Null when the size or depth is unsupported (depth 8 or 16; sides 1 to maxSide).
+    static std::unique_ptr<PixelSurface> create(std::int32_t width, std::int32_t height, std::int32_t bitsPerPixel);
+    // Takes ownership of an SDL surface already in 5-6-5 or 8-bit indexed form.
+    explicit PixelSurface(SDL_Surface* owned) : surface(owned) {}
+    ~PixelSurface();
+    PixelSurface(const PixelSurface&) = delete;
+    PixelSurface& operator=(const PixelSurface&) = delete;
+
+    static constexpr std::int32_t maxSide = 8192;
+
+    std::int32_t width() const;
+    std::int32_t height() const;
+    std::int32_t bitsPerPixel() const;
+    bool isLocked() const { return locked; }
+
+    // First pixel and bytes per row; null when already locked.
+    std::uint8_t* lock(std::int32_t& pitch);
+    // False when not locked.
+    bool unlock();
+    // Fills the whole surface with a raw pixel value; false while locked.
+    bool fill(std::uint32_t colour);
+    // Copies sourceRect of this surface to destinationRect (same size) of destination, skipping pixels
+    // equal to this surface's colour key. With a clipper on the destination the copy is cut to its
+    // rectangles; without one a rectangle reaching outside either surface fails, as does a locked surface.
+    bool blit(PixelSurface& destination, const ClipRect& destinationRect, const ClipRect& sourceRect);
+    // Scales sourceRect of source over this whole surface, converting the format; no colour key applies.
+    bool stretchFrom(const PixelSurface& source, const ClipRect& sourceRect);
+
+    void setColourKey(std::uint32_t key);
+    void setClipper(const Clipper* newClipper) { clipper = newClipper; }
+    const Clipper* attachedClipper() const { return clipper; }
+    // Only 8-bit surfaces have a palette.
+    bool setPalette(const Palette& palette);
+
+    SDL_Surface* sdlSurface() const { return surface; }
+    // The back buffer of a flip chain's front surface; null otherwise.
+    PixelSurface* attachedBackBuffer = nullptr;
+
+private:
+    SDL_Surface* surface = nullptr;
+    const Clipper* clipper = nullptr;
+    bool locked = false;
+    bool hasColourKey = false;
+    std::uint32_t colourKey = 0;
+};
+
+} // namespace platform

@@ -1,0 +1,72 @@
+// The intro's one window and its message queue, over SDL video events; headless when no screen is wanted.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+
+struct SDL_Window;
+
+namespace platform {
+
+enum class MessageKind : std::uint32_t { Create, Paint, KeyDown, Destroy, Quit };
+
+// Key codes carried by KeyDown messages; Escape is the only one the intro reacts to.
+constexpr std::uint32_t KeyEscape = 0x1B;
+
+struct Message {
+    MessageKind kind = MessageKind::Paint;
+    std::uint32_t wParam = 0; // KeyDown: key code; Quit: exit code
+};
+
+class Window;
+using WindowProcedure = std::int64_t (*)(Window& window, const Message& message);
+
+struct WindowSpec {
+    std::string title;
+    std::string className;   // the X11 WM_CLASS
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    bool popup = true;       // borderless; false gives a plain decorated window
+    int iconId = 0;          // icon resource shown by the window manager, when present
+    WindowProcedure procedure = nullptr;
+    bool headless = false;   // no screen at all: only the message queue
+};
+
+class Window {
+public:
+    Window() = default;
+    // Null on failure, with the reason in lastError(). Sends Create to the procedure.
+    static std::unique_ptr<Window> create(const WindowSpec& spec);
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    // Takes one message without waiting: posted ones first in order, then the screen's events.
+    bool peekMessage(Message& message);
+    // Hands a message to the window procedure and returns its result.
+    std::int64_t dispatchMessage(const Message& message);
+    void postMessage(MessageKind kind, std::uint32_t wParam = 0);
+    void postQuitMessage(std::int32_t exitCode);
+
+    // Null for a headless window.
+    SDL_Window* sdlWindow() const { return window; }
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+
+private:
+    void pumpEvents();
+
+    SDL_Window* window = nullptr;
+    WindowProcedure procedure = nullptr;
+    std::deque<Message> queue;
+};
+
+// What a window procedure does with messages it does not handle: nothing.
+std::int64_t defaultWindowProcedure(Window& window, const Message& message);
+
+// Hides or shows the mouse cursor over our windows; does nothing without a screen.
+void showCursor(bool visible);
+
+} // namespace platform
