@@ -31,8 +31,8 @@ BLACK = (0, 0, 0)
 BAND_TOP, BAND_BOTTOM = 370, 459
 
 # Font sheet layout: 18 x 18 cells behind one-pixel grid lines, 16 x 6 cells for codes 32..127.
-CELL, PITCH, COLUMNS, ROWS = 18, 19, 16, 6
-GLYPH = 17
+PITCH, COLUMNS, ROWS = 19, 16, 6  # an 18-pixel cell plus its grid line
+GLYPH = 17  # the part of a cell the scroller copies
 GRID_INDEX = 1
 GRID_COLOUR = (84, 92, 132)
 
@@ -65,8 +65,7 @@ def ramp(stops, count):
 
 def pick(colours, t, x, y):
     """The ramp colour for intensity t in 0..1, ordered-dithered between neighbouring entries."""
-    level = t * (len(colours) - 1) + (BAYER[y & 3][x & 3] + 0.5) / 16.0 - 0.5
-    index = int(math.floor(level + 0.5))
+    index = int(math.floor(t * (len(colours) - 1) + (BAYER[y & 3][x & 3] + 0.5) / 16.0))
     return colours[min(len(colours) - 1, max(0, index))]
 
 
@@ -385,6 +384,14 @@ def make_strip(width, segments, font_path):
     return shade_text(levels, owner, width, STRIP_HEIGHT, fills, STRIP_OUTLINE, STRIP_SHADOW)
 
 
+def check_strip(width, indices):
+    """A strip keeps a clear edge all round, so none of its lettering is cut off."""
+    edge = [i for i in range(width * STRIP_HEIGHT)
+            if i < width or i >= width * (STRIP_HEIGHT - 1) or i % width in (0, width - 1)]
+    assert all(indices[i] == 0 for i in edge), "lettering touches the edge of a strip"
+    assert any(indices), "an empty strip"
+
+
 def credit(width, role, name, font_path):
     return make_strip(width, [(role, GOLD_ROWS, None), ("\u2605", STAR_ROWS, SYMBOLS),
                               (name, CHROME_ROWS, None)], font_path)
@@ -396,12 +403,11 @@ def credit(width, role, name, font_path):
 WIDTH, HEIGHT = 640, 480
 HORIZON = 300
 FLOOR_END = 366
-SUN_X, SUN_Y, SUN_R = 468, 300, 84
+SUN_X, SUN_Y, SUN_R = 468, 300, 84  # right of centre: the cubes turn over the calmer left
 TITLE_BOX = (22, 22, 618, 142)  # the letters' own box, before extrusion and outline
 DEPTH = 9
 ROW_SPAN = 90.0  # depth of the nearest line of the floor grid, in rows below the horizon
 COLUMN_STEP = 2.2  # spread of the floor's converging lines per row of depth
-CUBE_AREA = (18, 212, 218, 432)
 
 
 def title_masks():
@@ -517,17 +523,57 @@ def lower_panel(x, y):
     return 0.12 + 0.06 * weave + 0.05 * math.sin(x / 23.0)
 
 
+def sparkles(letters):
+    """Glints where the chrome catches the sun: four-pointed stars on a few letter edges."""
+    glow = {}
+    for x, edge in ((60, "top"), (352, "top"), (590, "bottom")):
+        ys = [y for y in range(HEIGHT) if letters[y * WIDTH + x]]
+        cx, cy = x, ys[0] if edge == "top" else ys[-1]
+        arm = 13
+        for dy in range(-arm, arm + 1):
+            for dx in range(-arm, arm + 1):
+                ax, ay = abs(dx), abs(dy)
+                b = max(0.0, 1 - ax / float(arm)) * (ay == 0)
+                b = max(b, max(0.0, 1 - ay / float(arm)) * (ax == 0))
+                b = max(b, 0.7 * max(0.0, 1 - ax / 5.0) * (ax == ay))
+                b = max(b, 1 - math.hypot(dx, dy) / 3.2)
+                if b > 0.15:
+                    i = (cy + dy) * WIDTH + cx + dx
+                    glow[i] = max(glow.get(i, 0.0), b)
+    return glow
+
+
+CAPTION = "A  TARNWICK  PRODUCTION"
+CAPTION_BASE = 476  # capitals on rows 469..475 of the panel under the band
+CAPTION_CAP = 7
+
+
+def caption_levels():
+    """Coverage levels of the small line of lettering in the panel under the band, over the whole picture."""
+    top = BAND_BOTTOM + 5
+    height = HEIGHT - top
+    ink, above = ink_of(" ".join(CAPTION), BOLD, cap_em(BOLD, CAPTION_CAP))
+    canvas = Image.new("L", (WIDTH * SUPER, height * SUPER), 0)
+    x = ((WIDTH * SUPER - ink.width) // (2 * SUPER)) * SUPER
+    canvas.paste(ink, (x, (CAPTION_BASE - top) * SUPER - above))
+    return [0] * (top * WIDTH) + coverage_levels(canvas, WIDTH, height)
+
+
 def make_background():
     letters, depth, outline, bevel, shadow = title_masks()
+    glints = sparkles(letters)
+    caption = caption_levels()
     x0, y0, x1, y1 = TITLE_BOX
     middle = y0 + (y1 - y0) * 0.55
     pixels = []
     for y in range(HEIGHT):
-        tops = None
         for x in range(WIDTH):
             i = y * WIDTH + x
             if BAND_TOP <= y <= BAND_BOTTOM:
                 pixels.append(BLACK)
+                continue
+            if i in glints:
+                pixels.append(pick(CHROME_SKY, 0.55 + 0.45 * glints[i], x, y))
                 continue
             if letters[i]:
                 if y < middle:
@@ -557,12 +603,13 @@ def make_background():
                 t = bar(BAND_BOTTOM + 4 - y)
             else:
                 t = lower_panel(x, y)
+                t += (0.8 - t) * caption[i] / 4.0
             t *= 1.0 - 0.55 * shadow[i] / 255.0
             pixels.append(pick(WARM, clamp01(t), x, y))
     return WIDTH, HEIGHT, pixels
 
 
-def check_background(indices, palette):
+def check_background(indices):
     for y in range(BAND_TOP, BAND_BOTTOM + 1):
         row = indices[y * WIDTH:(y + 1) * WIDTH]
         assert all(v == 0 for v in row), "band row %d is not all index 0" % y
@@ -621,18 +668,19 @@ def main():
     out = os.path.normpath(args.out)
     os.makedirs(out, exist_ok=True)
 
-    strips = {
-        "bitmap106.bmp": lambda: make_strip(134, [("CREDITS", CHROME_ROWS, None)], BOLD),
-        "bitmap103.bmp": lambda: credit(254, "CODE", "HEXWREN", BOLD),
-        "bitmap104.bmp": lambda: credit(239, "MUSIC", "BRASSLOTH", BOLD_CONDENSED),
-        "bitmap105.bmp": lambda: credit(314, "GRAPHICS", "OCHREMOTH", BOLD),
-    }
-    widths = {"bitmap106.bmp": 134, "bitmap103.bmp": 254, "bitmap104.bmp": 239, "bitmap105.bmp": 314}
+    def strip(width, make):
+        return lambda: (width, STRIP_HEIGHT, make(width))
 
-    jobs = [("bitmap101.bmp", make_background, ()), ("bitmap102.bmp", make_font_sheet, (GRID_COLOUR,))]
-    for name in sorted(strips):
-        jobs.append((name, (lambda n: lambda: (widths[n], STRIP_HEIGHT, strips[n]()))(name), ()))
-    jobs.append(("icon107.bmp", make_icon, ()))
+    jobs = [
+        ("bitmap101.bmp", make_background, ()),
+        ("bitmap102.bmp", make_font_sheet, (GRID_COLOUR,)),
+        ("bitmap103.bmp", strip(254, lambda w: credit(w, "CODE", "HEXWREN", BOLD)), ()),
+        # Shown stretched to 254 pixels wide, so it is set in the condensed face to look like the others.
+        ("bitmap104.bmp", strip(239, lambda w: credit(w, "MUSIC", "BRASSLOTH", BOLD_CONDENSED)), ()),
+        ("bitmap105.bmp", strip(314, lambda w: credit(w, "GRAPHICS", "OCHREMOTH", BOLD)), ()),
+        ("bitmap106.bmp", strip(134, lambda w: make_strip(w, [("CREDITS", CHROME_ROWS, None)], BOLD)), ()),
+        ("icon107.bmp", make_icon, ()),
+    ]
 
     for name, make, reserved in jobs:
         width, height, pixels = make()
@@ -640,9 +688,11 @@ def main():
         palette, indices = save(path, width, height, pixels, reserved)
         check_file(path, width, height, palette, indices)
         if name == "bitmap101.bmp":
-            check_background(indices, palette)
+            check_background(indices)
         if name == "bitmap102.bmp":
             check_font_sheet(width, height, indices)
+        if height == STRIP_HEIGHT:
+            check_strip(width, indices)
         used = len(set(indices))
         print("%s: %d x %d, 8 bpp, %d colours used" % (path, width, height, used))
     return 0
