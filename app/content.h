@@ -2,7 +2,6 @@
 #pragma once
 
 #include "display/display_surface.h"
-#include "display/offscreen_surface.h"
 
 // Constructed empty before the program starts, in this order, and destroyed in reverse.
 extern DisplaySurface display;
