@@ -1,0 +1,350 @@
+// The effect column: one switch over the effect types, each with its tick-0 and later-tick action.
+#include "music/effects.h"
+
+#include <algorithm>
+
+#include "music/channel.h"
+#include "music/pitch.h"
+#include "music/player.h"
+#include "music/replay.h"
+#include "music/song.h"
+#include "music/voice.h"
+
+namespace {
+
+constexpr std::int32_t maxVolume = 64;
+constexpr std::int32_t lowestPortaUpPeriod = 56;
+constexpr std::int32_t firstTempoValue = 32;
+constexpr std::int32_t lastBreakRow = 63;
+
+std::int32_t high(std::uint8_t parameter) { return parameter >> 4; }
+std::int32_t low(std::uint8_t parameter) { return parameter & 0x0F; }
+
+// Multi-retrigger volume actions 0 to 15; 0 leaves the volume and its flag alone.
+void retriggerVolume(Channel& channel) {
+    std::int32_t volume = channel.volume;
+    switch (channel.retrigAction) {
+    case 0: return;
+    case 1: volume -= 1; break;
+    case 2: volume -= 2; break;
+    case 3: volume -= 4; break;
+    case 4: volume -= 8; break;
+    case 5: volume -= 16; break;
+    case 6: volume = volume * 2 / 3; break;
+    case 7: volume >>= 1; break;
+    case 8: break;
+    case 9: volume += 1; break;
+    case 10: volume += 2; break;
+    case 11: volume += 4; break;
+    case 12: volume += 8; break;
+    case 13: volume += 16; break;
+    case 14: volume = volume * 3 / 2; break;
+    default: volume *= 2; break;
+    }
+    channel.volume = std::clamp(volume, 0, maxVolume);
+    channel.updateFlags |= VolumeChanged;
+}
+
+// The arpeggio's period offset of a number of semitones, signed for the table in use.
+std::int32_t arpeggioDelta(const EffectTick& t, std::int32_t semitones) {
+    if (t.song.songFlags & linearFrequencyFlag) return 64 * semitones;
+    const std::int32_t note = t.channel.realNote;
+    return amigaPeriod(note + semitones, t.sample.finetune) - amigaPeriod(note, t.sample.finetune);
+}
+
+void extendedEffect(EffectTick& t) {
+    Channel& channel = t.channel;
+    const std::int32_t x = low(t.cell.effectParameter);
+    const bool rowTick = t.row != nullptr;
+    const std::int32_t tick = t.song.tick;
+    switch (high(t.cell.effectParameter)) {
+    case 0x1: // fine portamento up
+        if (rowTick) channel.period = slidePeriod(channel.period, -4 * x);
+        break;
+    case 0x2: // fine portamento down
+        if (rowTick) channel.period = slidePeriod(channel.period, 4 * x);
+        break;
+    case 0x4: // vibrato waveform
+        if (rowTick) channel.waveControl = static_cast<std::uint8_t>((channel.waveControl & 0xF0) | x);
+        break;
+    case 0x5: // set finetune; the shared silent sample stays untouched
+        if (rowTick && &t.sample != &emptySample) t.sample.finetune = static_cast<std::int8_t>(x);
+        break;
+    case 0x6: // pattern loop
+        if (!rowTick) break;
+        if (x == 0) {
+            channel.loopRow = t.song.row;
+            break;
+        }
+        channel.loopCount = channel.loopCount == 0 ? x : channel.loopCount - 1;
+        if (channel.loopCount != 0) {
+            t.row->loopPending = true;
+            t.row->loopTarget = channel.loopRow;
+        }
+        break;
+    case 0x8: // set panning
+        if (rowTick) {
+            channel.panning = 16 * x;
+            channel.updateFlags |= PanningChanged;
+        }
+        break;
+    case 0x9: // retrigger
+        if (!rowTick && x != 0 && tick % x == 0) channel.updateFlags |= Trigger | FrequencyChanged | VolumeChanged;
+        break;
+    case 0xA: // fine volume slide up
+        if (rowTick) {
+            if (x != 0) channel.fineVolumeSlide = static_cast<std::uint8_t>(x);
+            channel.volume = std::min(channel.volume + channel.fineVolumeSlide, maxVolume);
+            channel.updateFlags |= VolumeChanged;
+        }
+        break;
+    case 0xB: // fine volume slide down
+        if (rowTick) {
+            if (x != 0) channel.fineVolumeSlide = static_cast<std::uint8_t>(x);
+            channel.volume = std::max(channel.volume - channel.fineVolumeSlide, 0);
+            channel.updateFlags |= VolumeChanged;
+        }
+        break;
+    case 0xC: // note cut
+        if (!rowTick && tick == x) {
+            channel.volume = 0;
+            channel.updateFlags |= VolumeChanged;
+        }
+        break;
+    case 0xD: // note delay
+        if (rowTick) {
+            channel.volume = t.held.volume;
+            channel.period = t.held.period;
+            channel.panning = t.held.panning;
+        } else if (tick == x) {
+            triggerInstrument(channel, t.sample);
+            channel.period = channel.notePeriod;
+            channel.updateFlags |= FrequencyChanged;
+            if (t.cell.volumeColumn != 0) applyVolumeColumn(channel, t.cell.volumeColumn);
+            channel.updateFlags |= Trigger;
+            break;
+        }
+        channel.updateFlags &= ~(FrequencyChanged | VolumeChanged | PanningChanged | Trigger);
+        break;
+    case 0xE: // pattern delay
+        if (rowTick) t.song.patternDelay = x * t.song.speed;
+        break;
+    default: // E0x, E3x, E7x and EFx do nothing
+        break;
+    }
+}
+
+} // namespace
+
+void volumeSlide(Channel& channel) {
+    const std::int32_t up = high(channel.volumeSlide);
+    const std::int32_t down = low(channel.volumeSlide);
+    if (up != 0) {
+        channel.volume = std::min(channel.volume + up, maxVolume);
+    } else if (down != 0) {
+        channel.volume = std::max(channel.volume - down, 0);
+    }
+    channel.updateFlags |= VolumeChanged;
+}
+
+void runEffect(EffectTick& t) {
+    Song& song = t.song;
+    Channel& channel = t.channel;
+    const std::uint8_t parameter = t.cell.effectParameter;
+    const std::int32_t x = high(parameter);
+    const std::int32_t y = low(parameter);
+    const bool rowTick = t.row != nullptr;
+    switch (t.cell.effectType) {
+    case 0: // arpeggio
+        if (!rowTick && parameter != 0) {
+            const std::int32_t phase = song.tick % 3;
+            channel.periodDelta = phase == 0 ? 0 : arpeggioDelta(t, phase == 1 ? x : y);
+            channel.updateFlags |= FrequencyChanged;
+        }
+        break;
+    case 1: // portamento up
+        if (rowTick) {
+            if (parameter != 0) channel.portaUpSpeed = parameter;
+        } else {
+            channel.period = std::max(slidePeriod(channel.period, -4 * channel.portaUpSpeed), lowestPortaUpPeriod);
+            channel.periodDelta = 0;
+            channel.updateFlags |= FrequencyChanged;
+        }
+        break;
+    case 2: // portamento down
+        if (rowTick) {
+            if (parameter != 0) channel.portaDownSpeed = parameter;
+        } else {
+            channel.period = slidePeriod(channel.period, 4 * channel.portaDownSpeed);
+            channel.periodDelta = 0;
+            channel.updateFlags |= FrequencyChanged;
+        }
+        break;
+    case 3: // tone portamento
+        if (rowTick) {
+            if (parameter != 0) channel.portaSpeed = parameter;
+            channel.portaTarget = channel.notePeriod;
+            channel.updateFlags &= ~(FrequencyChanged | Trigger);
+        } else {
+            channel.periodDelta = 0;
+            tonePortamento(channel);
+        }
+        break;
+    case 4: // vibrato
+        if (rowTick) {
+            if (x != 0) channel.vibratoSpeed = static_cast<std::uint8_t>(x);
+            if (y != 0) channel.vibratoDepth = static_cast<std::uint8_t>(y);
+            vibrato(channel);
+        } else {
+            vibrato(channel);
+            advanceVibrato(channel);
+        }
+        break;
+    case 5: // tone portamento and volume slide
+        if (rowTick) {
+            channel.portaTarget = channel.notePeriod;
+            if (parameter != 0) channel.volumeSlide = parameter;
+            channel.updateFlags &= ~(FrequencyChanged | Trigger);
+        } else {
+            channel.periodDelta = 0;
+            tonePortamento(channel);
+            volumeSlide(channel);
+        }
+        break;
+    case 6: // vibrato and volume slide
+        if (rowTick) {
+            if (parameter != 0) channel.volumeSlide = parameter;
+            vibrato(channel);
+        } else {
+            vibrato(channel);
+            advanceVibrato(channel);
+            volumeSlide(channel);
+        }
+        break;
+    case 8: // set panning
+        if (rowTick) {
+            channel.panning = parameter;
+            channel.updateFlags |= PanningChanged;
+        }
+        break;
+    case 9: // sample offset
+        if (rowTick) {
+            if (parameter != 0) channel.sampleOffset = parameter;
+            const std::uint32_t offset = 256u * static_cast<std::uint32_t>(channel.sampleOffset);
+            const std::uint64_t loopEnd = std::uint64_t{t.sample.loopStart} + t.sample.loopLength;
+            if (offset < loopEnd) {
+                if (channel.voice != nullptr) channel.voice->startOffset = offset;
+            } else {
+                channel.updateFlags = static_cast<std::uint8_t>((channel.updateFlags & ~Trigger) | StopVoice);
+            }
+        }
+        break;
+    case 10: // volume slide
+        if (rowTick) {
+            if (parameter != 0) channel.volumeSlide = parameter;
+        } else {
+            volumeSlide(channel);
+        }
+        break;
+    case 11: // position jump
+        if (rowTick) {
+            song.nextRow = 0;
+            song.nextOrderPosition = parameter < songOrderCount(song) ? parameter : 0;
+            t.row->jumped = true;
+        }
+        break;
+    case 12: // set volume; values above 64 are kept
+        if (rowTick) {
+            channel.volume = parameter;
+            channel.updateFlags |= VolumeChanged;
+        }
+        break;
+    case 13: // pattern break
+        if (rowTick) {
+            const std::int32_t breakRow = 10 * x + y;
+            song.nextRow = breakRow > lastBreakRow ? 0 : breakRow;
+            if (!t.row->jumped) song.nextOrderPosition = song.orderPosition + 1;
+            if (song.nextOrderPosition >= songOrderCount(song)) song.nextOrderPosition = 0;
+        }
+        break;
+    case 14: // extended effects
+        extendedEffect(t);
+        break;
+    case 15: // speed or tempo
+        if (rowTick) {
+            if (parameter < firstTempoValue) {
+                song.speed = parameter;
+            } else {
+                setTempo(song, parameter);
+            }
+        }
+        break;
+    case 16: // global volume
+        if (rowTick) {
+            song.globalVolume = std::min<std::int32_t>(parameter, maxVolume);
+            channel.updateFlags |= VolumeChanged;
+        }
+        break;
+    case 17: // global volume slide
+        if (rowTick) {
+            if (parameter != 0) song.globalVolumeSlide = parameter;
+        } else if (high(song.globalVolumeSlide) != 0) {
+            song.globalVolume = std::min(song.globalVolume + high(song.globalVolumeSlide), maxVolume);
+        } else if (low(song.globalVolumeSlide) != 0) {
+            song.globalVolume = std::max(song.globalVolume - low(song.globalVolumeSlide), 0);
+        }
+        break;
+    case 20: // key off: taken in before the envelopes step
+        break;
+    case 21: // envelope position
+        if (rowTick && (t.instrument.volumeType & EnvelopeOn)) {
+            setVolumeEnvelopePosition(channel, t.instrument, parameter);
+        }
+        break;
+    case 25: // panning slide
+        if (rowTick) {
+            if (parameter != 0) {
+                channel.panningSlide = parameter;
+                channel.updateFlags |= PanningChanged;
+            }
+        } else {
+            if (high(channel.panningSlide) != 0) {
+                channel.panning = std::min(channel.panning + high(channel.panningSlide), 255);
+            } else if (low(channel.panningSlide) != 0) {
+                channel.panning = std::max(channel.panning - low(channel.panningSlide), 0);
+            }
+            channel.updateFlags |= PanningChanged;
+        }
+        break;
+    case 27: // multi retrigger
+        if (rowTick) {
+            if (parameter != 0) {
+                channel.retrigAction = static_cast<std::uint8_t>(x);
+                channel.retrigInterval = static_cast<std::uint8_t>(y);
+            }
+        } else if (channel.retrigInterval != 0 && song.tick % channel.retrigInterval == 0) {
+            retriggerVolume(channel);
+            channel.updateFlags |= Trigger;
+        }
+        break;
+    case 29: // tremor
+        if (rowTick && parameter != 0) {
+            channel.tremorOn = static_cast<std::uint8_t>(x + 1);
+            channel.tremorOff = static_cast<std::uint8_t>(y + 1);
+        }
+        tremor(channel);
+        break;
+    case 33: // extra fine portamento
+        if (!rowTick) break;
+        if (x == 1) {
+            if (y != 0) channel.extraFineUpSpeed = static_cast<std::uint8_t>(y);
+            channel.period = slidePeriod(channel.period, -channel.extraFineUpSpeed);
+        } else if (x == 2) {
+            if (y != 0) channel.extraFineDownSpeed = static_cast<std::uint8_t>(y);
+            channel.period = slidePeriod(channel.period, channel.extraFineDownSpeed);
+        }
+        break;
+    default: // tremolo (7) and the types without an action
+        break;
+    }
+}

@@ -1,0 +1,44 @@
+// Effect-column and volume-column actions of one channel in one tick, run by the replay engine.
+#pragma once
+
+#include <cstdint>
+
+struct Channel;
+struct Instrument;
+struct PatternCell;
+struct Sample;
+struct Song;
+
+// What the channels of one row decide together about the next position.
+struct RowFlow {
+    bool jumped = false;      // a Bxx in this row: a later Dxy keeps its order position
+    bool loopPending = false; // an E6x asks to go back to loopTarget
+    std::int32_t loopTarget = 0;
+};
+
+// A channel's values before its row changed them; a note delay puts them back.
+struct HeldValues {
+    std::int32_t volume = 0;
+    std::int32_t period = 0;
+    std::int32_t panning = 0;
+};
+
+// One channel in one tick. `sample` is the resolved sample (E5x writes its finetune).
+struct EffectTick {
+    Song& song;
+    Channel& channel;
+    const PatternCell& cell;
+    const Instrument& instrument;
+    Sample& sample;
+    RowFlow* row;      // tick 0 only: the row's position decisions; none on other ticks
+    HeldValues held;   // tick 0 only
+};
+
+// The effect column's action in this tick: the tick-0 action when `row` is given.
+void runEffect(EffectTick& tick);
+
+// The volume column's action on ticks other than 0.
+void runVolumeColumn(Channel& channel, std::uint8_t byte);
+
+// The volume slide of 5xy, 6xy and Axy with the remembered parameter.
+void volumeSlide(Channel& channel);

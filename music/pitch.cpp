@@ -1,0 +1,132 @@
+// Pitch and modulation of a channel: note periods, both frequency tables, portamento, vibrato,
+// auto-vibrato and tremor.
+#include "music/pitch.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "music/channel.h"
+#include "music/song.h"
+
+namespace {
+
+// Notes reach the period table as realNote (8 bits) plus at most 15 arpeggio semitones; the
+// bound only keeps the power finite for any caller.
+constexpr std::int32_t highestAmigaNote = 255 + 16;
+
+// One entry of the Amiga period table: 13.375 x 2^((132 - k) / 12), truncated.
+std::int32_t amigaTablePeriod(std::int32_t k) {
+    return static_cast<std::int32_t>(13.375 * std::pow(2.0, (132 - k) / 12.0));
+}
+
+} // namespace
+
+std::int32_t amigaPeriod(std::int32_t note, std::int32_t finetune) {
+    const std::int32_t n = std::clamp(note, 0, highestAmigaNote);
+    const std::int32_t period = amigaTablePeriod(n);
+    if (finetune >= 0 || n == 0) {
+        return period + (finetune * (period - amigaTablePeriod(n + 1))) / -128;
+    }
+    return period + (-finetune * (period - amigaTablePeriod(n - 1))) / -128;
+}
+
+void setNotePeriod(Channel& channel, std::uint8_t note, const Sample& sample, bool linearTable) {
+    channel.realNote = static_cast<std::uint8_t>(note + sample.relativeNote - 1);
+    if (linearTable) {
+        channel.notePeriod = 7680 - 64 * channel.realNote - sample.finetune / 2;
+    } else {
+        channel.notePeriod = amigaPeriod(channel.realNote, sample.finetune);
+    }
+}
+
+bool periodFrequency(std::int32_t period, std::int32_t periodDelta, bool linearTable, std::int32_t& hertz) {
+    const std::int64_t sum = std::int64_t{period} + periodDelta;
+    if (sum == 0) return false;
+    if (linearTable) {
+        // The exponent's factor is 1/768 as a single-precision constant.
+        const double exponent = static_cast<double>(4608 - std::int64_t{period} + periodDelta) *
+                                0.0013020833721384406;
+        const double frequency = 8363.0 * std::pow(2.0, exponent);
+        hertz = frequency < 2147483647.0 ? static_cast<std::int32_t>(frequency) : INT32_MAX;
+        return true;
+    }
+    // A negative Amiga period has no pitch; the voice keeps the frequency it has.
+    if (sum < 0) return false;
+    hertz = static_cast<std::int32_t>(14317056 / sum);
+    return true;
+}
+
+std::int32_t slidePeriod(std::int32_t period, std::int32_t amount) {
+    return static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(std::int64_t{period} + amount, -periodLimit, periodLimit));
+}
+
+void tonePortamento(Channel& channel) {
+    const std::int32_t speed = 4 * channel.portaSpeed;
+    if (channel.period < channel.portaTarget) {
+        channel.period = std::min(slidePeriod(channel.period, speed), channel.portaTarget);
+    } else if (channel.period > channel.portaTarget) {
+        channel.period = std::max(slidePeriod(channel.period, -speed), channel.portaTarget);
+    }
+    channel.updateFlags |= FrequencyChanged;
+}
+
+std::int32_t vibratoMagnitude(std::uint8_t waveControl, std::int8_t position) {
+    switch (waveControl & 3) {
+    case 0: // sine
+        return std::abs(static_cast<std::int32_t>(256.0 * std::sin(2.0 * 0.049087375 * position)));
+    case 1: { // ramp
+        const std::int32_t ramp = (8 * position) & 255;
+        return position >= 0 ? ramp : 255 - ramp;
+    }
+    default: // square
+        return 255;
+    }
+}
+
+void vibrato(Channel& channel) {
+    const std::int32_t magnitude = vibratoMagnitude(channel.waveControl, channel.vibratoPosition);
+    const std::int32_t delta = ((channel.vibratoDepth * magnitude) >> 5) & ~3;
+    channel.periodDelta = channel.vibratoPosition >= 0 ? -delta : delta;
+    channel.updateFlags |= FrequencyChanged;
+}
+
+void advanceVibrato(Channel& channel) {
+    std::int32_t position = channel.vibratoPosition + channel.vibratoSpeed;
+    if (position > 31) position -= 64;
+    channel.vibratoPosition = static_cast<std::int8_t>(position);
+}
+
+std::int32_t autoVibratoWave(std::uint8_t type, std::int32_t position) {
+    switch (type) {
+    case 0: // sine
+        return static_cast<std::int32_t>(64.0 * std::sin(2.0 * 0.01227184375 * position));
+    case 1: // square
+        return position < 128 ? 64 : -64;
+    case 2: // ramp down
+        return (128 - ((position + 128) % 256)) >> 1;
+    case 3: // ramp up
+        return (128 - ((384 - position) % 256)) >> 1;
+    default: // the format defines no other wave: no vibrato
+        return 0;
+    }
+}
+
+void autoVibrato(Channel& channel, const Instrument& instrument) {
+    std::int32_t value = autoVibratoWave(instrument.vibratoType, channel.autoVibratoPosition) *
+                         instrument.vibratoDepth;
+    if (instrument.vibratoSweep != 0) value = channel.autoVibratoSweep * value / instrument.vibratoSweep;
+    channel.periodDelta += value >> 6;
+    channel.autoVibratoSweep = std::min<std::int32_t>(channel.autoVibratoSweep + 1, instrument.vibratoSweep);
+    channel.autoVibratoPosition += instrument.vibratoRate;
+    if (channel.autoVibratoPosition > 255) channel.autoVibratoPosition -= 256;
+    channel.updateFlags |= FrequencyChanged;
+}
+
+void tremor(Channel& channel) {
+    if (channel.tremorCount >= channel.tremorOn) channel.volumeDelta = -channel.volume;
+    ++channel.tremorCount;
+    if (channel.tremorCount >= channel.tremorOn + channel.tremorOff) channel.tremorCount = 0;
+    channel.updateFlags |= VolumeChanged;
+}

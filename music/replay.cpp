@@ -1,0 +1,203 @@
+// The replay engine: ticks, rows, and the song position through the order table.
+#include "music/replay.h"
+
+#include <algorithm>
+
+#include "music/channel.h"
+#include "music/effects.h"
+#include "music/pitch.h"
+#include "music/song.h"
+
+namespace {
+
+constexpr std::uint8_t effectTonePortamento = 3;
+constexpr std::uint8_t effectTonePortamentoVolumeSlide = 5;
+constexpr std::uint8_t effectKeyOff = 20;
+
+// A cell holds a note to play for 1 to 96; the sample map has no entry for other values, which
+// are not notes (97 arrives from the loader as the key-off 255).
+bool isPlayableNote(std::uint8_t note) {
+    return note >= 1 && note <= sampleMapSize;
+}
+
+// The pattern at the current order position, or none when the order entry names no pattern.
+const Pattern* currentPattern(const Song& song) {
+    if (song.patterns == nullptr || song.orderPosition < 0 ||
+        song.orderPosition >= static_cast<std::int32_t>(song.orderTable.size())) {
+        return nullptr;
+    }
+    const std::int32_t number = song.orderTable[static_cast<std::size_t>(song.orderPosition)];
+    return number < song.patternCount ? &song.patterns[number] : nullptr;
+}
+
+std::int32_t currentRows(const Song& song) {
+    const Pattern* pattern = currentPattern(song);
+    return pattern != nullptr ? pattern->rows : 0;
+}
+
+// The cells of the current row, or none for a row outside the pattern (a missing pattern or one
+// of 0 rows plays as a single empty row).
+const PatternCell* currentRowCells(const Song& song) {
+    const Pattern* pattern = currentPattern(song);
+    if (pattern == nullptr || pattern->cells == nullptr || song.row < 0 || song.row >= pattern->rows) {
+        return nullptr;
+    }
+    return &pattern->cells[static_cast<std::size_t>(song.row) * static_cast<std::size_t>(song.channelCount)];
+}
+
+std::int32_t playingChannelCount(const Song& song) {
+    return song.channels != nullptr ? std::max<std::int32_t>(song.channelCount, 0) : 0;
+}
+
+// The position after the last order entry; one beyond the song gives order position 0.
+std::int32_t restartOrderPosition(const Song& song) {
+    const bool valid = song.restartPosition >= 0 && song.restartPosition < songOrderCount(song);
+    return valid ? song.restartPosition : 0;
+}
+
+// Decides the row after `row` in the current pattern, going on to the next order position at
+// the pattern's end.
+void advanceFrom(Song& song, std::int32_t row) {
+    song.nextRow = row + 1;
+    if (song.nextRow >= currentRows(song)) {
+        song.nextOrderPosition = song.orderPosition + 1;
+        if (song.nextOrderPosition >= songOrderCount(song)) song.nextOrderPosition = restartOrderPosition(song);
+        song.nextRow = 0;
+    }
+}
+
+struct Resolved {
+    const Instrument& instrument;
+    Sample& sample;
+};
+
+// The channel's instrument and the sample its last note maps to; unknown instruments, unmapped
+// notes and empty slots play the shared silent records.
+Resolved resolveInstrument(const Song& song, const Channel& channel) {
+    if (song.instruments == nullptr || channel.instrumentIndex >= song.instrumentCount) {
+        return {emptyInstrument, emptySample};
+    }
+    const Instrument& instrument = song.instruments[channel.instrumentIndex];
+    Sample* sample = nullptr;
+    if (channel.noteIndex < sampleMapSize) {
+        const std::uint8_t slot = instrument.sampleMap[channel.noteIndex];
+        if (slot < maxSamplesPerInstrument) sample = instrument.samples[slot];
+    }
+    return {instrument, sample != nullptr ? *sample : emptySample};
+}
+
+void stepVolumeEnvelope(Channel& channel, const Instrument& instrument) {
+    stepEnvelope(channel, channel.volumeEnvelopeState, instrument.volumeEnvelope.data(),
+                 instrument.volumePointCount, instrument.volumeType, instrument.volumeSustainPoint,
+                 instrument.volumeLoopStartPoint, instrument.volumeLoopEndPoint, VolumeChanged);
+}
+
+void stepPanningEnvelope(Channel& channel, const Instrument& instrument) {
+    if ((instrument.panningType & EnvelopeOn) && !channel.panningEnvelopeState.done) {
+        stepEnvelope(channel, channel.panningEnvelopeState, instrument.panningEnvelope.data(),
+                     instrument.panningPointCount, instrument.panningType, instrument.panningSustainPoint,
+                     instrument.panningLoopStartPoint, instrument.panningLoopEndPoint, PanningChanged);
+    }
+}
+
+void processChannelRow(Song& song, Channel& channel, const PatternCell& cell, RowFlow& flow) {
+    const bool portaNote =
+        cell.effectType == effectTonePortamento || cell.effectType == effectTonePortamentoVolumeSlide;
+    const bool hasNote = isPlayableNote(cell.note);
+    if (cell.instrument != 0 && !portaNote) channel.instrumentIndex = static_cast<std::uint8_t>(cell.instrument - 1);
+    if (hasNote && !portaNote) channel.noteIndex = static_cast<std::uint8_t>(cell.note - 1);
+    const Resolved resolved = resolveInstrument(song, channel);
+    const Instrument& instrument = resolved.instrument;
+    const HeldValues held{channel.volume, channel.period, channel.panning};
+
+    channel.volumeDelta = 0;
+    channel.updateFlags = 0;
+    if (hasNote) {
+        setNotePeriod(channel, cell.note, resolved.sample, (song.songFlags & linearFrequencyFlag) != 0);
+        if (!portaNote) channel.period = channel.notePeriod;
+        channel.updateFlags = Trigger;
+    }
+    channel.periodDelta = 0;
+    channel.updateFlags |= FrequencyChanged | VolumeChanged;
+    if (cell.instrument != 0) triggerInstrument(channel, resolved.sample);
+    if (cell.volumeColumn != 0) applyVolumeColumn(channel, cell.volumeColumn);
+    if (cell.note == keyOffNote || cell.effectType == effectKeyOff) channel.keyOff = 1;
+    if (instrument.volumeType & EnvelopeOn) {
+        if (!channel.volumeEnvelopeState.done) stepVolumeEnvelope(channel, instrument);
+    } else if (channel.keyOff) {
+        keyOffCut(channel);
+    }
+    stepPanningEnvelope(channel, instrument);
+    if (channel.keyOff) fadeoutStep(channel, instrument);
+    EffectTick tick{song, channel, cell, instrument, resolved.sample, &flow, held};
+    runEffect(tick);
+    autoVibrato(channel, instrument);
+    updateVoice(channel, resolved.sample, song);
+}
+
+void processChannelEffects(Song& song, Channel& channel, const PatternCell& cell) {
+    const Resolved resolved = resolveInstrument(song, channel);
+    const Instrument& instrument = resolved.instrument;
+    channel.volumeDelta = 0;
+    channel.periodDelta = 0;
+    channel.updateFlags = 0;
+    if ((instrument.volumeType & EnvelopeOn) && !channel.volumeEnvelopeState.done) {
+        stepVolumeEnvelope(channel, instrument);
+    }
+    stepPanningEnvelope(channel, instrument);
+    if (channel.keyOff) fadeoutStep(channel, instrument);
+    runVolumeColumn(channel, cell.volumeColumn);
+    EffectTick tick{song, channel, cell, instrument, resolved.sample, nullptr, {}};
+    runEffect(tick);
+    autoVibrato(channel, instrument);
+    updateVoice(channel, resolved.sample, song);
+}
+
+const PatternCell emptyCell{};
+
+} // namespace
+
+std::int32_t songOrderCount(const Song& song) {
+    return std::clamp<std::int32_t>(song.songLength, 0, static_cast<std::int32_t>(song.orderTable.size()));
+}
+
+void processRow(Song& song) {
+    song.nextRow = -1;
+    song.nextOrderPosition = -1;
+    RowFlow flow;
+    const PatternCell* cells = currentRowCells(song);
+    const std::int32_t count = playingChannelCount(song);
+    for (std::int32_t c = 0; c < count; ++c) {
+        processChannelRow(song, song.channels[c], cells != nullptr ? cells[c] : emptyCell, flow);
+    }
+    // A pattern loop goes back by deciding the next row as if this row were the one before the
+    // loop start; the row itself stays, so the rest of its ticks run its own effects. A break or
+    // jump anywhere in the row wins.
+    if (flow.loopPending && song.nextRow == -1) advanceFrom(song, flow.loopTarget - 1);
+}
+
+void processEffects(Song& song) {
+    const PatternCell* cells = currentRowCells(song);
+    const std::int32_t count = playingChannelCount(song);
+    for (std::int32_t c = 0; c < count; ++c) {
+        processChannelEffects(song, song.channels[c], cells != nullptr ? cells[c] : emptyCell);
+    }
+}
+
+void replayTick(Song& song) {
+    if (song.tick != 0) {
+        processEffects(song);
+    } else {
+        if (song.nextOrderPosition >= 0) song.orderPosition = song.nextOrderPosition;
+        if (song.nextRow >= 0) song.row = song.nextRow;
+        // A break may name a row beyond the pattern's end (up to 63): the pattern then starts at its top.
+        if (song.row >= currentRows(song)) song.row = 0;
+        processRow(song);
+        if (song.nextRow == -1) advanceFrom(song, song.row);
+    }
+    ++song.tick;
+    if (song.tick >= song.speed + song.patternDelay) {
+        song.patternDelay = 0;
+        song.tick = 0;
+    }
+}
