@@ -3,6 +3,7 @@
 // operation that changes songs, channels, voices or samples takes the same mutex first.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -29,7 +30,10 @@ struct AudioOutput {
     std::unique_ptr<std::int16_t[]> ringBuffer; // ringFrames x 2 samples, left and right
     std::unique_ptr<std::uint8_t[]> mixStorage; // holds mixBuffer with room to align it
     float* mixBuffer = nullptr;                 // ringFrames float pairs, 16-byte aligned
-    std::unique_ptr<Voice[]> voices;            // voiceCount records while open
+    // The pool lives as long as the program, so channels bound to it never dangle across a
+    // close and reopen; `voices` points at it while the output is open and is none otherwise.
+    std::array<Voice, voiceCount> voicePool{};
+    Voice* voices = nullptr;
     ListNode voiceList;                         // all voices in index order
     std::int32_t rampFrames = 0;                // rate x 128 / 44100
     float rampReciprocal = 0.0f;

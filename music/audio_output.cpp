@@ -1,0 +1,213 @@
+// The audio output: opens the device, runs the audio thread that refills the ring block by
+// block just behind the play position, and closes it all down again.
+#include "music/audio_output.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "music/player.h"
+#include "music/song.h"
+#include "music/stream.h"
+
+AudioOutput audioOutput;
+
+namespace {
+
+constexpr std::int32_t lowestRate = 4000;
+constexpr std::int32_t highestRate = 96000;
+constexpr std::size_t mixAlignment = 16;
+
+float* alignedMixBuffer(std::uint8_t* storage)
+{
+    const auto address = reinterpret_cast<std::uintptr_t>(storage);
+    const std::uintptr_t aligned = (address + mixAlignment - 1) & ~std::uintptr_t{mixAlignment - 1};
+    return reinterpret_cast<float*>(storage + (aligned - address));
+}
+
+} // namespace
+
+std::int32_t blockFramesFor(std::int32_t rate)
+{
+    return (rate * blockMilliseconds / 1000 + 3) & ~3;
+}
+
+std::int32_t ringFramesFor(std::int32_t rate)
+{
+    return bufferMilliseconds / blockMilliseconds * blockFramesFor(rate) * 2;
+}
+
+std::int32_t rampFramesFor(std::int32_t rate)
+{
+    return rate * 128 / 44100;
+}
+
+bool blockMayBeFilled(std::int32_t writeBlock, std::int32_t playBlock)
+{
+    return writeBlock != playBlock && (playBlock <= 1 || writeBlock < playBlock);
+}
+
+bool openAudioOutput(std::int32_t rate, platform::WaveOutBackend backend)
+{
+    if (!streamCallbacksInstalled()) {
+        return false;
+    }
+    closeAudioOutput();
+    if (rate < lowestRate || rate > highestRate) {
+        return false;
+    }
+    AudioOutput& out = audioOutput;
+    std::lock_guard lock(out.blockMutex);
+    out.outputRate = rate;
+    if (!platform::waveOutOpen(out.device, backend, rate)) {
+        return false;
+    }
+    out.mixRoutine = mixVoices;
+    out.convertRoutine = convertBlock;
+    out.blockFrames = blockFramesFor(rate);
+    out.rampFrames = rampFramesFor(rate);
+    out.ringFrames = ringFramesFor(rate);
+    out.blockCount = out.ringFrames / out.blockFrames;
+    out.rampReciprocal = 1.0f / static_cast<float>(out.rampFrames);
+    out.mixStorage = std::make_unique<std::uint8_t[]>(static_cast<std::size_t>(out.ringFrames) * 8 + 256);
+    out.mixBuffer = alignedMixBuffer(out.mixStorage.get());
+    listInit(out.voiceList);
+    out.voicePool.fill(Voice{});
+    out.voices = out.voicePool.data();
+    for (std::int32_t i = 0; i < voiceCount; ++i) {
+        listAppend(out.voices[i], out.voiceList);
+        out.voices[i].index = i;
+    }
+    out.ringBuffer = std::make_unique<std::int16_t[]>(static_cast<std::size_t>(out.ringFrames) * 2);
+    platform::waveOutPlay(out.device, reinterpret_cast<const std::uint8_t*>(out.ringBuffer.get()),
+                          static_cast<std::uint32_t>(out.ringFrames) * 4);
+    for (ListNode* node = playingSongs.next; node != &playingSongs; node = node->next) {
+        Song& song = static_cast<Song&>(*node);
+        setTempo(song, song.bpm);
+    }
+    // The ring starts silent at block 0, so filling starts there too.
+    out.writeBlock = 0;
+    out.stopRequested = 0;
+    if (backend != platform::WaveOutBackend::Offline) {
+        out.threadFinished = 0;
+        if (!platform::startThread(out.thread, audioThread, nullptr)) {
+            out.threadFinished = 1;
+            return false;
+        }
+    }
+    return true;
+}
+
+void closeAudioOutput()
+{
+    AudioOutput& out = audioOutput;
+    out.stopRequested = 1;
+    // The thread leaves its loop after the pass it is in; a block in progress is finished first.
+    platform::joinThread(out.thread);
+    std::lock_guard lock(out.blockMutex);
+    out.mixRoutine = nullptr;
+    out.convertRoutine = nullptr;
+    listInit(out.voiceList);
+    out.voices = nullptr;
+    out.mixBuffer = nullptr;
+    out.mixStorage.reset();
+    platform::waveOutClose(out.device);
+    out.ringBuffer.reset();
+}
+
+void convertBlock(std::int16_t* destination, const float* source, std::int32_t frameCount)
+{
+    if (frameCount <= 0 || !destination || !source) {
+        return;
+    }
+    const std::int32_t values = frameCount * 2;
+    for (std::int32_t k = 0; k < values; ++k) {
+        const float clipped = std::clamp(source[k], -32768.0f, 32767.0f);
+        destination[k] = static_cast<std::int16_t>(std::lrint(clipped));
+    }
+}
+
+void fillBlock(std::int32_t block)
+{
+    AudioOutput& out = audioOutput;
+    std::lock_guard lock(out.blockMutex);
+    if (!out.mixRoutine || !out.convertRoutine || block < 0 || block >= out.blockCount) {
+        return;
+    }
+    out.mixerBusy = 1;
+    const std::int32_t frames = out.blockFrames;
+    float* mix = out.mixBuffer + static_cast<std::ptrdiff_t>(block) * frames * 2;
+    std::fill_n(mix, frames * 2, 0.0f);
+    for (ListNode* node = playingSongs.next; node != &playingSongs; node = node->next) {
+        Song& song = static_cast<Song&>(*node);
+        if (!song.active) {
+            continue;
+        }
+        std::int32_t left = song.samplesLeft;
+        std::int32_t done = 0;
+        while (done < frames) {
+            if (left <= 0) {
+                if (song.tickHandler) {
+                    song.tickHandler(song);
+                }
+                // A tick lasts at least one frame, whatever the tempo says.
+                left = std::max(song.samplesPerTick, 1);
+            }
+            const std::int32_t n = std::min(left, frames - done);
+            out.mixRoutine(mix + static_cast<std::ptrdiff_t>(done) * 2, out.voiceList, n);
+            done += n;
+            left -= n;
+        }
+        song.samplesLeft = left;
+    }
+    out.convertRoutine(out.ringBuffer.get() + static_cast<std::ptrdiff_t>(block) * frames * 2, mix, frames);
+    out.mixerBusy = 0;
+}
+
+bool audioThreadPass()
+{
+    AudioOutput& out = audioOutput;
+    if (!out.ringBuffer || out.blockFrames <= 0) {
+        return false;
+    }
+    const std::uint64_t frames = platform::waveOutPosition(out.device) >> 2;
+    const auto playBlock = static_cast<std::int32_t>(frames % static_cast<std::uint64_t>(out.ringFrames) /
+                                                     static_cast<std::uint64_t>(out.blockFrames));
+    const std::int32_t writeBlock = out.writeBlock;
+    if (!blockMayBeFilled(writeBlock, playBlock)) {
+        return false;
+    }
+    fillBlock(writeBlock);
+    out.writeBlock = writeBlock + 1 == out.blockCount ? 0 : writeBlock + 1;
+    return true;
+}
+
+int audioThread(void*)
+{
+    while (!audioOutput.stopRequested) {
+        audioThreadPass();
+        platform::sleepMilliseconds(audioThreadSleepMilliseconds);
+    }
+    audioOutput.threadFinished = 1;
+    return 0;
+}
+
+void renderOfflineFrames(std::int16_t* played, std::int32_t frames)
+{
+    AudioOutput& out = audioOutput;
+    if (out.device.backend != platform::WaveOutBackend::Offline || !out.ringBuffer) {
+        return;
+    }
+    while (frames > 0) {
+        const std::uint64_t position = platform::waveOutPosition(out.device) >> 2;
+        const auto toBlockEnd =
+            static_cast<std::int32_t>(static_cast<std::uint64_t>(out.blockFrames) - position % static_cast<std::uint64_t>(out.blockFrames));
+        const std::int32_t n = std::min(frames, toBlockEnd);
+        platform::waveOutAdvance(out.device, static_cast<std::uint32_t>(n) * 4, reinterpret_cast<std::uint8_t*>(played));
+        if (played) {
+            played += static_cast<std::ptrdiff_t>(n) * 2;
+        }
+        frames -= n;
+        audioThreadPass();
+    }
+}

@@ -1,0 +1,403 @@
+// The XM module loader: header, order table, packed patterns, instruments, envelopes and samples.
+#include "music/xm_loader.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
+#include <vector>
+
+#include "music/player.h"
+
+static_assert(std::endian::native == std::endian::little, "16-bit sample data is read in place");
+
+namespace {
+
+constexpr char signature[] = "Extended Module: ";
+constexpr std::int32_t signatureLength = 17;
+constexpr std::int32_t headerSizeOffset = 60;
+constexpr std::int32_t sampleHeaderBytes = 40;
+constexpr std::uint8_t fileKeyOffNote = 97;
+
+// Little-endian reads through the stream. A read past the end leaves zeroes.
+struct Reader {
+    Stream& stream;
+
+    std::uint8_t u8()
+    {
+        std::uint8_t byte = 0;
+        streamRead(&byte, 1, &stream);
+        return byte;
+    }
+    std::uint16_t u16()
+    {
+        std::array<std::uint8_t, 2> b{};
+        streamRead(b.data(), 2, &stream);
+        return static_cast<std::uint16_t>(b[0] | b[1] << 8);
+    }
+    std::uint32_t u32()
+    {
+        std::array<std::uint8_t, 4> b{};
+        streamRead(b.data(), 4, &stream);
+        return std::uint32_t{b[0]} | std::uint32_t{b[1]} << 8 | std::uint32_t{b[2]} << 16 | std::uint32_t{b[3]} << 24;
+    }
+    void bytes(void* destination, std::int32_t count) { streamRead(destination, count, &stream); }
+    void skip(std::int32_t count) { streamSeek(&stream, count, seekFromCurrent); }
+    std::int32_t tell() { return streamTell(&stream); }
+    // Seeks to `position`, but never back before what has been read already.
+    void seekForwardTo(std::int64_t position)
+    {
+        const std::int64_t target = std::clamp<std::int64_t>(position, tell(), INT32_MAX);
+        streamSeek(&stream, static_cast<std::int32_t>(target), seekFromStart);
+    }
+    std::int32_t size()
+    {
+        const std::int32_t here = tell();
+        streamSeek(&stream, 0, seekFromEnd);
+        const std::int32_t end = tell();
+        streamSeek(&stream, here, seekFromStart);
+        return end;
+    }
+};
+
+bool fail(std::string& error, std::string reason)
+{
+    error = std::move(reason);
+    return false;
+}
+
+PatternCell readCell(Reader& in)
+{
+    PatternCell cell;
+    const std::uint8_t first = in.u8();
+    if (first & 0x80) {
+        // A packed cell: the bits say which fields follow.
+        if (first & 0x01) cell.note = in.u8();
+        if (first & 0x02) cell.instrument = in.u8();
+        if (first & 0x04) cell.volumeColumn = in.u8();
+        if (first & 0x08) cell.effectType = in.u8();
+        if (first & 0x10) cell.effectParameter = in.u8();
+    } else {
+        cell.note = first;
+        cell.instrument = in.u8();
+        cell.volumeColumn = in.u8();
+        cell.effectType = in.u8();
+        cell.effectParameter = in.u8();
+    }
+    if (cell.note == fileKeyOffNote) {
+        cell.note = keyOffNote;
+    } else if (cell.note > fileKeyOffNote && cell.note != keyOffNote) {
+        cell.note = 0; // not a note: the sample map has 96 entries
+    }
+    if (cell.instrument > maxInstruments) {
+        cell.instrument = 0;
+    }
+    return cell;
+}
+
+std::unique_ptr<PatternCell[]> emptyCells(std::int32_t channels, std::int32_t rows)
+{
+    return std::make_unique<PatternCell[]>(static_cast<std::size_t>(channels) * static_cast<std::size_t>(rows));
+}
+
+bool readPatterns(Song& song, Reader& in, std::int32_t filePatternCount, std::string& error)
+{
+    for (std::int32_t p = 0; p < filePatternCount; ++p) {
+        in.skip(5); // header length and packing type
+        const std::int32_t fileRows = in.u16();
+        const std::uint16_t packedSize = in.u16();
+        if (fileRows > maxPatternRows) {
+            return fail(error, "pattern " + std::to_string(p) + " has " + std::to_string(fileRows) + " rows, more than " +
+                                   std::to_string(maxPatternRows));
+        }
+        Pattern& pattern = song.patterns[p];
+        // A pattern of no rows would leave the replay nothing to read: it plays as empty rows.
+        pattern.rows = fileRows == 0 ? defaultPatternRows : fileRows;
+        pattern.cells = emptyCells(song.channelCount, pattern.rows);
+        if (packedSize == 0) {
+            continue;
+        }
+        const std::int32_t cellCount = song.channelCount * fileRows;
+        for (std::int32_t c = 0; c < cellCount; ++c) {
+            pattern.cells[c] = readCell(in);
+        }
+    }
+    for (std::int32_t p = filePatternCount; p < song.usedPatternCount; ++p) {
+        song.patterns[p].rows = defaultPatternRows;
+        song.patterns[p].cells = emptyCells(song.channelCount, defaultPatternRows);
+    }
+    return true;
+}
+
+// Keeps an envelope within what the replay can follow: at most 12 points, values up to 64, ticks
+// that never go back, sustain and loop points among the points. Anything else switches a part off.
+void boundEnvelope(std::array<EnvelopePoint, maxEnvelopePoints>& points, std::uint8_t& count, std::uint8_t sustain,
+                   std::uint8_t loopStart, std::uint8_t loopEnd, std::uint8_t& type)
+{
+    count = std::min<std::uint8_t>(count, maxEnvelopePoints);
+    for (EnvelopePoint& point : points) {
+        point.y = std::min(point.y, maxEnvelopeValue);
+    }
+    if (count < 2) {
+        type = 0;
+        return;
+    }
+    for (std::uint8_t i = 1; i < count; ++i) {
+        if (points[i].x < points[i - 1].x) {
+            type = 0;
+            return;
+        }
+    }
+    if (sustain >= count) {
+        type &= static_cast<std::uint8_t>(~EnvelopeSustain);
+    }
+    if (loopStart >= count || loopEnd >= count) {
+        type &= static_cast<std::uint8_t>(~EnvelopeLoop);
+    }
+}
+
+void readEnvelope(Reader& in, std::array<EnvelopePoint, maxEnvelopePoints>& points)
+{
+    for (EnvelopePoint& point : points) {
+        point.x = in.u16();
+        point.y = in.u16();
+    }
+}
+
+void readInstrumentHeader(Reader& in, Instrument& instrument)
+{
+    in.skip(4); // sample header size: always taken as 40
+    in.bytes(instrument.sampleMap.data(), sampleMapSize);
+    readEnvelope(in, instrument.volumeEnvelope);
+    readEnvelope(in, instrument.panningEnvelope);
+    instrument.volumePointCount = in.u8();
+    instrument.panningPointCount = in.u8();
+    instrument.volumeSustainPoint = in.u8();
+    instrument.volumeLoopStartPoint = in.u8();
+    instrument.volumeLoopEndPoint = in.u8();
+    instrument.panningSustainPoint = in.u8();
+    instrument.panningLoopStartPoint = in.u8();
+    instrument.panningLoopEndPoint = in.u8();
+    instrument.volumeType = in.u8();
+    instrument.panningType = in.u8();
+    instrument.vibratoType = in.u8();
+    instrument.vibratoSweep = in.u8();
+    instrument.vibratoDepth = in.u8();
+    instrument.vibratoRate = in.u8();
+    instrument.fadeout = static_cast<std::uint16_t>(in.u16() * 2u);
+    boundEnvelope(instrument.volumeEnvelope, instrument.volumePointCount, instrument.volumeSustainPoint,
+                  instrument.volumeLoopStartPoint, instrument.volumeLoopEndPoint, instrument.volumeType);
+    boundEnvelope(instrument.panningEnvelope, instrument.panningPointCount, instrument.panningSustainPoint,
+                  instrument.panningLoopStartPoint, instrument.panningLoopEndPoint, instrument.panningType);
+}
+
+// Loop fields after a change of length: without a loop the loop is the whole sample; a loop that
+// starts past the end is no loop; one that runs past the end is cut there.
+void boundLoop(Sample& sample)
+{
+    if (sample.loopMode != LoopNone && sample.loopStart >= sample.length) {
+        sample.loopMode = LoopNone;
+    }
+    if (sample.loopMode == LoopNone) {
+        sample.loopStart = 0;
+        sample.loopLength = sample.length;
+    } else {
+        sample.loopLength = std::min(sample.loopLength, sample.length - sample.loopStart);
+    }
+}
+
+void readSampleHeader(Reader& in, Sample& sample)
+{
+    sample.savedSample = noSavedSample;
+    sample.length = in.u32();
+    sample.loopStart = in.u32();
+    sample.loopLength = in.u32();
+    sample.volume = std::min(in.u8(), maxSampleVolume);
+    sample.finetune = static_cast<std::int8_t>(in.u8());
+    sample.loopMode = LoopNone;
+    sample.sampleBits = 8;
+    const std::uint8_t type = in.u8();
+    if (type & 1) sample.loopMode = LoopForward;
+    if (type & 2) sample.loopMode = LoopPingPong;
+    if (type & 0x10) sample.sampleBits = 16;
+    if (sample.loopMode == LoopNone) {
+        sample.loopStart = 0;
+        sample.loopLength = sample.length;
+    }
+    if (sample.sampleBits == 16) {
+        sample.length >>= 1;
+        sample.loopStart >>= 1;
+        sample.loopLength >>= 1;
+    }
+    if (sample.loopLength == 0) {
+        sample.loopStart = 0;
+        sample.loopLength = sample.length;
+        sample.loopMode = LoopNone;
+    }
+    sample.panning = in.u8();
+    sample.relativeNote = static_cast<std::int8_t>(in.u8());
+    in.skip(23); // reserved byte and name
+    boundLoop(sample);
+}
+
+std::int64_t dataBytes(const Sample& sample)
+{
+    return static_cast<std::int64_t>(std::uint64_t{sample.sampleBits} * sample.length / 8);
+}
+
+void deltaDecode(std::int16_t* data, std::uint32_t length)
+{
+    std::uint16_t sum = 0;
+    for (std::uint32_t k = 0; k < length; ++k) {
+        sum = static_cast<std::uint16_t>(sum + static_cast<std::uint16_t>(data[k]));
+        data[k] = static_cast<std::int16_t>(sum);
+    }
+}
+
+void readSampleData(Song& song, Reader& in, Sample& sample, std::int32_t instrumentIndex, std::int32_t sampleIndex)
+{
+    // Bounded by the file's size before we get here.
+    const auto byteCount = static_cast<std::int32_t>(dataBytes(sample));
+    const std::size_t bufferBytes = 2 * std::size_t{sample.length} + 2 * sampleGuardElements;
+    sample.data = std::make_unique<std::int16_t[]>(sample.length + sampleGuardElements);
+    // 16-bit data goes straight into place; 8-bit data is staged and widened.
+    std::vector<std::uint8_t> staging(sample.sampleBits == 8 ? bufferBytes : 0);
+    std::uint8_t* target = sample.sampleBits == 8 ? staging.data() : reinterpret_cast<std::uint8_t*>(sample.data.get());
+    if (song.sampleDataHook) {
+        song.sampleDataHook(target, byteCount, sample.sampleBits, instrumentIndex, sampleIndex);
+        in.skip(byteCount);
+    } else {
+        in.bytes(target, byteCount);
+    }
+    if (sample.sampleBits == 8) {
+        for (std::uint32_t k = 0; k < sample.length; ++k) {
+            sample.data[k] = static_cast<std::int16_t>(static_cast<std::uint16_t>(staging[k] << 8));
+        }
+        sample.sampleBits = 16;
+    }
+    if (!song.sampleDataHook) {
+        deltaDecode(sample.data.get(), sample.length);
+    }
+    applyLoopGuard(sample);
+}
+
+bool readInstruments(Song& song, Reader& in, std::int32_t fileSize, std::string& error)
+{
+    for (std::int32_t i = 0; i < song.instrumentCount; ++i) {
+        Instrument& instrument = song.instruments[i];
+        const std::int32_t start = in.tell();
+        const std::int64_t end = std::int64_t{start} + in.u32();
+        in.skip(23); // name and type
+        const std::uint16_t sampleCount = in.u16();
+        if (sampleCount > maxSamplesPerInstrument) {
+            return fail(error, "instrument " + std::to_string(i + 1) + " has " + std::to_string(sampleCount) +
+                                   " samples, more than " + std::to_string(maxSamplesPerInstrument));
+        }
+        instrument.samples.fill(&emptySample);
+        if (sampleCount == 0) {
+            in.seekForwardTo(end);
+            continue;
+        }
+        readInstrumentHeader(in, instrument);
+        in.seekForwardTo(end);
+        // The slots own their samples from here on, so a later failure still frees them.
+        instrument.sampleCount = sampleCount;
+        for (std::int32_t j = 0; j < sampleCount; ++j) {
+            instrument.samples[j] = std::make_unique<Sample>().release();
+            readSampleHeader(in, *instrument.samples[j]);
+        }
+        // No sample may claim more data than the file still holds.
+        std::int64_t budget = std::max<std::int64_t>(0, std::int64_t{fileSize} - in.tell());
+        for (std::int32_t j = 0; j < sampleCount; ++j) {
+            Sample& sample = *instrument.samples[j];
+            if (dataBytes(sample) > budget) {
+                sample.length = static_cast<std::uint32_t>(budget * 8 / sample.sampleBits);
+                boundLoop(sample);
+            }
+            budget -= dataBytes(sample);
+            if (sample.length != 0) {
+                readSampleData(song, in, sample, i, j);
+            }
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+void applyLoopGuard(Sample& sample)
+{
+    if (!sample.data) {
+        return;
+    }
+    const std::uint32_t guard = sample.loopStart + sample.loopLength;
+    if (sample.savedSample != noSavedSample) {
+        sample.data[guard] = static_cast<std::int16_t>(sample.savedSample);
+    }
+    sample.savedSample = sample.data[guard];
+    sample.data[guard] = sample.loopMode == LoopPingPong ? sample.data[guard - 1] : sample.data[sample.loopStart];
+}
+
+bool loadXm(Song& song, Stream& stream, std::string& error)
+{
+    Reader in{stream};
+    streamSeek(&stream, 0, seekFromStart);
+    std::array<char, signatureLength> head{};
+    in.bytes(head.data(), signatureLength);
+    for (std::int32_t i = 0; i < signatureLength; ++i) {
+        if (head[i] != signature[i]) {
+            return fail(error, "not an XM module: byte " + std::to_string(i) + " of the signature differs");
+        }
+    }
+    const std::int32_t fileSize = in.size();
+    song.tickHandler = idleTick;
+    song.initialGlobalVolume = 64;
+
+    streamSeek(&stream, headerSizeOffset, seekFromStart);
+    const std::uint32_t headerSize = in.u32();
+    song.songLength = static_cast<std::int16_t>(in.u16());
+    song.restartPosition = static_cast<std::int16_t>(in.u16());
+    const std::uint16_t channelCount = in.u16();
+    const std::uint16_t filePatternCount = in.u16();
+    const std::uint16_t instrumentCount = in.u16();
+    song.songFlags = in.u16();
+    song.defaultSpeed = static_cast<std::int16_t>(in.u16());
+    song.defaultBpm = static_cast<std::int16_t>(in.u16());
+    in.bytes(song.orderTable.data(), static_cast<std::int32_t>(song.orderTable.size()));
+    in.seekForwardTo(std::int64_t{headerSizeOffset} + headerSize);
+
+    if (channelCount == 0 || channelCount > maxChannels) {
+        return fail(error, "channel count " + std::to_string(channelCount) + " is outside 1 to " + std::to_string(maxChannels));
+    }
+    if (song.songLength < 1 || song.songLength > maxSongLength) {
+        return fail(error, "song length " + std::to_string(song.songLength) + " is outside 1 to " + std::to_string(maxSongLength));
+    }
+    if (filePatternCount > maxPatterns) {
+        return fail(error, "pattern count " + std::to_string(filePatternCount) + " is above " + std::to_string(maxPatterns));
+    }
+    if (instrumentCount > maxInstruments) {
+        return fail(error, "instrument count " + std::to_string(instrumentCount) + " is above " + std::to_string(maxInstruments));
+    }
+    song.channelCount = static_cast<std::int16_t>(channelCount);
+    song.instrumentCount = static_cast<std::int16_t>(instrumentCount);
+    // The order entry played after the last one must exist.
+    if (song.restartPosition < 0 || song.restartPosition >= song.songLength) {
+        song.restartPosition = 0;
+    }
+    // Every tick must last at least a frame: a header tempo of 0 or less plays at 125 BPM.
+    if (song.defaultBpm < 1) {
+        song.defaultBpm = 125;
+    }
+
+    song.usedPatternCount = 0;
+    for (std::int32_t i = 0; i < song.songLength; ++i) {
+        song.usedPatternCount = std::max<std::int32_t>(song.usedPatternCount, song.orderTable[i] + 1);
+    }
+    song.patternCount = std::max<std::int32_t>(song.usedPatternCount, filePatternCount);
+    song.patterns = std::make_unique<Pattern[]>(static_cast<std::size_t>(song.patternCount));
+    if (!readPatterns(song, in, filePatternCount, error)) {
+        return false;
+    }
+    song.instruments = std::make_unique<Instrument[]>(static_cast<std::size_t>(song.instrumentCount));
+    return readInstruments(song, in, fileSize, error);
+}

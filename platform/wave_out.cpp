@@ -1,0 +1,145 @@
+// The wave-out device: SDL audio, silent and offline backends over one looping ring.
+#include "platform/wave_out.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace platform {
+
+namespace {
+
+constexpr std::uint32_t bytesPerFrame = 4;
+constexpr Uint16 sdlBufferFrames = 1024;
+
+// SDL asks for whatever length it likes; the ring is played from the current position on.
+void SDLCALL sdlCallback(void* userdata, Uint8* stream, int length)
+{
+    auto& device = *static_cast<WaveOut*>(userdata);
+    if (length <= 0) {
+        return;
+    }
+    if (!device.playing) {
+        std::memset(stream, 0, static_cast<std::size_t>(length));
+        return;
+    }
+    waveOutConsume(device, stream, static_cast<std::uint32_t>(length));
+}
+
+bool openSdl(WaveOut& device, std::int32_t rate)
+{
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        return false;
+    }
+    SDL_AudioSpec wanted{};
+    wanted.freq = rate;
+    wanted.format = AUDIO_S16SYS;
+    wanted.channels = 2;
+    wanted.samples = sdlBufferFrames;
+    wanted.callback = sdlCallback;
+    wanted.userdata = &device;
+    // No changes allowed: SDL converts to whatever the hardware wants.
+    const SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
+    if (id == 0) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    device.sdlDevice = id;
+    device.sdlAudioInitialised = true;
+    return true;
+}
+
+} // namespace
+
+bool waveOutOpen(WaveOut& device, WaveOutBackend backend, std::int32_t rate)
+{
+    waveOutClose(device);
+    if (rate <= 0) {
+        return false;
+    }
+    device.backend = backend;
+    device.rate = rate;
+    if (backend == WaveOutBackend::Sdl && !openSdl(device, rate)) {
+        return false;
+    }
+    device.open = true;
+    return true;
+}
+
+void waveOutPlay(WaveOut& device, const std::uint8_t* ring, std::uint32_t ringBytes)
+{
+    if (!device.open) {
+        return;
+    }
+    device.ring = ring;
+    device.ringBytes = ringBytes;
+    device.playedBytes = 0;
+    device.startCounter = SDL_GetPerformanceCounter();
+    device.playing = ring != nullptr && ringBytes != 0;
+    if (device.backend == WaveOutBackend::Sdl) {
+        // Unpausing takes the device lock, so the callback sees the fields set above.
+        SDL_PauseAudioDevice(device.sdlDevice, 0);
+    }
+}
+
+std::uint64_t waveOutPosition(const WaveOut& device)
+{
+    if (!device.playing) {
+        return 0;
+    }
+    if (device.backend != WaveOutBackend::Silent) {
+        return device.playedBytes;
+    }
+    const std::uint64_t frequency = SDL_GetPerformanceFrequency();
+    const std::uint64_t elapsed = SDL_GetPerformanceCounter() - device.startCounter;
+    const auto rate = static_cast<std::uint64_t>(device.rate);
+    // Split so that the product cannot overflow however long we run.
+    const std::uint64_t frames = elapsed / frequency * rate + elapsed % frequency * rate / frequency;
+    return frames * bytesPerFrame;
+}
+
+void waveOutConsume(WaveOut& device, std::uint8_t* destination, std::uint32_t bytes)
+{
+    std::uint64_t position = device.playedBytes;
+    if (destination && device.ringBytes == 0) {
+        std::memset(destination, 0, bytes);
+    } else if (destination) {
+        std::uint32_t copied = 0;
+        while (copied < bytes) {
+            const auto offset = static_cast<std::uint32_t>(position % device.ringBytes);
+            const std::uint32_t n = std::min(bytes - copied, device.ringBytes - offset);
+            std::memcpy(destination + copied, device.ring + offset, n);
+            copied += n;
+            position += n;
+        }
+    }
+    device.playedBytes.fetch_add(bytes);
+}
+
+void waveOutAdvance(WaveOut& device, std::uint32_t bytes, std::uint8_t* played)
+{
+    if (device.backend == WaveOutBackend::Offline && device.playing) {
+        waveOutConsume(device, played, bytes);
+    }
+}
+
+void waveOutClose(WaveOut& device)
+{
+    if (device.sdlDevice != 0) {
+        // Closing waits for a callback in progress.
+        SDL_CloseAudioDevice(device.sdlDevice);
+        device.sdlDevice = 0;
+    }
+    if (device.sdlAudioInitialised) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        device.sdlAudioInitialised = false;
+    }
+    device.open = false;
+    device.playing = false;
+    device.ring = nullptr;
+    device.ringBytes = 0;
+    device.playedBytes = 0;
+}
+
+} // namespace platform
