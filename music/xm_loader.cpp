@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "music/player.h"
+#include "music/replay.h"
 
 static_assert(std::endian::native == std::endian::little, "16-bit sample data is read in place");
 
@@ -350,7 +351,7 @@ bool loadXm(Song& song, Stream& stream, std::string& error)
         }
     }
     const std::int32_t fileSize = in.size();
-    song.tickHandler = idleTick;
+    song.tickHandler = replayTick;
     song.initialGlobalVolume = 64;
 
     streamSeek(&stream, headerSizeOffset, seekFromStart);

@@ -1,0 +1,33 @@
+// Offline song rendering for tests, tools and benchmarks: play a module on the offline wave-out
+// device block by block and hand back the 16-bit stereo PCM it plays, or write it as a WAV file.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+struct Song;
+
+struct RenderOptions {
+    std::int32_t rate = 32000; // output frames per second
+    double seconds = 60.0;     // length of the render
+    // Asked after every block with the playing song and the frames rendered so far; true ends
+    // the render there.
+    std::function<bool(const Song& song, std::int64_t frames)> stop;
+};
+
+// Loads the XM file at `path`, plays it from its start on the offline device and appends the
+// frames the device plays (interleaved left, right; the first ring length is the device's
+// latency and silent) to `pcm`. Installs the file stream callbacks and leaves the audio output
+// closed. False with the reason in `error`.
+bool renderSongFile(const char* path, const RenderOptions& options, std::vector<std::int16_t>& pcm,
+                    std::string& error);
+
+// The same for module bytes in memory, through the memory stream callbacks.
+bool renderSongBytes(std::span<const std::uint8_t> bytes, const RenderOptions& options,
+                     std::vector<std::int16_t>& pcm, std::string& error);
+
+// Writes interleaved 16-bit stereo PCM as a WAV file.
+bool writeWav(const char* path, std::span<const std::int16_t> pcm, std::int32_t rate, std::string& error);
