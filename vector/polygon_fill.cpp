@@ -1,8 +1,10 @@
 // The edge-walking filler that draws every visible face into the object surface.
 #include "vector/polygon_fill.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -21,14 +23,19 @@ struct EdgeWalker {
     bool xMajor = false;
 };
 
-// Draws into one pixel row; rows below the buffer, which only a twisted outline can reach, are skipped.
+// Stores the colour into one pixel row. A crossed outline can walk below its lowest corner; its rows
+// past the end of the buffer get no buffer and are skipped.
 struct RowWriter {
-    const PixelTarget& target;
+    std::uint8_t* buffer;
     std::uint8_t colour;
-    std::int32_t y;
 
     void put(std::int64_t offset) const {
-        if (y < target.height) target.buffer[offset] = colour;
+        if (buffer != nullptr) buffer[offset] = colour;
+    }
+    // Every byte from first to last, both included.
+    void span(std::int64_t first, std::int64_t last) const {
+        if (buffer != nullptr)
+            std::memset(buffer + first, colour, static_cast<std::size_t>(last - first + 1));
     }
 };
 
@@ -116,13 +123,10 @@ void fillPolygon(std::span<const Vertex3D* const> corners, std::uint8_t colour, 
         setUp(a, y, target.pitch);
         setUp(b, y, target.pitch);
         while (a.count != 0 && b.count != 0) {
-            RowWriter row{target, colour, y};
+            RowWriter row{y < target.height ? target.buffer : nullptr, colour};
             step(a, row);
             step(b, row);
-            std::int64_t first = a.offset < b.offset ? a.offset : b.offset;
-            std::int64_t last = a.offset < b.offset ? b.offset : a.offset;
-            for (std::int64_t offset = first; offset <= last; ++offset)
-                row.put(offset);
+            row.span(std::min(a.offset, b.offset), std::max(a.offset, b.offset));
             a.offset += target.pitch;
             b.offset += target.pitch;
             ++y;
