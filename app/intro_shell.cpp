@@ -75,6 +75,7 @@ std::int32_t runMessageLoop(platform::Window& window, bool running) {
 }
 
 int runIntro(const IntroOptions& options) {
+    firstStartupFailure.clear();
     platform::WindowSpec spec;
     spec.title = windowTitle;
     spec.className = windowClassName;

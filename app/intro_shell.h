@@ -37,6 +37,6 @@ std::int32_t runMessageLoop(platform::Window& window, bool running);
 // failed, after the same full shut-down.
 int runIntro(const IntroOptions& options);
 
-// The first must-succeed step that failed, as one line saying what failed and what to try.
+// The first must-succeed step that failed in this run, as one line saying what failed and what to try.
 void noteStartupFailure(const std::string& line);
 const std::string& startupFailure();
