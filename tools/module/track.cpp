@@ -186,21 +186,21 @@ private:
 // --- The parts, bar by bar -------------------------------------------------------------------
 
 void kicks(PatternWriter& w, int bar, std::string_view steps = "x...x...x...x...") {
-    w.steps(KickChannel, bar * barRows, steps, [](char) { return "C-4 01 40"; });
+    w.steps(KickChannel, bar * barRows, steps, [](char) { return "C-4 01 38"; });
 }
 
 void backbeat(PatternWriter& w, int bar) {
-    w.steps(SnareChannel, bar * barRows, "....x.......x...", [](char) { return "C-4 02 2C"; });
+    w.steps(SnareChannel, bar * barRows, "....x.......x...", [](char) { return "C-4 02 3C"; });
 }
 
 // Closed hats on the sixteenths around an open hat on every off-beat, the open ones panned left
 // and right in turn.
-void hats(PatternWriter& w, int bar, int closedVolume = 0x10) {
+void hats(PatternWriter& w, int bar, int closedVolume = 0x14) {
     int open = 0;
     w.steps(HatChannel, bar * barRows, ".coc.coc.coc.coc", [&](char step) {
         if (step == 'c')
             return cellText(49, Hats, closedVolume);
-        return cellText(61, Hats, 0x1C, open++ % 2 == 0 ? "860" : "8A0");
+        return cellText(61, Hats, closedVolume + 0x10, open++ % 2 == 0 ? "860" : "8A0");
     });
 }
 
@@ -244,21 +244,27 @@ void bellMotif(PatternWriter& w, int bar, const Chord& chord) {
         w.cell(BellChannel, bar * barRows + rows[i], noteName(notes[i]) + " " + hex2(Bell) + (i % 2 ? " P4" : " PC"));
 }
 
-// Noise sweeping upwards (1xx) over `rows` rows, getting louder on the way.
-void riser(PatternWriter& w, int row, int rows, int volume, std::string_view speed) {
-    w.cell(FxChannel, row, cellText(37, Noise, volume, speed));
-    for (int held = 1; held < rows; ++held)
-        w.cell(FxChannel, row + held, held % 2 == 0 ? "... .. +1 100" : "... .. .. 100");
+// Noise sweeping upwards (1xx) over `rows` rows, growing from one volume to another by fine
+// volume slides; released on the last row, where its short fade-out cuts it off at the downbeat.
+void riser(PatternWriter& w, int row, int rows, int fromVolume, int toVolume, std::string_view speed) {
+    w.cell(FxChannel, row, cellText(37, Noise, fromVolume, speed));
+    int volume = fromVolume;
+    for (int held = 1; held < rows - 1; ++held) {
+        const int rise = fromVolume + (toVolume - fromVolume) * held / (rows - 2) - volume;
+        volume += rise;
+        w.cell(FxChannel, row + held, rise > 0 ? "... .. U" + hex2(rise).substr(1) + " 100" : "... .. .. 100");
+    }
+    w.cell(FxChannel, row + rows - 1, "=== .. .. 100");
 }
 
-void band(PatternWriter& w, const Progression& chords, int arpAccent = 0x18) {
+void band(PatternWriter& w, const Progression& chords, int arpAccent = 0x24) {
     for (int bar = 0; bar < 4; ++bar) {
         kicks(w, bar);
         backbeat(w, bar);
         hats(w, bar);
         bassLine(w, bar, chords[static_cast<std::size_t>(bar)]);
         arpeggio(w, bar, chords[static_cast<std::size_t>(bar)], arpAccent, arpAccent - 10);
-        pad(w, bar, chords[static_cast<std::size_t>(bar)], 0x1C);
+        pad(w, bar, chords[static_cast<std::size_t>(bar)], 0x30);
     }
 }
 
@@ -291,13 +297,13 @@ void introPad(PatternWriter& w) {
     // Pad and bell alone, the pad swelling bar by bar; hats creep in and noise sweeps into the drums.
     for (int bar = 0; bar < 4; ++bar) {
         const Chord& chord = mainChords[static_cast<std::size_t>(bar)];
-        pad(w, bar, chord, 0x0C + 6 * bar, "A10");
+        pad(w, bar, chord, 0x14 + 8 * bar, "A10");
         w.cell(PadChannel, bar * barRows + 4, "... .. .. A10");
         bellMotif(w, bar, chord);
     }
     for (int bar = 2; bar < 4; ++bar)
         w.steps(HatChannel, bar * barRows, "c.c.c.c.c.c.c.c.", [&](char) { return cellText(49, Hats, 0x06 + 4 * bar); });
-    riser(w, 3 * barRows, barRows, 0x08, "104");
+    riser(w, 3 * barRows, barRows, 0x06, 0x20, "104");
 }
 
 void introDrums(PatternWriter& w) {
@@ -305,8 +311,8 @@ void introDrums(PatternWriter& w) {
         const Chord& chord = mainChords[static_cast<std::size_t>(bar)];
         kicks(w, bar);
         hats(w, bar, 0x0C);
-        pad(w, bar, chord, 0x1C);
-        arpeggio(w, bar, chord, 0x0C + 4 * bar, 0x06 + 3 * bar);
+        pad(w, bar, chord, 0x2C);
+        arpeggio(w, bar, chord, 0x10 + 5 * bar, 0x08 + 4 * bar);
         if (bar < 2)
             bellMotif(w, bar, chord);
         else
@@ -322,7 +328,7 @@ void groove(PatternWriter& w) {
 }
 
 void theme(PatternWriter& w, std::string_view tune) {
-    band(w, mainChords, 0x12);
+    band(w, mainChords, 0x1E);
     w.melody(LeadChannel, 0, Lead, 0x2C, tune);
     w.echo(LeadChannel, EchoChannel, 3, Echo);
     snareRun(w, 3, 4, 1, 0x20);
@@ -334,23 +340,23 @@ void fill(PatternWriter& w) {
         kicks(w, bar);
         hats(w, bar, 0x0A);
         bassLine(w, bar, G, "L...H...L...H.H.");
-        arpeggio(w, bar, G, 0x10 + 6 * bar, 0x08 + 6 * bar);
+        arpeggio(w, bar, G, 0x18 + 6 * bar, 0x0E + 6 * bar);
     }
-    pad(w, 0, G, 0x20);
+    pad(w, 0, G, 0x30);
     snareRun(w, 0, 8, 2, 0x18);
     const int toms[] = {61, 61, 58, 58, 54, 54, 49, 49, 46, 46, 42, 42, 42, 37, 37, 37};
     for (int row = 0; row < barRows; ++row)
         w.cell(SnareChannel, barRows + row, cellText(toms[row], Snare, 0x20 + row, row % 2 ? "902" : "..."));
-    riser(w, 0, 2 * barRows - 1, 0x0C, "103");
+    riser(w, 0, 2 * barRows - 1, 0x08, 0x24, "103");
     w.cell(FxChannel, 2 * barRows - 1, "... .. .. D00");
 }
 
 void breakdown(PatternWriter& w) {
     for (int bar = 0; bar < 4; ++bar) {
         const Chord& chord = breakChords[static_cast<std::size_t>(bar)];
-        pad(w, bar, chord, 0x24);
+        pad(w, bar, chord, 0x34);
         bassLine(w, bar, chord, "L...........o...", 0x28);
-        arpeggio(w, bar, chord, 0x0E, 0x08, "A...a...A...a...");
+        arpeggio(w, bar, chord, 0x18, 0x10, "A...a...A...a...");
         if (bar >= 2)
             w.steps(HatChannel, bar * barRows, "..c...c...c...cc", [](char) { return cellText(49, Hats, 0x0A); });
     }
@@ -365,8 +371,8 @@ void breakdown(PatternWriter& w) {
 void build(PatternWriter& w) {
     for (int bar = 0; bar < 4; ++bar) {
         const Chord& chord = buildChords[static_cast<std::size_t>(bar)];
-        pad(w, bar, chord, 0x20);
-        arpeggio(w, bar, chord, 0x0E + 4 * bar, 0x08 + 3 * bar);
+        pad(w, bar, chord, 0x2C);
+        arpeggio(w, bar, chord, 0x14 + 5 * bar, 0x0C + 4 * bar);
         hats(w, bar, 0x08 + 2 * bar);
         if (bar >= 2)
             bassLine(w, bar, chord);
@@ -377,8 +383,7 @@ void build(PatternWriter& w) {
     snareRun(w, 1, 16, 2, 0x14);
     snareRun(w, 2, 16, 2, 0x1C);
     snareRun(w, 3, 16, 1, 0x20);
-    riser(w, 0, 4 * barRows, 0x04, "102");
-    w.cell(FxChannel, 4 * barRows - 1, "=== .. .. 100");
+    riser(w, 0, 4 * barRows, 0x02, 0x28, "102");
 }
 
 void variation(PatternWriter& w, const Progression& chords, std::string_view tune) {
@@ -388,8 +393,8 @@ void variation(PatternWriter& w, const Progression& chords, std::string_view tun
         backbeat(w, bar);
         hats(w, bar);
         bassLine(w, bar, chord, "L..LH.L.L..LH.LH");
-        arpeggio(w, bar, chord, 0x14, 0x0A);
-        pad(w, bar, chord, 0x1C);
+        arpeggio(w, bar, chord, 0x20, 0x14);
+        pad(w, bar, chord, 0x30);
     }
     w.melody(LeadChannel, 0, Lead, 0x2C, tune);
     w.echo(LeadChannel, EchoChannel, 3, Echo);
@@ -455,14 +460,14 @@ std::vector<ModuleInstrument> instruments() {
     list.push_back(std::move(echo));
 
     ModuleInstrument arp = instrument("arpeggio", pulseSound(), 24, 88);
-    arp.volumeEnvelope = envelope({{0, 64}, {4, 40}, {10, 22}, {20, 12}}, 3);
+    arp.volumeEnvelope = envelope({{0, 64}, {4, 44}, {10, 28}, {20, 20}}, 3);
     arp.fadeout = 0x0400;
     list.push_back(std::move(arp));
 
     // One bar of autopan per loop of the panning envelope.
     for (bool minor : {true, false}) {
         ModuleInstrument chord = instrument(minor ? "minor pad" : "major pad", padSound(minor), 32, 128);
-        chord.volumeEnvelope = envelope({{0, 6}, {16, 48}, {40, 40}, {60, 0}}, 2);
+        chord.volumeEnvelope = envelope({{0, 8}, {16, 60}, {40, 54}, {60, 0}}, 2);
         chord.panningEnvelope = envelope({{0, 32}, {24, 42}, {48, 32}, {72, 22}, {96, 32}}, -1, 0, 4);
         chord.fadeout = 0x0180;
         list.push_back(std::move(chord));
@@ -475,7 +480,7 @@ std::vector<ModuleInstrument> instruments() {
     // A gate: the volume envelope loops a square pulse every two rows.
     ModuleInstrument noise = instrument("noise gate", noiseSound(), 16, 128);
     noise.volumeEnvelope = envelope({{0, 64}, {5, 64}, {6, 12}, {11, 12}, {12, 64}}, -1, 0, 4);
-    noise.fadeout = 0x0200;
+    noise.fadeout = 0x0C00;
     list.push_back(std::move(noise));
     return list;
 }
