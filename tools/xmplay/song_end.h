@@ -1,0 +1,91 @@
+// Where a song ends: the rows it has played, a watch on a playing song's row ticks, and a dry
+// run of the position flow (ticks and tempo only, no mixing) that finds the length in frames.
+//
+// The replay engine never ends a song; it goes on at the restart position or wherever a jump
+// leads. A pass through the song is over when a row tick is about to play an order position and
+// row already played with the same pattern-loop counts: a return to the restart position, a
+// backward jump, a jump to itself. Rows repeated by a counted pattern loop play with other loop
+// counts, so they do not end the song.
+#pragma once
+
+#include <cstdint>
+#include <set>
+#include <span>
+#include <vector>
+
+#include "music/song.h"
+
+// A pass ends after this many rows even if no row comes round again (nested loops over many
+// channels could otherwise run for a very long time).
+constexpr std::int64_t maxRowsPerPass = std::int64_t{1} << 22;
+
+// Order positions and rows already played.
+struct PlayedRows {
+    // One bit per order position and row played with no pattern loop counting.
+    std::vector<std::uint64_t> plain = std::vector<std::uint64_t>(256 * 256 / 64);
+    // Order position, row and every channel's loop count, for rows played inside a counted loop.
+    std::set<std::vector<std::uint8_t>> looping;
+};
+
+// Records the row; true when it had been played before with the same loop counts.
+bool markPlayed(PlayedRows& played, std::int32_t orderPosition, std::int32_t row,
+                std::span<const std::uint8_t> loopCounts);
+
+void clearPlayed(PlayedRows& played);
+
+// Counts the passes through a song as its row ticks come.
+struct PassCounter {
+    PlayedRows played;
+    std::int32_t passesWanted = 1;
+    std::int32_t passesDone = 0;
+    std::int64_t rowsInPass = 0;
+};
+
+// Takes the row a row tick is about to play, with the loop counts before the row runs; true
+// when that row ends the last wanted pass (it is then not played). A pass that ends before the
+// last starts the next one with this row.
+bool rowEndsSong(PassCounter& counter, std::int32_t orderPosition, std::int32_t row,
+                 std::span<const std::uint8_t> loopCounts);
+
+// The replay engine's tick frames: at least one, as the audio output plays them.
+std::int32_t tickFrames(std::int32_t rate, std::int32_t bpm);
+
+// The result of a dry run.
+struct SongScan {
+    std::int64_t frames = 0; // output frames of the passes scanned
+    std::int64_t ticks = 0;
+    std::int64_t rows = 0;
+    bool ended = false; // false when the scan stopped at its frame limit first
+};
+
+// Runs the position flow of `passes` passes through the song from its start at `rate`, as the
+// replay engine would play it, stopping early once `frameLimit` frames are reached.
+SongScan scanSong(const Song& song, std::int32_t rate, std::int32_t passes, std::int64_t frameLimit);
+
+// Where a playing song is: the row a row tick started and the frame it started at.
+struct RowMark {
+    std::int64_t frame = 0;
+    std::int32_t orderPosition = 0;
+    std::int32_t pattern = 0;
+    std::int32_t row = 0;
+};
+
+// The watch on one playing song. Its fields are written on the audio thread inside the filling
+// of a block: read them on other threads while holding audioOutput.blockMutex.
+struct SongEndWatch {
+    PassCounter counter;
+    std::int64_t frames = 0;    // frames of the ticks handled so far
+    std::int64_t endFrame = -1; // the frame the song ended at; -1 while it plays
+    std::int64_t rowTicks = 0;  // row ticks handled, the ending one included
+    std::vector<RowMark> marks = std::vector<RowMark>(1024); // recent row ticks, a ring
+    TickHandler replay = nullptr; // the song's own tick handler
+    std::vector<std::uint8_t> loopCounts;
+};
+
+// Puts the watch between the song and its tick handler; call before startSong. One song can be
+// watched at a time; unwatchSongEnd puts the song's handler back.
+void watchSongEnd(Song& song, SongEndWatch& watch, std::int32_t passes);
+void unwatchSongEnd(Song& song);
+
+// The latest row mark at or before `frame`; a mark at frame 0 of order 0 before any row tick.
+RowMark rowMarkAt(const SongEndWatch& watch, std::int64_t frame);

@@ -1,0 +1,86 @@
+// Streaming WAV writer for rendered PCM.
+#include "tools/xmplay/wav_file.h"
+
+#include <array>
+#include <bit>
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+constexpr std::uint32_t channels = 2;
+constexpr std::uint32_t bytesPerFrame = channels * 2;
+constexpr std::uint64_t maxDataBytes = 0xFFFFFFFFu - wavHeaderBytes + 8;
+
+void put(std::uint8_t* out, std::uint32_t value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i) out[i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+} // namespace
+
+std::array<std::uint8_t, wavHeaderBytes> wavHeader(std::int32_t rate, std::uint32_t dataBytes)
+{
+    std::array<std::uint8_t, wavHeaderBytes> header{};
+    std::memcpy(header.data(), "RIFF", 4);
+    put(&header[4], dataBytes + wavHeaderBytes - 8, 4);
+    std::memcpy(&header[8], "WAVEfmt ", 8);
+    put(&header[16], 16, 4); // format chunk size
+    put(&header[20], 1, 2);  // integer PCM
+    put(&header[22], channels, 2);
+    put(&header[24], static_cast<std::uint32_t>(rate), 4);
+    put(&header[28], static_cast<std::uint32_t>(rate) * bytesPerFrame, 4);
+    put(&header[32], bytesPerFrame, 2);
+    put(&header[34], 16, 2); // bits per sample
+    std::memcpy(&header[36], "data", 4);
+    put(&header[40], dataBytes, 4);
+    return header;
+}
+
+bool openWav(WavFile& wav, const std::string& path, std::int32_t rate, std::string& error)
+{
+    wav = WavFile{};
+    wav.rate = rate;
+    wav.file.reset(std::fopen(path.c_str(), "wb"));
+    if (!wav.file) {
+        error = path + ": cannot be created: " + std::strerror(errno);
+        return false;
+    }
+    const auto header = wavHeader(rate, 0);
+    if (std::fwrite(header.data(), 1, header.size(), wav.file.get()) != header.size()) {
+        error = path + ": cannot be written";
+        return false;
+    }
+    return true;
+}
+
+void appendWav(WavFile& wav, std::span<const std::int16_t> samples)
+{
+    if (!wav.file || wav.failed || samples.empty()) return;
+    const std::uint64_t bytes = samples.size_bytes();
+    if (wav.dataBytes + bytes > maxDataBytes) {
+        wav.failed = true;
+        return;
+    }
+    static_assert(std::endian::native == std::endian::little, "PCM is written in memory order");
+    wav.failed = std::fwrite(samples.data(), 1, bytes, wav.file.get()) != bytes;
+    wav.dataBytes += bytes;
+}
+
+bool closeWav(WavFile& wav, const std::string& path, std::string& error)
+{
+    if (!wav.file) {
+        error = path + ": not open";
+        return false;
+    }
+    bool ok = !wav.failed;
+    if (ok) {
+        const auto header = wavHeader(wav.rate, static_cast<std::uint32_t>(wav.dataBytes));
+        ok = std::fseek(wav.file.get(), 0, SEEK_SET) == 0 &&
+             std::fwrite(header.data(), 1, header.size(), wav.file.get()) == header.size();
+    }
+    // Closing flushes: a full disk may only show here.
+    ok = std::fclose(wav.file.release()) == 0 && ok;
+    if (!ok) error = path + ": cannot be written";
+    return ok;
+}
