@@ -10,6 +10,8 @@
 
 // Largest counts a definition may give; a count outside 0 to its limit fails the load. They keep a
 // damaged definition from asking for gigabytes, and lie far above what any intro object needs.
+// A polygon has at most as many corners as its object has vertices, and all polygons of one object
+// together at most maxCornersPerObject.
 constexpr std::int32_t maxObjects = 64;
 constexpr std::int32_t maxVertices = 4096;
 constexpr std::int32_t maxPolygons = 4096;
