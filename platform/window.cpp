@@ -106,10 +106,11 @@ std::unique_ptr<Window> Window::create(const WindowSpec& spec) {
 }
 
 Window::~Window() {
-    if (window != nullptr) {
-        SDL_DestroyWindow(window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    }
+    if (window == nullptr) return;
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // SDL keeps global helpers (its D-Bus connection) until a full quit; nothing else uses it now.
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
 }
 
 void Window::pumpEvents() {
