@@ -2,8 +2,9 @@
 //
 // A minor at 137 BPM, speed 6: a row is a sixteenth note, a 64-row pattern four bars of 4/4.
 // Sections: intro (pad and bell, then drums and arpeggio come in), groove, main theme A and B
-// (twice), a half-pattern fill cut short by a pattern break, a drumless break with a slow build,
-// a variation in other keys' colours, the theme once more and an outro that jumps back to the groove.
+// (twice), a half-pattern fill cut short by a pattern break, a drumless break, a bell interlude and
+// a build, a variation over other chords, the theme at its fullest and an outro that jumps back to
+// the groove.
 #include "tools/module/track.h"
 
 #include <functional>
@@ -58,6 +59,7 @@ const Progression breakChords{F, G, Am, Am};
 const Progression buildChords{F, G, Am, E};
 const Progression variationChordsA{F, G, Em, Am};
 const Progression variationChordsB{Dm, Am, F, E};
+const Progression interludeChords{Dm, G, C, E};
 
 std::string cellText(int note, int instrument, int volume, std::string_view effect = "...") {
     return noteName(note) + " " + hex2(instrument) + " " + (volume < 0 ? std::string("..") : hex2(volume)) + " " +
@@ -98,8 +100,9 @@ public:
 
     // Notes with lengths in rows, "A-4:3 C-5:2~ ---:4": "---" rests, "===" releases the key.
     // After the length: '/' glides into the note from the last one, '~' adds vibrato to its held rows,
-    // '\' dives at the end, '>' fades it out, '^' releases it on its last row.
-    void melody(int channel, int row, int instrument, int volume, std::string_view text) {
+    // '\' dives at the end, '>' fades it out, '^' releases it on its last row. `transpose` shifts
+    // every note by that many semitones.
+    void melody(int channel, int row, int instrument, int volume, std::string_view text, int transpose = 0) {
         std::size_t position = 0;
         while (position < text.size()) {
             if (text[position] == ' ') {
@@ -117,13 +120,22 @@ public:
                 length = length * 10 + (token[flagsStart++] - '0');
             if (colon == std::string_view::npos || length < 1)
                 return fail(channel, row, "bad melody token \"" + std::string(token) + "\"");
-            note(channel, row, instrument, volume, token.substr(0, colon), length, token.substr(flagsStart));
+            std::string pitch(token.substr(0, colon));
+            ModuleCell parsed;
+            std::string message;
+            if (transpose != 0 && pitch != "---" && pitch != "===") {
+                if (!parseCell(pitch, parsed, message))
+                    return fail(channel, row, message);
+                pitch = noteName(parsed.note + transpose);
+            }
+            note(channel, row, instrument, volume, pitch, length, token.substr(flagsStart));
             row += length;
         }
     }
 
     // Copies a part a few rows later into another channel with another instrument and no volume
     // column, so the copy plays at its own instrument's level: the classic tracker echo.
+    // A release that falls beyond the pattern's end still releases the copy on the last row.
     void echo(int from, int to, int delay, int instrument) {
         for (int row = pattern_.rows - 1 - delay; row >= 0; --row) {
             ModuleCell copy = pattern_.at(row, from);
@@ -131,6 +143,10 @@ public:
                 copy.instrument = static_cast<std::uint8_t>(instrument);
             copy.volumeColumn = 0;
             put(to, row + delay, copy);
+        }
+        for (int row = pattern_.rows - delay; row < pattern_.rows; ++row) {
+            if (pattern_.at(row, from).note == moduleKeyOff)
+                pattern_.at(pattern_.rows - 1, to) = ModuleCell{moduleKeyOff};
         }
     }
 
@@ -151,19 +167,18 @@ private:
         const int glideRows = glide ? std::min(length, 3) : 0;
         cell(channel, row, start + (glide ? " 308" : ""));
         for (int held = 1; held < length; ++held) {
-            std::string effect;
+            std::string effect = "...";
             if (held < glideRows)
                 effect = "300";
             else if (dive && held >= length / 2)
                 effect = "206";
             else if (vibrato && held >= std::max(2, glideRows))
                 effect = held == std::max(2, glideRows) ? "463" : "400";
-            else if (fade)
-                effect = "A04";
-            if (release && held == length - 1)
-                cell(channel, row + held, "=== .. .. " + (effect.empty() ? std::string("...") : effect));
-            else if (!effect.empty())
-                cell(channel, row + held, "... .. .. " + effect);
+            // The fade runs in the volume column, so it can share a row with vibrato.
+            const std::string volumeSlide = fade && held >= length / 2 ? "-1" : "..";
+            const std::string key = release && held == length - 1 ? "===" : "...";
+            if (effect != "..." || volumeSlide != ".." || key != "...")
+                cell(channel, row + held, key + " .. " + volumeSlide + " " + effect);
         }
     }
 
@@ -277,11 +292,15 @@ constexpr std::string_view themeA = "A-4:3 C-5:3 E-5:2 D-5:2 C-5:2 D-5:2 E-5:2 "
 constexpr std::string_view themeB = "E-5:2 A-5:4/ G-5:2 E-5:2 D-5:2 E-5:4~ "
                                     "C-5:3 D-5:3 F-5:2 A-5:6~ G-5:2 "
                                     "E-5:3 G-5:3 C-6:4/ B-5:2 G-5:2 E-5:2 "
-                                    "D-5:6~ B-4:2 D-5:4 G-5:4\\";
+                                    "D-5:6~ B-4:2 D-5:4 G-5:4\\^";
 constexpr std::string_view breakTune = "A-5:8~ G-5:4 F-5:4 "
                                        "G-5:8/~ D-5:8~ "
                                        "E-5:12~ C-5:4 "
                                        "A-4:4 E-5:8/~ ===:4";
+constexpr std::string_view interludeTune = "F-5:2 A-5:2 D-6:4 C-6:2 A-5:2 F-5:4 "
+                                          "G-5:2 B-5:2 D-6:4 E-6:2 D-6:2 B-5:4 "
+                                          "E-5:2 G-5:2 C-6:4 E-6:4 D-6:2 C-6:2 "
+                                          "B-5:4 G#5:4 E-5:4 B-4:4";
 constexpr std::string_view variationA = "C-6:2 A-5:2 F-5:2 A-5:2 C-6:2 A-5:2 G-5:2 F-5:2 "
                                         "D-6:2 B-5:2 G-5:2 B-5:2 D-6:4~ E-6:2 D-6:2 "
                                         "B-5:4 G-5:2 E-5:2 G-5:2 B-5:2 E-6:4~ "
@@ -368,6 +387,21 @@ void breakdown(PatternWriter& w) {
     w.cell(PadChannel, 3 * barRows + 12, "... .. -1");
 }
 
+// The lead rests while the bell takes a tune of its own over a new turn of chords.
+void interlude(PatternWriter& w) {
+    for (int bar = 0; bar < 4; ++bar) {
+        const Chord& chord = interludeChords[static_cast<std::size_t>(bar)];
+        pad(w, bar, chord, 0x34);
+        bassLine(w, bar, chord, "L.......L.....o.", 0x28);
+        arpeggio(w, bar, chord, 0x18, 0x10, "A.a.A.a.A.a.A.a.");
+        w.steps(HatChannel, bar * barRows, "..c...c...c...c.", [](char) { return cellText(49, Hats, 0x0C); });
+    }
+    w.melody(BellChannel, 0, Bell, 0x2C, interludeTune);
+    w.melody(LeadChannel, 3 * barRows, Lead, 0x10, "E-5:16~");
+    for (int row = 3 * barRows + 4; row < 4 * barRows; row += 2)
+        w.cell(LeadChannel, row, "... .. +1 400");
+}
+
 void build(PatternWriter& w) {
     for (int bar = 0; bar < 4; ++bar) {
         const Chord& chord = buildChords[static_cast<std::size_t>(bar)];
@@ -377,6 +411,8 @@ void build(PatternWriter& w) {
         if (bar >= 2)
             bassLine(w, bar, chord);
     }
+    w.cell(LeadChannel, 0, "===");
+    w.cell(EchoChannel, 0, "===");
     kicks(w, 2);
     kicks(w, 3, "x.x.x.x.x.x.x.x.");
     snareRun(w, 0, 16, 4, 0x10);
@@ -384,6 +420,14 @@ void build(PatternWriter& w) {
     snareRun(w, 2, 16, 2, 0x1C);
     snareRun(w, 3, 16, 1, 0x20);
     riser(w, 0, 4 * barRows, 0x02, 0x28, "102");
+}
+
+// The theme once more, the bell doubling the lead an octave up and the open hats a little louder.
+void climax(PatternWriter& w, std::string_view tune) {
+    theme(w, tune);
+    for (int bar = 0; bar < 4; ++bar)
+        hats(w, bar, 0x18);
+    w.melody(BellChannel, 0, Bell, 0x1C, tune, 12);
 }
 
 void variation(PatternWriter& w, const Progression& chords, std::string_view tune) {
@@ -512,6 +556,9 @@ bool composeTrack(Module& module, std::string& error) {
         {"variation A", 64, [](PatternWriter& w) { variation(w, variationChordsA, variationA); }},
         {"variation B", 64, [](PatternWriter& w) { variation(w, variationChordsB, variationB); }},
         {"outro", 64, outro},
+        {"interlude", 64, interlude},
+        {"climax A", 64, [](PatternWriter& w) { climax(w, themeA); }},
+        {"climax B", 64, [](PatternWriter& w) { climax(w, themeB); }},
     };
     error.clear();
     for (const Section& section : sections) {
@@ -522,9 +569,9 @@ bool composeTrack(Module& module, std::string& error) {
     if (!error.empty())
         return false;
 
-    // Intro, groove, the theme twice, fill, break and build, variation, theme, outro; then the
-    // outro's jump (and the restart position) go back to the groove.
-    module.orders = {0, 1, 2, 3, 4, 3, 4, 5, 6, 7, 8, 9, 3, 4, 10};
+    // Intro, groove, the theme twice, fill, break, interlude and build, variation, the theme at its
+    // fullest, outro; then the outro's jump (and the restart position) go back to the groove.
+    module.orders = {0, 1, 2, 3, 4, 3, 4, 5, 6, 11, 7, 8, 9, 12, 13, 10};
     module.restartPosition = 2;
     module.instruments = instruments();
     return true;
