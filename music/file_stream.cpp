@@ -17,6 +17,7 @@ struct FileStream {
     std::unique_ptr<std::FILE, FileCloser> file;
     std::int32_t size = 0;
     std::int32_t position = 0;
+    std::int32_t filePosition = 0; // where the FILE stands, so byte-sized reads need no seek
 };
 
 } // namespace
@@ -37,6 +38,7 @@ void* fileOpen(const char* path)
     auto stream = std::make_unique<FileStream>();
     stream->file = std::move(file);
     stream->size = static_cast<std::int32_t>(size);
+    stream->filePosition = stream->size;
     return stream.release();
 }
 
@@ -49,12 +51,19 @@ void fileRead(void* destination, std::int32_t byteCount, void* handle)
 {
     auto& stream = *static_cast<FileStream*>(handle);
     const std::int32_t count = readableBytes(stream.position, stream.size, byteCount);
-    if (count <= 0 || std::fseek(stream.file.get(), stream.position, SEEK_SET) != 0) {
+    if (count <= 0) {
         return;
+    }
+    if (stream.filePosition != stream.position) {
+        if (std::fseek(stream.file.get(), stream.position, SEEK_SET) != 0) {
+            return;
+        }
+        stream.filePosition = stream.position;
     }
     // A file that shrank under us delivers less; the position still counts what was asked,
     // as a read past the end of the resource stream would.
-    std::fread(destination, 1, static_cast<std::size_t>(count), stream.file.get());
+    const std::size_t got = std::fread(destination, 1, static_cast<std::size_t>(count), stream.file.get());
+    stream.filePosition += static_cast<std::int32_t>(got);
     stream.position += count;
 }
 

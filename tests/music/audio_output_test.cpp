@@ -1,0 +1,339 @@
+// Tests of the audio output: figures, conversion, the block-filling rule, tick timing and the
+// offline device, all driven pass by pass without the thread.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "music/audio_output.h"
+#include "music/player.h"
+#include "music/resource_stream.h"
+#include "tests/music/offline_output.h"
+#include "tests/music/xm_builder.h"
+
+namespace {
+
+struct FigureCase {
+    std::int32_t rate;
+    std::int32_t blockFrames;
+    std::int32_t ringFrames;
+    std::int32_t rampFrames;
+};
+
+TEST(AudioOutputFigures, FollowTheRate)
+{
+    const FigureCase cases[] = {
+        {32000, 640, 12800, 92},
+        {44100, 884, 17680, 128},
+        {11025, 220, 4400, 32},
+        {48000, 960, 19200, 139},
+    };
+    useMemoryStreams();
+    for (const FigureCase& c : cases) {
+        EXPECT_EQ(blockFramesFor(c.rate), c.blockFrames) << c.rate;
+        EXPECT_EQ(ringFramesFor(c.rate), c.ringFrames) << c.rate;
+        EXPECT_EQ(rampFramesFor(c.rate), c.rampFrames) << c.rate;
+        ASSERT_TRUE(openAudioOutput(c.rate, platform::WaveOutBackend::Offline));
+        EXPECT_EQ(audioOutput.outputRate, c.rate);
+        EXPECT_EQ(audioOutput.blockFrames, c.blockFrames);
+        EXPECT_EQ(audioOutput.ringFrames, c.ringFrames);
+        EXPECT_EQ(audioOutput.blockCount, 20);
+        EXPECT_EQ(audioOutput.rampFrames, c.rampFrames);
+        EXPECT_FLOAT_EQ(audioOutput.rampReciprocal, 1.0f / static_cast<float>(c.rampFrames));
+        EXPECT_EQ(audioOutput.device.ringBytes, static_cast<std::uint32_t>(c.ringFrames) * 4);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(audioOutput.mixBuffer) % 16, 0u);
+        EXPECT_EQ(audioOutput.mixRoutine, mixVoices);
+        EXPECT_EQ(audioOutput.convertRoutine, convertBlock);
+        closeAudioOutput();
+    }
+}
+
+TEST(AudioOutputFigures, RatesOutsideTheSupportedRangeAreRefused)
+{
+    useMemoryStreams();
+    for (std::int32_t rate : {0, -32000, 3999, 96001}) {
+        EXPECT_FALSE(openAudioOutput(rate, platform::WaveOutBackend::Offline)) << rate;
+        closeAudioOutput();
+    }
+}
+
+TEST(ConvertBlock, RoundsHalvesToEvenAndClips)
+{
+    const std::pair<float, std::int16_t> cases[] = {
+        {40000.0f, 32767}, {-40000.0f, -32768}, {2.5f, 2},     {3.5f, 4},         {-2.5f, -2},
+        {0.5f, 0},         {1000.4f, 1000},     {1000.6f, 1001}, {32767.4f, 32767}, {-32768.6f, -32768},
+    };
+    std::vector<float> source;
+    for (const auto& c : cases) {
+        source.push_back(c.first);
+    }
+    std::vector<std::int16_t> pcm(source.size(), 99);
+    convertBlock(pcm.data(), source.data(), static_cast<std::int32_t>(source.size() / 2));
+    for (std::size_t i = 0; i < source.size(); ++i) {
+        EXPECT_EQ(pcm[i], cases[i].second) << cases[i].first;
+    }
+}
+
+TEST(ConvertBlock, NothingForNoFramesOrMissingBuffers)
+{
+    const float source[2] = {5.0f, 6.0f};
+    std::int16_t pcm[2] = {99, 99};
+    convertBlock(pcm, source, 0);
+    convertBlock(pcm, source, -1);
+    convertBlock(pcm, nullptr, 1);
+    convertBlock(nullptr, source, 1);
+    EXPECT_EQ(pcm[0], 99);
+    EXPECT_EQ(pcm[1], 99);
+}
+
+TEST(FillRule, MatchesTheTableForEveryPair)
+{
+    for (std::int32_t playing = 0; playing < 20; ++playing) {
+        for (std::int32_t write = 0; write < 20; ++write) {
+            bool expected = false;
+            if (playing == 0) {
+                expected = write >= 1;
+            } else if (playing == 1) {
+                expected = write != 1;
+            } else {
+                expected = write <= playing - 1;
+            }
+            EXPECT_EQ(blockMayBeFilled(write, playing), expected) << "P " << playing << ", W " << write;
+        }
+    }
+}
+
+class OfflinePassTest : public OfflineOutputTest {
+protected:
+    // Moves the offline device to the start of block `block` of the next lap (or this one).
+    void playFromBlock(std::int32_t block)
+    {
+        const std::uint64_t blockBytes = static_cast<std::uint64_t>(audioOutput.blockFrames) * 4;
+        const std::uint64_t ringBytes = blockBytes * 20;
+        const std::uint64_t position = platform::waveOutPosition(audioOutput.device);
+        std::uint64_t target = position - position % ringBytes + static_cast<std::uint64_t>(block) * blockBytes;
+        if (target < position) {
+            target += ringBytes;
+        }
+        platform::waveOutAdvance(audioOutput.device, static_cast<std::uint32_t>(target - position), nullptr);
+    }
+};
+
+TEST_F(OfflinePassTest, FillsAtMostOneBlockPerPassOneBehindTheDevice)
+{
+    EXPECT_FALSE(audioThreadPass()); // the device plays block 0, which is also the next to fill
+    playFromBlock(1);
+    EXPECT_TRUE(audioThreadPass());
+    EXPECT_EQ(audioOutput.writeBlock, 1);
+    EXPECT_FALSE(audioThreadPass());
+    playFromBlock(4);
+    EXPECT_TRUE(audioThreadPass());
+    EXPECT_TRUE(audioThreadPass());
+    EXPECT_TRUE(audioThreadPass());
+    EXPECT_FALSE(audioThreadPass());
+    EXPECT_EQ(audioOutput.writeBlock, 4);
+}
+
+TEST_F(OfflinePassTest, FallenBehindWaitsUntilTheDeviceHasPassedTheBlock)
+{
+    playFromBlock(5);
+    audioOutput.writeBlock = 7;
+    for (std::int32_t block : {5, 6, 7}) {
+        playFromBlock(block);
+        EXPECT_FALSE(audioThreadPass()) << block;
+    }
+    playFromBlock(8);
+    EXPECT_TRUE(audioThreadPass());
+    EXPECT_EQ(audioOutput.writeBlock, 8);
+    EXPECT_FALSE(audioThreadPass());
+    playFromBlock(9);
+    EXPECT_TRUE(audioThreadPass());
+}
+
+TEST_F(OfflinePassTest, BlockNineteenIsFilledAtOnceWhenTheDeviceIsBackAtZero)
+{
+    playFromBlock(0);
+    audioOutput.writeBlock = 19;
+    EXPECT_TRUE(audioThreadPass());
+    EXPECT_EQ(audioOutput.writeBlock, 0);
+}
+
+TEST_F(OfflinePassTest, BlocksAreFilledWithSilenceWhenNoSongPlays)
+{
+    std::fill_n(audioOutput.ringBuffer.get(), audioOutput.ringFrames * 2, std::int16_t{1234});
+    std::fill_n(audioOutput.mixBuffer, audioOutput.ringFrames * 2, 55.0f);
+    playFromBlock(1);
+    ASSERT_TRUE(audioThreadPass());
+    const std::int16_t* block0 = audioOutput.ringBuffer.get();
+    EXPECT_TRUE(std::all_of(block0, block0 + 640 * 2, [](std::int16_t v) { return v == 0; }));
+    EXPECT_EQ(block0[640 * 2], 1234); // block 1 is not touched
+}
+
+// Records where in the output every tick and every mixing run falls.
+std::vector<std::int64_t> tickFrames;
+std::int64_t framesMixed = 0;
+
+void recordTick(Song&)
+{
+    tickFrames.push_back(framesMixed);
+}
+
+void countFrames(float*, ListNode&, std::int32_t frameCount)
+{
+    framesMixed += frameCount;
+}
+
+class TickTimingTest : public OfflinePassTest {
+protected:
+    xm::SongPtr startModule(std::uint16_t bpm)
+    {
+        xm::Module module;
+        module.bpm = bpm;
+        xm::SongPtr song = xm::load(xm::build(module));
+        useMemoryStreams();
+        EXPECT_TRUE(song);
+        EXPECT_TRUE(startSong(song.get()));
+        song->tickHandler = recordTick;
+        audioOutput.mixRoutine = countFrames;
+        tickFrames.clear();
+        framesMixed = 0;
+        return song;
+    }
+};
+
+TEST_F(TickTimingTest, TicksFallOnExactFramesAcrossBlockBoundaries)
+{
+    xm::SongPtr song = startModule(137);
+    ASSERT_EQ(song->samplesPerTick, 583);
+    fillBlock(0);
+    EXPECT_EQ(tickFrames, (std::vector<std::int64_t>{0, 583}));
+    EXPECT_EQ(song->samplesLeft, 583 - 57);
+    fillBlock(1);
+    EXPECT_EQ(tickFrames, (std::vector<std::int64_t>{0, 583, 640 + 526}));
+    for (std::int32_t block = 2; block < 40; ++block) {
+        fillBlock(block % 20);
+    }
+    ASSERT_EQ(framesMixed, 40 * 640);
+    for (std::size_t i = 0; i < tickFrames.size(); ++i) {
+        EXPECT_EQ(tickFrames[i], static_cast<std::int64_t>(i) * 583) << i;
+    }
+    EXPECT_EQ(tickFrames.size(), static_cast<std::size_t>((40 * 640 + 582) / 583));
+    stopSong(song.get());
+}
+
+void speedUpTick(Song& song)
+{
+    recordTick(song);
+    setTempo(song, 250); // 320 frames: this very tick is already that long
+}
+
+TEST_F(TickTimingTest, TempoSetInATickSetsThatTicksLength)
+{
+    xm::SongPtr song = startModule(125);
+    song->tickHandler = speedUpTick;
+    fillBlock(0);
+    EXPECT_EQ(tickFrames, (std::vector<std::int64_t>{0, 320}));
+    stopSong(song.get());
+}
+
+TEST_F(TickTimingTest, StoppedSongsAreNotTicked)
+{
+    xm::SongPtr song = startModule(125);
+    song->active = 0;
+    fillBlock(0);
+    EXPECT_TRUE(tickFrames.empty());
+    stopSong(song.get());
+}
+
+const std::int16_t loudPcm[16] = {10000, 10000, 10000, 10000, 10000, 10000, 10000, 10000,
+                                  10000, 10000, 10000, 10000, 10000, 10000, 10000, 10000};
+
+// A tick handler that starts voice 0 on a constant looping sample on the song's first tick.
+Sample loudSample;
+void startLoudVoice(Song& song)
+{
+    if (song.tick++ == 0) {
+        Voice& voice = audioOutput.voices[0];
+        voice.currentLeft = voice.leftLevel = 255;
+        voice.currentRight = voice.rightLevel = 255;
+        setVoiceFrequency(voice, 32000);
+        startVoice(0, &loudSample);
+    }
+}
+
+TEST_F(OfflinePassTest, TheFirstRingLengthIsSilentThenTheMusicStarts)
+{
+    loudSample = Sample{};
+    loudSample.length = 8;
+    loudSample.loopStart = 0;
+    loudSample.loopLength = 8;
+    loudSample.loopMode = LoopForward;
+    loudSample.data = std::make_unique<std::int16_t[]>(16);
+    std::copy(std::begin(loudPcm), std::end(loudPcm), loudSample.data.get());
+    xm::SongPtr song = xm::load(xm::build(xm::Module{}));
+    useMemoryStreams();
+    ASSERT_TRUE(song);
+    ASSERT_TRUE(startSong(song.get()));
+    song->tickHandler = startLoudVoice;
+    std::vector<std::int16_t> played(2 * (12800 + 640));
+    renderOfflineFrames(played.data(), 12800);
+    renderOfflineFrames(played.data() + 2 * 12800, 640);
+    EXPECT_TRUE(std::all_of(played.begin(), played.begin() + 2 * 12800, [](std::int16_t v) { return v == 0; }));
+    EXPECT_TRUE(std::all_of(played.begin() + 2 * 12800, played.end(), [](std::int16_t v) { return v == 10000; }));
+    stopSong(song.get());
+    loudSample = Sample{};
+}
+
+TEST_F(OfflinePassTest, RenderingInOddPiecesGivesTheSameSound)
+{
+    // Frame counts that do not divide a block still fill every block as it falls due.
+    std::vector<std::int16_t> played(2 * 3000);
+    std::int32_t done = 0;
+    for (std::int32_t piece : {1, 639, 700, 3, 1000, 657}) {
+        renderOfflineFrames(played.data() + 2 * done, piece);
+        done += piece;
+    }
+    EXPECT_EQ(done, 3000);
+    EXPECT_EQ(platform::waveOutPosition(audioOutput.device), 3000u * 4);
+    EXPECT_EQ(audioOutput.writeBlock, 4);
+}
+
+TEST(AudioOutputLifecycle, OpenAndCloseTwice)
+{
+    useMemoryStreams();
+    closeAudioOutput(); // nothing open
+    for (auto backend : {platform::WaveOutBackend::Offline, platform::WaveOutBackend::Silent}) {
+        for (int round = 0; round < 2; ++round) {
+            ASSERT_TRUE(openAudioOutput(32000, backend));
+            EXPECT_NE(audioOutput.voices, nullptr);
+            EXPECT_TRUE(audioOutput.ringBuffer);
+            ASSERT_TRUE(openAudioOutput(32000, backend)); // open while open closes first
+            closeAudioOutput();
+            closeAudioOutput();
+            EXPECT_EQ(audioOutput.voices, nullptr);
+            EXPECT_FALSE(audioOutput.ringBuffer);
+            EXPECT_EQ(audioOutput.mixBuffer, nullptr);
+            EXPECT_EQ(audioOutput.mixRoutine, nullptr);
+            EXPECT_TRUE(listEmpty(audioOutput.voiceList));
+            EXPECT_EQ(audioOutput.threadFinished, 1);
+        }
+    }
+}
+
+TEST(AudioOutputLifecycle, SdlDeviceOnTheDummyDriverPlaysTheRing)
+{
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+    useMemoryStreams();
+    ASSERT_TRUE(openAudioOutput(32000, platform::WaveOutBackend::Sdl));
+    // The dummy driver consumes in real time; wait until it has taken a few blocks.
+    for (int i = 0; i < 500 && platform::waveOutPosition(audioOutput.device) < 3 * 2560; ++i) {
+        platform::sleepMilliseconds(2);
+    }
+    EXPECT_GE(platform::waveOutPosition(audioOutput.device), 3u * 2560);
+    closeAudioOutput();
+}
+
+} // namespace

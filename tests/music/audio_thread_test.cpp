@@ -1,0 +1,86 @@
+// Tests of the audio thread running for real: songs started and stopped from the main thread
+// while the thread fills blocks (run under ThreadSanitizer as well).
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+
+#include "music/audio_output.h"
+#include "music/channel.h"
+#include "music/player.h"
+#include "music/resource_stream.h"
+#include "tests/music/xm_builder.h"
+
+namespace {
+
+std::atomic<int> ticks{0};
+std::atomic<int> tornStates{0};
+
+// Runs on the audio thread: a song is only ever ticked whole, linked and with its channels.
+void checkingTick(Song& song)
+{
+    ++ticks;
+    const bool whole = song.active == 1 && song.channels && song.next != &song && song.channelCount == 2 &&
+                       song.channels[1].voice == &audioOutput.voices[1];
+    if (!whole) {
+        ++tornStates;
+    }
+    startVoice(0, song.instruments[0].samples[0]);
+}
+
+TEST(AudioThread, StartAndStopASongAThousandTimesWhileBlocksAreFilled)
+{
+    xm::Module module;
+    module.channels = 2;
+    module.bpm = 255; // short ticks: several per block
+    module.instruments = {xm::instrument({xm::sample8({10, 20, 30, 40})})};
+    xm::SongPtr song = xm::load(xm::build(module));
+    ASSERT_TRUE(song);
+    song->tickHandler = checkingTick;
+    useMemoryStreams();
+    ASSERT_TRUE(openAudioOutput(32000, platform::WaveOutBackend::Silent));
+    ticks = 0;
+    tornStates = 0;
+    int startsSeen = 0;
+    for (int i = 0; i < 1000; ++i) {
+        ASSERT_TRUE(startSong(song.get()));
+        {
+            // With the block lock held the thread is never inside a block.
+            std::lock_guard lock(audioOutput.blockMutex);
+            EXPECT_EQ(audioOutput.mixerBusy, 0);
+            startsSeen += song->active;
+        }
+        if (i % 10 == 0) {
+            platform::sleepMilliseconds(1);
+        }
+        ASSERT_TRUE(stopSong(song.get()));
+        EXPECT_EQ(song->active, 0);
+        EXPECT_EQ(audioOutput.voices[0].sample, nullptr);
+    }
+    // Let the thread fill a few blocks with the song playing so ticks are certain to happen.
+    ASSERT_TRUE(startSong(song.get()));
+    for (int i = 0; i < 2000 && ticks < 10; ++i) {
+        platform::sleepMilliseconds(1);
+    }
+    ASSERT_TRUE(freeSong(song.release()));
+    closeAudioOutput();
+    EXPECT_EQ(startsSeen, 1000);
+    EXPECT_GE(ticks, 10);
+    EXPECT_EQ(tornStates, 0);
+    EXPECT_TRUE(listEmpty(playingSongs));
+}
+
+TEST(AudioThread, CloseWhileTheThreadRunsStopsItCleanly)
+{
+    useMemoryStreams();
+    for (int round = 0; round < 20; ++round) {
+        ASSERT_TRUE(openAudioOutput(32000, platform::WaveOutBackend::Silent));
+        EXPECT_EQ(audioOutput.threadFinished, 0);
+        platform::sleepMilliseconds(static_cast<std::uint32_t>(round % 3));
+        closeAudioOutput();
+        EXPECT_EQ(audioOutput.threadFinished, 1);
+        EXPECT_FALSE(platform::threadRunning(audioOutput.thread));
+    }
+}
+
+} // namespace

@@ -1,0 +1,100 @@
+// Corpus tests: every real XM file in the shared corpus loads and matches its manifest.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "music/file_stream.h"
+#include "music/player.h"
+#include "tests/music/xm_builder.h"
+
+namespace {
+
+const std::filesystem::path corpusDir = INTRO_CORPUS_DIR;
+
+struct ManifestEntry {
+    std::string file;
+    int channels = 0;
+    int patterns = 0;
+    int instruments = 0;
+    int songLength = 0;
+    int restart = 0;
+    int tempo = 0;
+    int bpm = 0;
+    std::string frequencyTable;
+};
+
+std::vector<ManifestEntry> readManifest()
+{
+    std::vector<ManifestEntry> entries;
+    std::ifstream in(corpusDir / "MANIFEST.tsv");
+    std::string line;
+    std::getline(in, line); // column names
+    while (std::getline(in, line)) {
+        std::vector<std::string> fields;
+        std::stringstream row(line);
+        std::string field;
+        while (std::getline(row, field, '\t')) {
+            fields.push_back(field);
+        }
+        if (fields.size() < 11) {
+            continue;
+        }
+        entries.push_back({fields[0], std::stoi(fields[3]), std::stoi(fields[4]), std::stoi(fields[5]),
+                           std::stoi(fields[6]), std::stoi(fields[7]), std::stoi(fields[8]), std::stoi(fields[9]),
+                           fields[10]});
+    }
+    return entries;
+}
+
+xm::SongPtr loadFile(const std::filesystem::path& path, std::string& error)
+{
+    useFileStreams();
+    return xm::SongPtr(loadSong(path.c_str(), nullptr, &error));
+}
+
+TEST(Corpus, EveryFileLoadsAndMatchesTheManifest)
+{
+    if (!std::filesystem::exists(corpusDir / "MANIFEST.tsv")) {
+        GTEST_SKIP() << "no corpus at " << corpusDir;
+    }
+    const std::vector<ManifestEntry> entries = readManifest();
+    ASSERT_FALSE(entries.empty());
+    for (const ManifestEntry& entry : entries) {
+        std::string error;
+        xm::SongPtr song = loadFile(corpusDir / entry.file, error);
+        ASSERT_TRUE(song) << entry.file << ": " << error;
+        EXPECT_EQ(song->channelCount, entry.channels) << entry.file;
+        EXPECT_GE(song->patternCount, entry.patterns) << entry.file;
+        EXPECT_EQ(song->instrumentCount, entry.instruments) << entry.file;
+        EXPECT_EQ(song->songLength, entry.songLength) << entry.file;
+        EXPECT_EQ(song->defaultSpeed, entry.tempo) << entry.file;
+        EXPECT_EQ(song->defaultBpm, entry.bpm) << entry.file;
+        EXPECT_EQ((song->songFlags & linearFrequencyFlag) != 0, entry.frequencyTable == "linear") << entry.file;
+        if (entry.restart < entry.songLength) {
+            EXPECT_EQ(song->restartPosition, entry.restart) << entry.file;
+        }
+    }
+}
+
+TEST(Corpus, EveryXmFileInTheFolderLoads)
+{
+    if (!std::filesystem::exists(corpusDir)) {
+        GTEST_SKIP() << "no corpus at " << corpusDir;
+    }
+    int files = 0;
+    for (const auto& item : std::filesystem::directory_iterator(corpusDir)) {
+        if (item.path().extension() != ".xm") {
+            continue;
+        }
+        ++files;
+        std::string error;
+        EXPECT_TRUE(loadFile(item.path(), error)) << item.path() << ": " << error;
+    }
+    EXPECT_GT(files, 0);
+}
+
+} // namespace

@@ -1,0 +1,377 @@
+// Tests of the voices and the mixer: steps, levels, loops, start offsets, ramps and clipping.
+#include <gtest/gtest.h>
+
+#include <numeric>
+#include <vector>
+
+#include "music/audio_output.h"
+#include "music/song.h"
+#include "music/voice.h"
+#include "music/xm_loader.h"
+#include "tests/music/offline_output.h"
+
+namespace {
+
+// A sample as the loader leaves it: the guard in place and 8 elements after the data.
+Sample makeSample(std::vector<std::int16_t> pcm, std::uint8_t mode, std::uint32_t loopStart, std::uint32_t loopLength)
+{
+    Sample sample;
+    sample.length = static_cast<std::uint32_t>(pcm.size());
+    sample.data = std::make_unique<std::int16_t[]>(pcm.size() + sampleGuardElements);
+    std::copy(pcm.begin(), pcm.end(), sample.data.get());
+    sample.loopMode = mode;
+    sample.loopStart = mode == LoopNone ? 0 : loopStart;
+    sample.loopLength = mode == LoopNone ? sample.length : loopLength;
+    sample.savedSample = noSavedSample;
+    sample.sampleBits = 16;
+    applyLoopGuard(sample);
+    return sample;
+}
+
+std::vector<std::int16_t> ramp(std::size_t length)
+{
+    std::vector<std::int16_t> pcm(length);
+    std::iota(pcm.begin(), pcm.end(), std::int16_t{1});
+    return pcm;
+}
+
+class MixerTest : public OfflineOutputTest {
+protected:
+    Voice& voice(int i) { return audioOutput.voices[i]; }
+
+    // A voice at unity gain on the left and half on the right, settled (no ramp).
+    Voice& settled(int i)
+    {
+        Voice& v = voice(i);
+        v.leftLevel = v.currentLeft = 255;
+        v.rightLevel = v.currentRight = 0;
+        v.rampFramesLeft = 0;
+        return v;
+    }
+
+    std::vector<float> mix(std::int32_t frames)
+    {
+        std::vector<float> out(2 * static_cast<std::size_t>(frames), 0.0f);
+        mixVoices(out.data(), audioOutput.voiceList, frames);
+        return out;
+    }
+};
+
+struct StepCase {
+    std::int32_t hertz;
+    std::uint32_t stepInt;
+    std::uint32_t stepFrac;
+};
+
+TEST_F(MixerTest, StepIsTheClampedFrequencyOverTheRate)
+{
+    const StepCase cases[] = {
+        {8363, 0, 1122462859u}, {705600, 22, 214748364u}, {50, 0, 13421772u},   {100, 0, 13421772u},
+        {32000, 1, 0},          {64000, 2, 0},            {1000000, 22, 214748364u}, {-5, 0, 13421772u},
+    };
+    for (const StepCase& c : cases) {
+        EXPECT_TRUE(setVoiceFrequency(voice(0), c.hertz));
+        EXPECT_EQ(voice(0).frequency, c.hertz);
+        EXPECT_EQ(voice(0).stepInt, c.stepInt) << c.hertz;
+        EXPECT_EQ(voice(0).stepFrac, c.stepFrac) << c.hertz;
+    }
+}
+
+struct LevelCase {
+    std::int32_t volume;
+    std::int32_t panning;
+    std::uint8_t left;
+    std::uint8_t right;
+};
+
+TEST_F(MixerTest, LevelsComeFromVolumeAndPanning)
+{
+    const LevelCase cases[] = {
+        {127, 128, 63, 63}, {127, 0, 127, 0},   {127, 255, 0, 127}, {255, 128, 127, 128}, {0, 128, 0, 0},
+        {300, 255, 0, 255}, {64, -40, 64, 0},   {64, 400, 0, 64},   {-10, 128, 0, 0},
+    };
+    for (const LevelCase& c : cases) {
+        setVoiceVolume(voice(0), c.volume);
+        setVoicePanning(voice(0), c.panning);
+        EXPECT_EQ(voice(0).volume, c.volume);
+        EXPECT_EQ(voice(0).panning, c.panning);
+        EXPECT_EQ(voice(0).leftLevel, c.left) << c.volume << " " << c.panning;
+        EXPECT_EQ(voice(0).rightLevel, c.right) << c.volume << " " << c.panning;
+    }
+}
+
+TEST_F(MixerTest, StartAndStopVoice)
+{
+    const Sample sample = makeSample(ramp(4000), LoopForward, 1000, 3000);
+    Voice& v = voice(7);
+    EXPECT_EQ(v.index, 7);
+    v.startOffset = 5000; // beyond the loop end: from the start
+    v.positionFrac = 123;
+    EXPECT_EQ(startVoice(7, &sample), 7);
+    EXPECT_EQ(v.sample, &sample);
+    EXPECT_EQ(v.positionInt, 0u);
+    EXPECT_EQ(v.positionFrac, 0u);
+    EXPECT_EQ(v.direction, forwardDirection);
+    v.startOffset = 300;
+    startVoice(7, &sample);
+    EXPECT_EQ(v.positionInt, 300u);
+    EXPECT_EQ(v.startOffset, 0u);
+    v.startOffset = 4000; // exactly the loop end
+    startVoice(7, &sample);
+    EXPECT_EQ(v.positionInt, 0u);
+    v.currentLeft = 40;
+    EXPECT_TRUE(stopVoice(7));
+    EXPECT_EQ(v.sample, nullptr);
+    EXPECT_EQ(v.positionInt, 0u);
+    EXPECT_EQ(v.currentLeft, 40);
+    EXPECT_EQ(startVoice(7, nullptr), -1);
+    EXPECT_EQ(startVoice(256, &sample), -1);
+    EXPECT_EQ(startVoice(-1, &sample), -1);
+    EXPECT_FALSE(stopVoice(256));
+}
+
+TEST_F(MixerTest, VoiceOperationsWithoutAPoolDoNothing)
+{
+    const Sample sample = makeSample(ramp(10), LoopNone, 0, 0);
+    closeAudioOutput();
+    EXPECT_EQ(startVoice(0, &sample), -1);
+    EXPECT_FALSE(stopVoice(0));
+}
+
+TEST_F(MixerTest, SampleWithoutLoopPlaysOnceAndStops)
+{
+    const Sample sample = makeSample(ramp(1000), LoopNone, 0, 0);
+    Voice& v = settled(0);
+    setVoiceFrequency(v, 32000);
+    startVoice(0, &sample);
+    const std::vector<float> out = mix(1200);
+    for (int i = 0; i < 1000; ++i) {
+        ASSERT_FLOAT_EQ(out[2 * i], static_cast<float>(i + 1)) << i;
+        ASSERT_EQ(out[2 * i + 1], 0.0f) << i;
+    }
+    for (int i = 1000; i < 1200; ++i) {
+        ASSERT_EQ(out[2 * i], 0.0f) << i;
+    }
+    EXPECT_EQ(v.sample, nullptr);
+    EXPECT_EQ(v.positionInt, 0u);
+}
+
+TEST_F(MixerTest, ForwardLoopGoesBackToTheLoopStart)
+{
+    const Sample sample = makeSample(ramp(200), LoopForward, 100, 50);
+    Voice& v = settled(0);
+    setVoiceFrequency(v, 32000);
+    startVoice(0, &sample);
+    const std::vector<float> out = mix(400);
+    for (int i = 0; i < 400; ++i) {
+        const int element = i < 150 ? i : 100 + (i - 150) % 50;
+        ASSERT_FLOAT_EQ(out[2 * i], static_cast<float>(element + 1)) << i;
+    }
+    EXPECT_EQ(v.sample, &sample);
+    EXPECT_EQ(v.positionInt, 100u + (400 - 150) % 50);
+}
+
+TEST_F(MixerTest, PingPongLoopMirrorsOneUnitInsideAtBothEnds)
+{
+    const Sample sample = makeSample(ramp(200), LoopPingPong, 100, 50);
+    Voice& v = settled(0);
+    setVoiceFrequency(v, 32000);
+    startVoice(0, &sample);
+    std::vector<float> out = mix(150);
+    EXPECT_FLOAT_EQ(out[2 * 149], 150.0f);
+    EXPECT_EQ(v.positionInt, 149u);
+    EXPECT_EQ(v.positionFrac, 0xFFFFFFFFu);
+    EXPECT_EQ(v.direction, backwardDirection);
+    out = mix(50);
+    // Going back, each frame sits just below the next element up.
+    EXPECT_NEAR(out[0], 150.0f, 1e-3);
+    for (int k = 1; k < 50; ++k) {
+        ASSERT_NEAR(out[2 * k], static_cast<float>(151 - k), 1e-3) << k;
+    }
+    EXPECT_EQ(v.positionInt, 100u);
+    EXPECT_EQ(v.positionFrac, 1u);
+    EXPECT_EQ(v.direction, forwardDirection);
+    out = mix(3);
+    EXPECT_NEAR(out[0], 101.0f, 1e-3);
+    EXPECT_NEAR(out[2], 102.0f, 1e-3);
+}
+
+TEST_F(MixerTest, LongStepsOverShortLoopsStayInsideTheData)
+{
+    const std::uint8_t modes[] = {LoopForward, LoopPingPong};
+    for (std::uint8_t mode : modes) {
+        const Sample sample = makeSample(ramp(8), mode, 3, 1);
+        Voice& v = settled(0);
+        setVoiceFrequency(v, 705600);
+        startVoice(0, &sample);
+        mix(640);
+        EXPECT_EQ(v.sample, &sample);
+        EXPECT_EQ(v.positionInt, 3u) << int{mode};
+    }
+}
+
+TEST_F(MixerTest, EmptySampleStopsWithoutReadingData)
+{
+    Voice& v = settled(0);
+    setVoiceFrequency(v, 8363);
+    startVoice(0, &emptySample);
+    const std::vector<float> out = mix(64);
+    EXPECT_EQ(v.sample, nullptr);
+    EXPECT_EQ(out[0], 0.0f);
+}
+
+TEST_F(MixerTest, NoFramesDoNothing)
+{
+    const Sample sample = makeSample(ramp(100), LoopNone, 0, 0);
+    Voice& v = settled(0);
+    setVoiceFrequency(v, 32000);
+    startVoice(0, &sample);
+    float frame[2] = {5.0f, 5.0f};
+    mixVoices(frame, audioOutput.voiceList, 0);
+    mixVoices(frame, audioOutput.voiceList, -3);
+    EXPECT_EQ(frame[0], 5.0f);
+    EXPECT_EQ(v.positionInt, 0u);
+}
+
+TEST_F(MixerTest, InterpolatesWithTheLowestFractionBitDropped)
+{
+    const Sample sample = makeSample({0, 1000, 2000, 3000}, LoopNone, 0, 0);
+    Voice& v = settled(0);
+    setVoiceFrequency(v, 8000); // a quarter element per frame
+    startVoice(0, &sample);
+    const std::vector<float> out = mix(6);
+    const float expected[] = {0.0f, 250.0f, 500.0f, 750.0f, 1000.0f, 1250.0f};
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_FLOAT_EQ(out[2 * i], expected[i]) << i;
+    }
+}
+
+class RampTest : public MixerTest {
+protected:
+    Sample constant = makeSample(std::vector<std::int16_t>(10000, 1000), LoopForward, 0, 10000);
+
+    Voice& rampingVoice()
+    {
+        Voice& v = voice(0);
+        v.currentLeft = v.currentRight = 0;
+        v.leftLevel = v.rightLevel = 63;
+        setVoiceFrequency(v, 32000);
+        startVoice(0, &constant);
+        return v;
+    }
+};
+
+TEST_F(RampTest, ReachesTheTargetsAfterRampFrames)
+{
+    ASSERT_EQ(audioOutput.rampFrames, 92);
+    Voice& v = rampingVoice();
+    const std::vector<float> out = mix(100);
+    EXPECT_EQ(out[0], 0.0f); // the first frame is mixed at the starting level
+    const float step = 63.0f / 255.0f / 92.0f;
+    EXPECT_NEAR(out[2 * 46], 1000.0f * 46 * step, 0.05f);
+    EXPECT_NEAR(out[2 * 91], 1000.0f * 91 * step, 0.05f);
+    EXPECT_FLOAT_EQ(out[2 * 92], 1000.0f * 63.0f / 255.0f);
+    EXPECT_FLOAT_EQ(out[2 * 99 + 1], 1000.0f * 63.0f / 255.0f);
+    EXPECT_EQ(v.currentLeft, 63);
+    EXPECT_EQ(v.currentRight, 63);
+    EXPECT_EQ(v.rampFramesLeft, 0);
+}
+
+TEST_F(RampTest, SplitRampGoesOnFromTheRoundedLevel)
+{
+    Voice& v = rampingVoice();
+    mix(30);
+    EXPECT_EQ(v.currentLeft, 21); // 30 x 63 / 92 = 20.5
+    EXPECT_EQ(v.rampFramesLeft, 62);
+    mix(62);
+    EXPECT_EQ(v.currentLeft, 63);
+    EXPECT_EQ(v.rampFramesLeft, 0);
+}
+
+TEST_F(RampTest, RemainingDifferenceIsClosedByOneMoreRamp)
+{
+    Voice& v = rampingVoice();
+    // Segments of 3 frames each round 2.05 levels down to 2.
+    for (int i = 0; i < 30; ++i) {
+        mix(3);
+    }
+    mix(2);
+    EXPECT_EQ(v.rampFramesLeft, 0);
+    EXPECT_EQ(v.currentLeft, 61);
+    mix(1);
+    EXPECT_EQ(v.rampFramesLeft, 91);
+    mix(91);
+    EXPECT_EQ(v.currentLeft, 63);
+}
+
+TEST_F(RampTest, NewTargetsStartANewFullRampFromTheLevelReached)
+{
+    Voice& v = rampingVoice();
+    mix(40);
+    EXPECT_EQ(v.currentLeft, 27); // 40 x 63 / 92 = 27.4
+    v.leftLevel = v.rightLevel = 20;
+    mix(1);
+    EXPECT_EQ(v.rampFramesLeft, 91);
+    EXPECT_EQ(v.rampTargetLeft, 20);
+    mix(91);
+    EXPECT_EQ(v.currentLeft, 20);
+    EXPECT_EQ(v.currentRight, 20);
+}
+
+TEST_F(RampTest, LoopBoundaryInsideARampSplitsItLikeTwoCalls)
+{
+    const Sample shortLoop = makeSample(ramp(40), LoopForward, 10, 30);
+    Voice& a = voice(0);
+    Voice& b = voice(1);
+    for (Voice* v : {&a, &b}) {
+        v->currentLeft = v->currentRight = 0;
+        v->leftLevel = v->rightLevel = 200;
+        setVoiceFrequency(*v, 32000);
+    }
+    startVoice(0, &shortLoop);
+    std::vector<float> whole(2 * 100, 0.0f);
+    mixVoices(whole.data(), audioOutput.voiceList, 100);
+    stopVoice(0);
+    startVoice(1, &shortLoop);
+    std::vector<float> split(2 * 100, 0.0f);
+    mixVoices(split.data(), audioOutput.voiceList, 40); // the first boundary
+    mixVoices(split.data() + 80, audioOutput.voiceList, 30);
+    mixVoices(split.data() + 140, audioOutput.voiceList, 30);
+    EXPECT_EQ(whole, split);
+    EXPECT_EQ(a.currentLeft, b.currentLeft);
+    EXPECT_EQ(a.rampFramesLeft, b.rampFramesLeft);
+}
+
+TEST_F(MixerTest, TwoFullScaleVoicesAddUpAndTheConversionClips)
+{
+    const Sample loud = makeSample(std::vector<std::int16_t>(64, 32767), LoopForward, 0, 64);
+    for (int i = 0; i < 2; ++i) {
+        Voice& v = voice(i);
+        v.leftLevel = v.rightLevel = v.currentLeft = v.currentRight = 255;
+        setVoiceFrequency(v, 32000);
+        startVoice(i, &loud);
+    }
+    const std::vector<float> out = mix(4);
+    EXPECT_FLOAT_EQ(out[0], 65534.0f);
+    std::int16_t pcm[8];
+    convertBlock(pcm, out.data(), 4);
+    EXPECT_EQ(pcm[0], 32767);
+    EXPECT_EQ(pcm[7], 32767);
+}
+
+TEST_F(MixerTest, VoicesAreMixedInListOrderIntoTheSameFrames)
+{
+    const Sample a = makeSample(std::vector<std::int16_t>(64, 100), LoopForward, 0, 64);
+    const Sample b = makeSample(std::vector<std::int16_t>(64, 7), LoopForward, 0, 64);
+    settled(3);
+    settled(200);
+    setVoiceFrequency(voice(3), 32000);
+    setVoiceFrequency(voice(200), 32000);
+    startVoice(3, &a);
+    startVoice(200, &b);
+    const std::vector<float> out = mix(2);
+    EXPECT_FLOAT_EQ(out[0], 107.0f);
+    EXPECT_FLOAT_EQ(out[2], 107.0f);
+}
+
+} // namespace
