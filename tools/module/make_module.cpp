@@ -1,4 +1,5 @@
 // make_module: writes the intro's XM module, composed in track.cpp, to the file named on the command line.
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <string>

@@ -1,8 +1,10 @@
 // The recipes of the module's samples: drums, bass, leads, chord pads and noise, all synthesised.
 #include "tools/module/sounds.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <numbers>
 
 #include "tools/module/synth.h"
 
@@ -21,7 +23,7 @@ std::vector<double> singleCycle(int length, int harmonics, const std::function<d
     for (int k = 1; k <= harmonics; ++k) {
         const double a = amplitude(k);
         for (int n = 0; n < length; ++n) {
-            const double phase = 2.0 * pi * k * n / length;
+            const double phase = 2.0 * std::numbers::pi * k * n / length;
             wave[static_cast<std::size_t>(n)] += a * (cosine ? std::cos(phase) : std::sin(phase));
         }
     }
@@ -61,7 +63,7 @@ ModuleSample kickSound() {
     for (std::size_t n = 0; n < wave.size(); ++n) {
         const double t = static_cast<double>(n) / rate;
         const double frequency = 44.0 + 125.0 * std::exp(-t / 0.032);
-        phase += 2.0 * pi * frequency / rate;
+        phase += 2.0 * std::numbers::pi * frequency / rate;
         const double body = std::sin(phase) * (1.0 - std::exp(-t / 0.0012)) * std::exp(-t / 0.2);
         const double click = 0.35 * noise.bipolar() * std::exp(-t / 0.0018);
         wave[n] = std::tanh(1.8 * (body + click));
@@ -82,8 +84,8 @@ ModuleSample snareSound() {
     std::vector<double> wave(hiss.size());
     for (std::size_t n = 0; n < wave.size(); ++n) {
         const double t = static_cast<double>(n) / rate;
-        const double body = 0.6 * std::sin(2.0 * pi * 186.0 * t) * std::exp(-t / 0.045) +
-                            0.3 * std::sin(2.0 * pi * 331.0 * t) * std::exp(-t / 0.028);
+        const double body = 0.6 * std::sin(2.0 * std::numbers::pi * 186.0 * t) * std::exp(-t / 0.045) +
+                            0.3 * std::sin(2.0 * std::numbers::pi * 331.0 * t) * std::exp(-t / 0.028);
         wave[n] = body + 1.6 * hiss[n] * std::exp(-t / 0.07);
     }
     fadeTail(wave, 200);
@@ -102,7 +104,7 @@ ModuleSample hatSound(bool open) {
         const double t = static_cast<double>(n) / rate;
         double metal = 0.0;
         for (double partial : partials)
-            metal += std::sin(2.0 * pi * partial * 1.7 * t) >= 0.0 ? 0.1 : -0.1;
+            metal += std::sin(2.0 * std::numbers::pi * partial * 1.7 * t) >= 0.0 ? 0.1 : -0.1;
         wave[n] = (noise.bipolar() + 0.5 * metal) * std::exp(-t / decay);
     }
     highPass(wave, 6000.0, rate);
@@ -140,7 +142,7 @@ ModuleSample bassSound() {
             const double peak = (frequency - cutoff) / (0.25 * cutoff);
             const double response = 1.0 / std::sqrt(1.0 + ratio * ratio * ratio * ratio) + 0.7 * std::exp(-peak * peak);
             const double tone = (k % 2 == 1 ? 1.0 : 0.55) / k;
-            value += tone * response * std::sin(2.0 * pi * k * static_cast<double>(n % cycle) / cycle);
+            value += tone * response * std::sin(2.0 * std::numbers::pi * k * static_cast<double>(n % cycle) / cycle);
         }
         wave[n] = value;
     }
@@ -162,7 +164,7 @@ ModuleSample pulseSound() {
     constexpr int relative = 12;
     const int cycle = static_cast<int>(cycleLength(relative));
     constexpr double duty = 0.25;
-    const auto wave = singleCycle(cycle, 14, [](int k) { return std::sin(pi * k * duty) / k; }, true);
+    const auto wave = singleCycle(cycle, 14, [](int k) { return std::sin(std::numbers::pi * k * duty) / k; }, true);
     return looped("pulse", quantise(wave, 8, 0.9), 8, ModuleLoop::Forward, 0, relative);
 }
 
@@ -172,7 +174,7 @@ ModuleSample bellSound() {
     const int cycle = static_cast<int>(cycleLength(relative));
     std::vector<double> wave(static_cast<std::size_t>(cycle));
     for (int n = 0; n < cycle; ++n) {
-        const double phase = 2.0 * pi * n / cycle;
+        const double phase = 2.0 * std::numbers::pi * n / cycle;
         wave[static_cast<std::size_t>(n)] = std::sin(phase + 0.9 * std::sin(2.0 * phase));
     }
     return looped("bell", quantise(wave, 16, 0.9), 16, ModuleLoop::Forward, 0, relative);
@@ -191,12 +193,12 @@ ModuleSample padSound(bool minor) {
     for (int interval : intervals) {
         for (double cents : detunes) {
             const double frequency = root * std::exp2(interval / 12.0 + cents / 1200.0);
-            const double offset = (phases.bipolar() + 1.0) * pi;
+            const double offset = (phases.bipolar() + 1.0) * std::numbers::pi;
             const int harmonics = static_cast<int>(5500.0 / frequency);
             for (int k = 1; k <= harmonics; ++k) {
                 const double mellow = 1.0 + (k * frequency / 2200.0) * (k * frequency / 2200.0);
                 const double amplitude = 1.0 / (k * mellow);
-                const double step = 2.0 * pi * k * frequency / rate;
+                const double step = 2.0 * std::numbers::pi * k * frequency / rate;
                 for (std::size_t n = 0; n < wave.size(); ++n)
                     wave[n] += amplitude * std::sin(step * static_cast<double>(n) + k * offset);
             }

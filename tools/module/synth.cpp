@@ -41,7 +41,7 @@ void fadeTail(std::vector<double>& wave, std::size_t count) {
 }
 
 void lowPass(std::vector<double>& wave, double cutoff, double rate) {
-    const double a = 1.0 - std::exp(-2.0 * pi * cutoff / rate);
+    const double a = 1.0 - std::exp(-2.0 * std::numbers::pi * cutoff / rate);
     double state = 0.0;
     for (double& value : wave) {
         state += a * (value - state);
@@ -50,7 +50,7 @@ void lowPass(std::vector<double>& wave, double cutoff, double rate) {
 }
 
 void highPass(std::vector<double>& wave, double cutoff, double rate) {
-    const double a = 1.0 - std::exp(-2.0 * pi * cutoff / rate);
+    const double a = 1.0 - std::exp(-2.0 * std::numbers::pi * cutoff / rate);
     double low = 0.0;
     for (double& value : wave) {
         low += a * (value - low);

@@ -2,11 +2,10 @@
 #pragma once
 
 #include <cstdint>
+#include <numbers>
 #include <vector>
 
 #include "tools/module/module_description.h"
-
-constexpr double pi = 3.14159265358979323846;
 
 // xorshift32: the same noise on every machine and every run.
 struct Prng {

@@ -7,7 +7,9 @@
 // the groove.
 #include "tools/module/track.h"
 
+#include <algorithm>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
