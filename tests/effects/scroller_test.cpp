@@ -162,10 +162,19 @@ TEST_F(ScrollerTest, LoadsTheShippedText) {
 
 TEST_F(ScrollerTest, ShippedTextDrawsOn471CallsAndFinishesOnThe472nd) {
     ASSERT_EQ(scroller.loadText(), 1);
+    const std::int32_t first = scroller.text[0];
+    const std::int32_t last = scroller.text[42];
     for (int call = 0; call < 471; ++call) {
         SCOPED_TRACE(call);
         ASSERT_EQ(scroller.scrollX, 640.0f - 3.0f * static_cast<float>(call));
-        ASSERT_FALSE(drawFrame().empty());
+        if (call == 0) {
+            EXPECT_EQ(drawFrame(), (std::set<Placement>{{first, 638, 403}}));
+        } else if (call == 470) {
+            // Only the last character is left: its last column shows at x 0.
+            EXPECT_EQ(drawFrame(), (std::set<Placement>{{last, -16, scroller.waveHeight(-16)}}));
+        } else {
+            ASSERT_EQ(scroller.draw(screen), 1);
+        }
         ASSERT_EQ(scroller.isFinished(), 0);
     }
     EXPECT_EQ(scroller.scrollX, -773.0f);
@@ -248,6 +257,14 @@ TEST_F(ScrollerTest, CharactersWithoutGlyphsAreSkipped) {
                                                  {'B', 190, scroller.waveHeight(190)}}));
 }
 
+TEST_F(ScrollerTest, BytesAbove127StaySkippedWithALargerGlyphTable) {
+    // With 224 cells, unsigned bytes 128 to 255 would find cells; read as negative codes they find none.
+    createScroller(16, 14);
+    loadText("\x80" "A\xc0\xff");
+    scroller.scrollX = 102.0f;
+    EXPECT_EQ(drawFrame(), (std::set<Placement>{{'A', 118, scroller.waveHeight(118)}}));
+}
+
 TEST_F(ScrollerTest, CharactersBeyondASmallerGlyphTableAreSkipped) {
     createScroller(16, 2); // codes 32 to 63 only
     loadText("1A?");
@@ -277,12 +294,14 @@ TEST_F(ScrollerTest, AMissingTextDrawsNothingAndFinishesOnceScrollXReachesOne) {
     EXPECT_EQ(scroller.textWidth, -1);
     int calls = 0;
     while (scroller.isFinished() == 0 && calls < 1000) {
-        EXPECT_TRUE(drawFrame().empty());
+        ASSERT_EQ(scroller.draw(screen), 1);
         ++calls;
     }
-    // 640, 637, ..., 4 draw (213 calls); the call that finds 1 finishes.
+    // 640, 637, ..., 4 scroll on (213 calls); the call that finds 1 finishes.
     EXPECT_EQ(calls, 214);
     EXPECT_EQ(scroller.scrollX, 1.0f);
+    // The screen was never cleared, so anything drawn on any call would still show.
+    EXPECT_TRUE(placements().empty());
 }
 
 TEST_F(ScrollerTest, LoadTextKeepsAtMost511Characters) {
