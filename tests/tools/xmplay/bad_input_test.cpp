@@ -1,0 +1,159 @@
+// Files xmplay cannot play: one line on stderr saying what is wrong, exit code 1, no crash, in
+// every mode.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "tests/music/xm_builder.h"
+#include "tools/xmplay/xmplay.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Pattern data of a built module starts after the 60 + 276 header bytes and a 9-byte pattern header.
+constexpr std::size_t patternDataOffset = 60 + 276 + 9;
+
+std::vector<std::uint8_t> fullModule()
+{
+    xm::Module module = xm::withSample(xm::sample8({0, 40, 80, 40, 0, -40, -80, -40}));
+    module.channels = 2;
+    xm::Pattern& pattern = module.patterns[0];
+    pattern.rows = 64;
+    pattern.cells.assign(128, xm::Cell{49, 1, 0x40, 0, 0});
+    return xm::build(module);
+}
+
+std::vector<std::uint8_t> cut(std::vector<std::uint8_t> bytes, std::size_t size)
+{
+    bytes.resize(size);
+    return bytes;
+}
+
+std::vector<std::uint8_t> withChannels(std::uint16_t channels)
+{
+    xm::Module module;
+    module.channels = channels;
+    return xm::build(module);
+}
+
+std::vector<std::uint8_t> text(const std::string& s)
+{
+    return {s.begin(), s.end()};
+}
+
+class XmplayBadInput : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder = fs::path(::testing::TempDir()) / ("xmplay_bad_" + std::to_string(getpid()));
+        fs::create_directories(folder);
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    std::string write(const std::string& name, const std::vector<std::uint8_t>& bytes)
+    {
+        const fs::path path = folder / name;
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                    static_cast<std::streamsize>(bytes.size()));
+        return path.string();
+    }
+
+    int run(std::vector<std::string> args)
+    {
+        out.str({});
+        err.str({});
+        return runXmplay(args, out, err);
+    }
+
+    fs::path folder;
+    std::ostringstream out;
+    std::ostringstream err;
+};
+
+struct BadFile {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+    const char* reason; // part of the error line
+};
+
+TEST_F(XmplayBadInput, EveryBadFileGetsOneLineAndExitCode1)
+{
+    const std::vector<std::uint8_t> full = fullModule();
+    ASSERT_GT(full.size(), patternDataOffset + 200);
+    const std::vector<BadFile> files{
+        {"empty.xm", {}, "is empty"},
+        {"text.xm", text("This is a text file and no module at all, but long enough."), "not an XM module"},
+        {"short.xm", text("Exten"), "not an XM module"},
+        {"signature-only.xm", cut(full, 17), "truncated"},
+        {"header-cut.xm", cut(full, 100), "truncated"},
+        {"order-table-cut.xm", cut(full, 300), "truncated"},
+        {"pattern-cut.xm", cut(full, patternDataOffset + 100), "truncated"},
+        {"pattern-header-cut.xm", cut(full, patternDataOffset - 4), "truncated"},
+        {"instrument-cut.xm", cut(full, full.size() - 60), "truncated"},
+        {"no-channels.xm", withChannels(0), "channel count 0"},
+        {"too-many-channels.xm", withChannels(300), "channel count 300"},
+    };
+    const std::string output = (folder / "out.wav").string();
+    for (const BadFile& file : files) {
+        const std::string path = write(file.name, file.bytes);
+        for (const std::vector<std::string>& mode :
+             {std::vector<std::string>{"--info", path}, {"--wav", output, path}, {path}}) {
+            EXPECT_EQ(run(mode), exitFailure) << file.name << " with " << mode[0];
+            const std::string line = err.str();
+            EXPECT_EQ(line.rfind("xmplay: " + path + ": ", 0), 0u) << line;
+            EXPECT_NE(line.find(file.reason), std::string::npos) << file.name << ": " << line;
+            EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1) << line;
+            EXPECT_TRUE(out.str().empty()) << out.str();
+        }
+    }
+}
+
+TEST_F(XmplayBadInput, MissingFileAndDirectory)
+{
+    const std::string missing = (folder / "missing.xm").string();
+    EXPECT_EQ(run({"--wav", (folder / "out.wav").string(), missing}), exitFailure);
+    EXPECT_EQ(err.str(), "xmplay: " + missing + ": no such file\n");
+    EXPECT_EQ(run({"--info", folder.string()}), exitFailure);
+    EXPECT_EQ(err.str(), "xmplay: " + folder.string() + ": is a directory, not an XM file\n");
+}
+
+TEST_F(XmplayBadInput, UnreadableFile)
+{
+    if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
+    const std::string path = write("locked.xm", fullModule());
+    fs::permissions(path, fs::perms::none);
+    EXPECT_EQ(run({"--info", path}), exitFailure);
+    EXPECT_NE(err.str().find("cannot be read"), std::string::npos) << err.str();
+}
+
+TEST_F(XmplayBadInput, TheCompleteFilePlays)
+{
+    const std::string path = write("full.xm", fullModule());
+    const std::string output = (folder / "out.wav").string();
+    EXPECT_EQ(run({"--wav", output, path}), exitSuccess) << err.str();
+    EXPECT_TRUE(err.str().empty()) << err.str();
+    // 64 rows of 6 ticks of 640 frames.
+    EXPECT_EQ(fs::file_size(output), 44u + 64u * 6u * 640u * 4u);
+    EXPECT_EQ(run({"--info", path}), exitSuccess) << err.str();
+    EXPECT_NE(out.str().find("Channels     2"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("8 points, 8-bit, no loop"), std::string::npos) << out.str();
+}
+
+TEST_F(XmplayBadInput, UnwritableWavAndBadOptions)
+{
+    const std::string path = write("full.xm", fullModule());
+    EXPECT_EQ(run({"--wav", (folder / "no-such-folder" / "out.wav").string(), path}), exitFailure);
+    EXPECT_NE(err.str().find("cannot be created"), std::string::npos) << err.str();
+    EXPECT_EQ(run({path, "--rate", "5"}), exitUsage);
+    const std::string line = err.str();
+    EXPECT_NE(line.find("--rate takes"), std::string::npos) << line;
+    EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1);
+}
+
+} // namespace

@@ -1,0 +1,137 @@
+// xmplay over the real XM files: --info and a 10-second --wav of each, and the dry run's length
+// against the replay engine's own position flow.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <vector>
+
+#include "music/audio_output.h"
+#include "music/player.h"
+#include "tools/xmplay/module_file.h"
+#include "tools/xmplay/song_end.h"
+#include "tools/xmplay/xmplay.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::int32_t rate = 32000;
+constexpr double renderSeconds = 10.0;
+
+struct CorpusFile {
+    std::string path;
+    std::map<std::string, std::string> manifest; // column name -> value
+};
+
+// The files named in MANIFEST.tsv, with their columns.
+std::vector<CorpusFile> corpusFiles()
+{
+    std::vector<CorpusFile> files;
+    std::ifstream manifest(fs::path(INTRO_CORPUS_DIR) / "MANIFEST.tsv");
+    std::string line;
+    std::vector<std::string> columns;
+    while (std::getline(manifest, line)) {
+        std::vector<std::string> fields;
+        std::istringstream row(line);
+        for (std::string field; std::getline(row, field, '\t');) fields.push_back(field);
+        if (columns.empty()) {
+            columns = fields;
+            continue;
+        }
+        CorpusFile file;
+        for (std::size_t i = 0; i < fields.size() && i < columns.size(); ++i) file.manifest[columns[i]] = fields[i];
+        file.path = (fs::path(INTRO_CORPUS_DIR) / file.manifest["file"]).string();
+        files.push_back(file);
+    }
+    return files;
+}
+
+class XmplayCorpus : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        files = corpusFiles();
+        if (files.empty()) GTEST_SKIP() << "no corpus at " << INTRO_CORPUS_DIR;
+        folder = fs::path(::testing::TempDir()) / ("xmplay_corpus_" + std::to_string(getpid()));
+        fs::create_directories(folder);
+    }
+    void TearDown() override
+    {
+        closeAudioOutput();
+        if (!folder.empty()) fs::remove_all(folder);
+    }
+
+    std::vector<CorpusFile> files;
+    fs::path folder;
+};
+
+TEST_F(XmplayCorpus, InfoDescribesEveryFile)
+{
+    for (const CorpusFile& file : files) {
+        SCOPED_TRACE(file.path);
+        std::ostringstream out;
+        std::ostringstream err;
+        ASSERT_EQ(runXmplay(std::vector<std::string>{"--info", file.path}, out, err), exitSuccess) << err.str();
+        const std::string info = out.str();
+        EXPECT_NE(info.find("Channels     " + file.manifest.at("channels") + "\n"), std::string::npos) << info;
+        EXPECT_NE(info.find("Instruments  " + file.manifest.at("instruments") + "\n"), std::string::npos) << info;
+        EXPECT_NE(info.find("Orders       " + file.manifest.at("song_length") + ","), std::string::npos) << info;
+        EXPECT_NE(info.find("speed " + file.manifest.at("tempo") + ", " + file.manifest.at("bpm") + " BPM"),
+                  std::string::npos)
+            << info;
+        // Every sample with sound states its bits as the file stores them.
+        EXPECT_EQ(info.find(", 0-bit,"), std::string::npos) << info;
+        EXPECT_NE(info.find("Length       "), std::string::npos);
+    }
+}
+
+TEST_F(XmplayCorpus, TenSecondWavOfEveryFile)
+{
+    const std::string output = (folder / "ten.wav").string();
+    for (const CorpusFile& file : files) {
+        SCOPED_TRACE(file.path);
+        std::ostringstream out;
+        std::ostringstream err;
+        ASSERT_EQ(runXmplay(std::vector<std::string>{"--wav", output, "--seconds", "10", file.path}, out, err),
+                  exitSuccess)
+            << err.str();
+        std::ifstream wav(output, std::ios::binary);
+        const std::vector<char> bytes{std::istreambuf_iterator<char>(wav), std::istreambuf_iterator<char>()};
+        ASSERT_EQ(bytes.size(), 44u + static_cast<std::size_t>(renderSeconds * rate) * 4);
+        const bool sound = std::any_of(bytes.begin() + 44, bytes.end(), [](char b) { return b != 0; });
+        EXPECT_TRUE(sound);
+    }
+}
+
+// The dry run must end where the engine's own playback ends: tick the engine (no mixing) with the
+// watch in between until it sees the song come round, and compare frame counts.
+TEST_F(XmplayCorpus, DryRunLengthMatchesTheEngine)
+{
+    for (const CorpusFile& file : files) {
+        SCOPED_TRACE(file.path);
+        std::string error;
+        Song* song = loadModuleFile(file.path, nullptr, error);
+        ASSERT_NE(song, nullptr) << error;
+        ASSERT_TRUE(openAudioOutput(rate, platform::WaveOutBackend::Offline));
+        const SongScan scan = scanSong(*song, rate, 1, static_cast<std::int64_t>(maxRowsPerPass) * rate);
+        EXPECT_TRUE(scan.ended);
+        SongEndWatch watch;
+        watchSongEnd(*song, watch, 1);
+        ASSERT_TRUE(startSong(song));
+        for (std::int64_t ticks = 0; watch.endFrame < 0 && ticks <= scan.ticks + 1; ++ticks) song->tickHandler(*song);
+        EXPECT_EQ(watch.endFrame, scan.frames);
+        EXPECT_EQ(watch.rowTicks, scan.rows);
+        stopSong(song);
+        unwatchSongEnd(*song);
+        freeSong(song);
+        closeAudioOutput();
+    }
+}
+
+} // namespace

@@ -1,0 +1,190 @@
+// xmplay's command line, its status line and its WAV header.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tools/xmplay/options.h"
+#include "tools/xmplay/status_line.h"
+#include "tools/xmplay/wav_file.h"
+
+namespace {
+
+struct GoodLine {
+    std::vector<std::string> args;
+    XmplayOptions expected;
+};
+
+XmplayOptions expect(std::string module, std::string wav = "", double seconds = 0.0, std::int32_t loops = 1,
+                     std::int32_t rate = defaultPlayRate, bool info = false, bool help = false)
+{
+    XmplayOptions options;
+    options.modulePath = std::move(module);
+    options.wavPath = std::move(wav);
+    options.seconds = seconds;
+    options.loops = loops;
+    options.rate = rate;
+    options.info = info;
+    options.help = help;
+    return options;
+}
+
+TEST(Options, AcceptedLines)
+{
+    const std::vector<GoodLine> lines{
+        {{"song.xm"}, expect("song.xm")},
+        {{"--wav", "out.wav", "song.xm"}, expect("song.xm", "out.wav")},
+        {{"song.xm", "--wav=out.wav", "--seconds", "2.5", "--loops", "3", "--rate", "44100"},
+         expect("song.xm", "out.wav", 2.5, 3, 44100)},
+        {{"--rate=8000", "--info", "a.xm"}, expect("a.xm", "", 0.0, 1, 8000, true)},
+        {{"--rate", "96000", "a.xm"}, expect("a.xm", "", 0.0, 1, 96000)},
+        {{"--help"}, expect("", "", 0.0, 1, defaultPlayRate, false, true)},
+        {{"-h", "a.xm"}, expect("a.xm", "", 0.0, 1, defaultPlayRate, false, true)},
+    };
+    for (const GoodLine& line : lines) {
+        XmplayOptions options;
+        std::string error;
+        ASSERT_TRUE(parseOptions(line.args, options, error)) << line.args[0] << ": " << error;
+        EXPECT_EQ(options.modulePath, line.expected.modulePath);
+        EXPECT_EQ(options.wavPath, line.expected.wavPath);
+        EXPECT_EQ(options.seconds, line.expected.seconds);
+        EXPECT_EQ(options.loops, line.expected.loops);
+        EXPECT_EQ(options.rate, line.expected.rate);
+        EXPECT_EQ(options.info, line.expected.info);
+        EXPECT_EQ(options.help, line.expected.help);
+    }
+}
+
+struct BadLine {
+    std::vector<std::string> args;
+    const char* reason; // a part of the error text
+};
+
+TEST(Options, RefusedLinesSayWhy)
+{
+    const std::vector<BadLine> lines{
+        {{}, "no XM file"},
+        {{"--wav"}, "--wav needs a value"},
+        {{"a.xm", "--wav="}, "--wav needs a file name"},
+        {{"a.xm", "--rate", "7999"}, "--rate takes"},
+        {{"a.xm", "--rate", "96001"}, "--rate takes"},
+        {{"a.xm", "--rate", "32k"}, "--rate takes"},
+        {{"a.xm", "--seconds", "0"}, "--seconds takes"},
+        {{"a.xm", "--seconds", "-3"}, "--seconds takes"},
+        {{"a.xm", "--seconds", "nan"}, "--seconds takes"},
+        {{"a.xm", "--seconds", "20000"}, "--seconds takes"},
+        {{"a.xm", "--loops", "0"}, "--loops takes"},
+        {{"a.xm", "--loops", "101"}, "--loops takes"},
+        {{"a.xm", "--info=yes"}, "takes no value"},
+        {{"a.xm", "--volume", "3"}, "unknown option --volume"},
+        {{"a.xm", "b.xm"}, "one XM file at a time"},
+    };
+    for (const BadLine& line : lines) {
+        XmplayOptions options;
+        std::string error;
+        EXPECT_FALSE(parseOptions(line.args, options, error)) << line.reason;
+        EXPECT_NE(error.find(line.reason), std::string::npos) << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos);
+    }
+}
+
+TEST(StatusLine, Times)
+{
+    EXPECT_EQ(formatTime(0.0), "0:00");
+    EXPECT_EQ(formatTime(59.99), "0:59");
+    EXPECT_EQ(formatTime(61.0), "1:01");
+    EXPECT_EQ(formatTime(3600.0 + 62.0), "1:01:02");
+    EXPECT_EQ(formatTime(-5.0), "0:00");
+}
+
+TEST(StatusLine, ProgressBar)
+{
+    EXPECT_EQ(progressBar(0.0, 4), "[----]");
+    EXPECT_EQ(progressBar(0.5, 4), "[##--]");
+    EXPECT_EQ(progressBar(1.0, 4), "[####]");
+    EXPECT_EQ(progressBar(7.0, 4), "[####]");
+    EXPECT_EQ(progressBar(-1.0, 4), "[----]");
+}
+
+TEST(StatusLine, PlayLineFitsAndShowsThePosition)
+{
+    PlayStatus status{"a_rather_long_module_file_name_indeed.xm", 3, 25, 7, 12, 64, 83.0, 225.0};
+    for (const int columns : {40, 79, 132}) {
+        const std::string line = playStatusLine(status, columns);
+        EXPECT_LE(static_cast<int>(line.size()), columns) << line;
+    }
+    const std::string wide = playStatusLine(status, 132);
+    EXPECT_NE(wide.find("order 3/25"), std::string::npos) << wide;
+    EXPECT_NE(wide.find("pattern 7"), std::string::npos) << wide;
+    EXPECT_NE(wide.find("row 12/64"), std::string::npos) << wide;
+    EXPECT_NE(wide.find("1:23 / 3:45"), std::string::npos) << wide;
+    EXPECT_NE(wide.find("[#"), std::string::npos) << wide;
+    EXPECT_EQ(static_cast<int>(wide.size()), 132);
+}
+
+TEST(StatusLine, RenderLineShowsThePercentage)
+{
+    const std::string line = renderStatusLine("song.xm", 30.0, 120.0, 79);
+    EXPECT_NE(line.find(" 25%"), std::string::npos) << line;
+    EXPECT_NE(line.find("0:30 / 2:00"), std::string::npos) << line;
+    EXPECT_LE(line.size(), 79u);
+    EXPECT_NE(renderStatusLine("song.xm", 1.0, 0.0, 79).find("  0%"), std::string::npos);
+}
+
+TEST(WavFile, HeaderDescribes16BitStereo)
+{
+    const auto header = wavHeader(44100, 1000);
+    auto u32 = [&](std::size_t at) {
+        return std::uint32_t{header[at]} | std::uint32_t{header[at + 1]} << 8 | std::uint32_t{header[at + 2]} << 16 |
+               std::uint32_t{header[at + 3]} << 24;
+    };
+    auto u16 = [&](std::size_t at) { return static_cast<std::uint16_t>(header[at] | header[at + 1] << 8); };
+    EXPECT_EQ(std::memcmp(header.data(), "RIFF", 4), 0);
+    EXPECT_EQ(u32(4), 1036u);
+    EXPECT_EQ(std::memcmp(&header[8], "WAVEfmt ", 8), 0);
+    EXPECT_EQ(u32(16), 16u);
+    EXPECT_EQ(u16(20), 1);
+    EXPECT_EQ(u16(22), 2);
+    EXPECT_EQ(u32(24), 44100u);
+    EXPECT_EQ(u32(28), 44100u * 4);
+    EXPECT_EQ(u16(32), 4);
+    EXPECT_EQ(u16(34), 16);
+    EXPECT_EQ(std::memcmp(&header[36], "data", 4), 0);
+    EXPECT_EQ(u32(40), 1000u);
+}
+
+TEST(WavFile, StreamedDataAndFinalSizes)
+{
+    const std::string path = ::testing::TempDir() + "xmplay_stream.wav";
+    WavFile wav;
+    std::string error;
+    ASSERT_TRUE(openWav(wav, path, 8000, error)) << error;
+    const std::vector<std::int16_t> first{1, -1, 300, -300};
+    const std::vector<std::int16_t> second{32767, -32768};
+    appendWav(wav, first);
+    appendWav(wav, second);
+    ASSERT_TRUE(closeWav(wav, path, error)) << error;
+
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    std::vector<std::uint8_t> bytes(100);
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
+    std::fclose(file);
+    ASSERT_EQ(bytes.size(), wavHeaderBytes + 12);
+    const auto expected = wavHeader(8000, 12);
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), bytes.begin()));
+    const std::vector<std::uint8_t> data(bytes.begin() + wavHeaderBytes, bytes.end());
+    EXPECT_EQ(data, (std::vector<std::uint8_t>{1, 0, 0xFF, 0xFF, 0x2C, 0x01, 0xD4, 0xFE, 0xFF, 0x7F, 0x00, 0x80}));
+    std::remove(path.c_str());
+}
+
+TEST(WavFile, UnwritablePathIsReported)
+{
+    WavFile wav;
+    std::string error;
+    EXPECT_FALSE(openWav(wav, "/nonexistent-folder/out.wav", 32000, error));
+    EXPECT_NE(error.find("cannot be created"), std::string::npos) << error;
+}
+
+} // namespace
