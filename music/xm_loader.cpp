@@ -17,7 +17,6 @@ namespace {
 constexpr char signature[] = "Extended Module: ";
 constexpr std::int32_t signatureLength = 17;
 constexpr std::int32_t headerSizeOffset = 60;
-constexpr std::int32_t sampleHeaderBytes = 40;
 constexpr std::uint8_t fileKeyOffNote = 97;
 
 // Little-endian reads through the stream. A read past the end leaves zeroes.
