@@ -2,8 +2,9 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+FUZZ_SECONDS ?= 60
 
-.PHONY: run test deps configure build asan-test tsan-test clean
+.PHONY: run test deps configure build asan-test tsan-test fuzz clean
 
 run: build
 	./$(BUILD)/app/intro $(ARGS)
@@ -29,6 +30,11 @@ tsan-test: deps
 	cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DINTRO_TSAN=ON -DINTRO_BENCH=OFF
 	cmake --build build-tsan -j $(JOBS)
 	cd build-tsan && ctest --output-on-failure -j $(JOBS) -L thread
+
+fuzz: deps
+	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DINTRO_FUZZ=ON -DBUILD_TESTING=OFF -DINTRO_BENCH=OFF
+	cmake --build build-fuzz -j $(JOBS) --target fuzz_xm fuzz_object_text fuzz_bitmap fuzz_seed_writer
+	bash fuzz/run_fuzzers.sh build-fuzz $(FUZZ_SECONDS)
 
 clean:
 	rm -rf build build-asan build-tsan
