@@ -375,13 +375,13 @@ void fill(PatternWriter& w) {
 void breakdown(PatternWriter& w) {
     for (int bar = 0; bar < 4; ++bar) {
         const Chord& chord = breakChords[static_cast<std::size_t>(bar)];
-        pad(w, bar, chord, 0x34);
+        pad(w, bar, chord, 0x28);
         bassLine(w, bar, chord, "L...........o...", 0x28);
         arpeggio(w, bar, chord, 0x18, 0x10, "A...a...A...a...");
         if (bar >= 2)
             w.steps(HatChannel, bar * barRows, "..c...c...c...cc", [](char) { return cellText(49, Hats, 0x0A); });
     }
-    w.melody(LeadChannel, 0, Lead, 0x30, breakTune);
+    w.melody(LeadChannel, 0, Lead, 0x26, breakTune);
     w.echo(LeadChannel, EchoChannel, 3, Echo);
     // The bell answers the lead an octave down, with the pad fading out in the last bar.
     w.melody(BellChannel, 4, Bell, 0x14, "C-5:4 D-5:4 E-5:4 ---:4 D-5:4 B-4:4 G-4:8 C-5:4 B-4:4 A-4:4 E-4:8");
@@ -393,7 +393,7 @@ void breakdown(PatternWriter& w) {
 void interlude(PatternWriter& w) {
     for (int bar = 0; bar < 4; ++bar) {
         const Chord& chord = interludeChords[static_cast<std::size_t>(bar)];
-        pad(w, bar, chord, 0x34);
+        pad(w, bar, chord, 0x28);
         bassLine(w, bar, chord, "L.......L.....o.", 0x28);
         arpeggio(w, bar, chord, 0x18, 0x10, "A.a.A.a.A.a.A.a.");
         w.steps(HatChannel, bar * barRows, "..c...c...c...c.", [](char) { return cellText(49, Hats, 0x0C); });
