@@ -94,10 +94,12 @@ void Scroller::restart() {
     scrollX = static_cast<float>(screenWidth);
 }
 
-bool Scroller::isOnScreen(std::int32_t px) const { return px >= -glyphWidth && px < screenWidth; }
+bool Scroller::isOnScreen(std::int32_t px) const {
+    return px >= -glyphWidth && px < screenWidth;
+}
 
 std::int32_t Scroller::waveHeight(std::int32_t px) const {
-    const double angle =
-        static_cast<double>(px) / screenWidth * static_cast<double>(wavePi) * 2.0 * static_cast<double>(waveFrequency);
+    const double angle = static_cast<double>(px) / screenWidth * static_cast<double>(wavePi) * 2.0 *
+                         static_cast<double>(waveFrequency);
     return truncateToInt32(waveBaseline + static_cast<double>(waveAmplitude) * std::sin(angle));
 }

@@ -38,7 +38,8 @@ int Starfield::draw(Surface& destination, std::int32_t x, std::int32_t y, std::i
     if (std::uint8_t* pixels = band.lock()) {
         const std::int32_t pitch = band.pitch;
         for (const Star& star : stars) {
-            if (star.layer < starLayerCount - 1) plotPixel(pixels, pitch, star.x, star.y, starColours[star.layer]);
+            if (star.layer >= starLayerCount - 1) continue; // the last layer stays dark
+            plotPixel(pixels, pitch, star.x, star.y, starColours[star.layer]);
         }
         band.unlock();
     }

@@ -35,7 +35,8 @@ template <typename Visit> void forEachPixel(Surface& surface, Visit visit) {
     for (std::int32_t y = 0; y < surface.height; ++y) {
         for (std::int32_t x = 0; x < surface.width; ++x) {
             std::uint16_t value = 0;
-            std::memcpy(&value, pixels + static_cast<std::ptrdiff_t>(surface.pitch) * y + 2 * x, sizeof value);
+            std::memcpy(&value, pixels + static_cast<std::ptrdiff_t>(surface.pitch) * y + 2 * x,
+                        sizeof value);
             visit(x, y, value);
         }
     }

@@ -30,7 +30,11 @@ using Placement = std::tuple<std::int32_t, std::int32_t, std::int32_t>;
 class StringTable {
 public:
     explicit StringTable(std::string text) : bytes(std::move(text)), size(bytes.size()) {
-        entry = {platform::ResourceKind::String, 1, "", "", reinterpret_cast<const std::uint8_t*>(bytes.data()),
+        entry = {platform::ResourceKind::String,
+                 1,
+                 "",
+                 "",
+                 reinterpret_cast<const std::uint8_t*>(bytes.data()),
                  &size};
         platform::setResourceTable(std::span(&entry, 1));
     }
@@ -67,7 +71,9 @@ protected:
         ASSERT_NE(pixels, nullptr);
         const std::int32_t pitch = scroller.font.pitch;
         for (std::int32_t y = 0; y < 200; ++y) {
-            for (std::int32_t x = 0; x < 320; ++x) setPixel(pixels, pitch, x, y, 1);
+            for (std::int32_t x = 0; x < 320; ++x) {
+                setPixel(pixels, pitch, x, y, 1);
+            }
         }
         for (std::int32_t code = 32; code < 128; ++code) {
             const std::int32_t left = 1 + 19 * ((code - 32) % 16);
@@ -119,7 +125,9 @@ TEST(ScrollerConstruction, StartsEmptyWithTheDefaultWave) {
     EXPECT_EQ(scroller.waveBaseline, 240);
     EXPECT_EQ(scroller.waveAmplitude, 44.0f);
     EXPECT_EQ(scroller.scrollSpeed, 0);
-    for (char c : scroller.text) ASSERT_EQ(c, 0);
+    for (char c : scroller.text) {
+        ASSERT_EQ(c, 0);
+    }
     EXPECT_TRUE(scroller.glyphX.empty());
 }
 
@@ -142,7 +150,8 @@ TEST_F(ScrollerTest, CopiesExactlyTheGlyphOfEachCharacter) {
     loadText(" A");
     scroller.scrollX = 102.0f;
     // Every pixel of both glyphs is checked by placements(): any grid line or 18th row or column fails.
-    EXPECT_EQ(drawFrame(), (std::set<Placement>{{32, 100, scroller.waveHeight(100)}, {65, 118, scroller.waveHeight(118)}}));
+    EXPECT_EQ(drawFrame(), (std::set<Placement>{{32, 100, scroller.waveHeight(100)},
+                                                {65, 118, scroller.waveHeight(118)}}));
     int lit = 0;
     forEachPixel(screen, [&](std::int32_t, std::int32_t, std::uint16_t value) { lit += value != 0; });
     EXPECT_EQ(lit, 2 * glyphPlaces);
@@ -222,9 +231,11 @@ TEST_F(ScrollerTest, DrawsEachCharacterAtItsWaveHeight) {
 }
 
 TEST_F(ScrollerTest, SkipsOnlyCharactersOutsideTheScreen) {
-    const std::pair<std::int32_t, bool> cases[] = {
-        {-19, false}, {-18, true}, {-17, true}, {0, true}, {639, true}, {640, false}};
-    for (auto [px, onScreen] : cases) EXPECT_EQ(scroller.isOnScreen(px), onScreen) << "px " << px;
+    const std::pair<std::int32_t, bool> cases[] = {{-19, false}, {-18, true}, {-17, true},
+                                                   {0, true},    {639, true}, {640, false}};
+    for (auto [px, onScreen] : cases) {
+        EXPECT_EQ(scroller.isOnScreen(px), onScreen) << "px " << px;
+    }
 }
 
 TEST_F(ScrollerTest, ACharacterAtMinusSixteenShowsItsLastColumn) {
@@ -250,17 +261,17 @@ TEST_F(ScrollerTest, RestartBringsTheTextBackFromTheRightEdge) {
 
 TEST_F(ScrollerTest, CharactersWithoutGlyphsAreSkipped) {
     // Codes below 32 and bytes 128 to 255 have no glyph; 127 has the last cell.
-    loadText(std::string("\x1f" "A\x7f\x80\xff" "B\x01", 7));
+    loadText(std::string{'\x1f', 'A', '\x7f', '\x80', '\xff', 'B', '\x01'});
     scroller.scrollX = 102.0f;
     EXPECT_EQ(drawFrame(), (std::set<Placement>{{'A', 118, scroller.waveHeight(118)},
-                                                 {127, 136, scroller.waveHeight(136)},
-                                                 {'B', 190, scroller.waveHeight(190)}}));
+                                                {127, 136, scroller.waveHeight(136)},
+                                                {'B', 190, scroller.waveHeight(190)}}));
 }
 
 TEST_F(ScrollerTest, BytesAbove127StaySkippedWithALargerGlyphTable) {
     // With 224 cells, unsigned bytes 128 to 255 would find cells; read as negative codes they find none.
     createScroller(16, 14);
-    loadText("\x80" "A\xc0\xff");
+    loadText(std::string{'\x80', 'A', '\xc0', '\xff'});
     scroller.scrollX = 102.0f;
     EXPECT_EQ(drawFrame(), (std::set<Placement>{{'A', 118, scroller.waveHeight(118)}}));
 }
@@ -269,8 +280,8 @@ TEST_F(ScrollerTest, CharactersBeyondASmallerGlyphTableAreSkipped) {
     createScroller(16, 2); // codes 32 to 63 only
     loadText("1A?");
     scroller.scrollX = 102.0f;
-    EXPECT_EQ(drawFrame(),
-              (std::set<Placement>{{'1', 100, scroller.waveHeight(100)}, {'?', 136, scroller.waveHeight(136)}}));
+    EXPECT_EQ(drawFrame(), (std::set<Placement>{{'1', 100, scroller.waveHeight(100)},
+                                                {'?', 136, scroller.waveHeight(136)}}));
 }
 
 TEST_F(ScrollerTest, GlyphSizesOutOfRangeLeaveNoGlyphs) {

@@ -17,7 +17,9 @@ constexpr std::int32_t bandTop = 370;
 
 TEST(StarRandom, StartsWithTheKnownSequence) {
     StarRandom random;
-    for (std::int32_t expected : {41, 18467, 6334, 26500, 19169, 15724}) EXPECT_EQ(random.next(), expected);
+    for (std::int32_t expected : {41, 18467, 6334, 26500, 19169, 15724}) {
+        EXPECT_EQ(random.next(), expected);
+    }
 }
 
 class StarfieldTest : public ::testing::Test {
@@ -81,7 +83,8 @@ TEST_F(StarfieldTest, EveryCreateShowsTheSamePattern) {
 }
 
 TEST_F(StarfieldTest, SizesWithoutRoomGiveNoStars) {
-    for (auto [count, width, height] : {std::array{200, 0, 90}, std::array{200, 640, 0}, std::array{-5, 640, 90}}) {
+    for (auto [count, width, height] :
+         {std::array{200, 0, 90}, std::array{200, 640, 0}, std::array{-5, 640, 90}}) {
         Starfield empty;
         EXPECT_EQ(empty.create(device, count, width, height), 1);
         EXPECT_EQ(empty.starCount, 0);
@@ -97,8 +100,8 @@ struct Motion {
 
 TEST_F(StarfieldTest, MovesEachLayerAtItsSpeedAndWrapsAtTheRightEdge) {
     const Motion cases[] = {
-        {0, 637, 0}, {3, 639, 0}, {0, 635, 639}, {0, 0, 4},     {1, 10, 13}, {1, 636, 639},
-        {1, 637, 0}, {2, 637, 639}, {2, 638, 0}, {3, 638, 639}, {4, 639, 639}, {4, 0, 0},
+        {0, 637, 0}, {3, 639, 0},   {0, 635, 639}, {0, 0, 4},     {1, 10, 13},   {1, 636, 639},
+        {1, 637, 0}, {2, 637, 639}, {2, 638, 0},   {3, 638, 639}, {4, 639, 639}, {4, 0, 0},
     };
     for (const Motion& motion : cases) {
         SCOPED_TRACE(::testing::Message() << "layer " << motion.layer << " at " << motion.x);
@@ -124,7 +127,9 @@ TEST_F(StarfieldTest, ShowsStarThreeWhiteAtItsNewPlaceEachFrame) {
 
 TEST_F(StarfieldTest, LayerFourNeitherMovesNorShows) {
     createWithStars({{300, 20, 4}});
-    for (int frame = 0; frame < 3; ++frame) drawFrame();
+    for (int frame = 0; frame < 3; ++frame) {
+        drawFrame();
+    }
     EXPECT_EQ(starfield.stars[0].x, 300);
     int lit = 0;
     forEachPixel(screen, [&](std::int32_t, std::int32_t, std::uint16_t value) { lit += value != 0; });
