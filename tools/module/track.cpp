@@ -64,15 +64,14 @@ const Progression variationChordsB{Dm, Am, F, E};
 const Progression interludeChords{Dm, G, C, E};
 
 std::string cellText(int note, int instrument, int volume, std::string_view effect = "...") {
-    return noteName(note) + " " + hex2(instrument) + " " + (volume < 0 ? std::string("..") : hex2(volume)) + " " +
-           std::string(effect);
+    return noteName(note) + " " + hex2(instrument) + " " + hex2(volume) + " " + std::string(effect);
 }
 
 // Writes text into one pattern and keeps the first error with the place it happened.
 class PatternWriter {
 public:
-    PatternWriter(ModulePattern& pattern, std::string name, std::string& error)
-        : pattern_(pattern), name_(std::move(name)), error_(error) {}
+    PatternWriter(ModulePattern& target, std::string sectionName, std::string& firstError)
+        : pattern(target), name(std::move(sectionName)), error(firstError) {}
 
     void cell(int channel, int row, std::string_view text) {
         ModuleCell parsed;
@@ -92,8 +91,8 @@ public:
     }
 
     // One character per row; '.' leaves the row alone, any other character is looked up in the legend.
-    void steps(int channel, int row, std::string_view pattern, const std::function<std::string(char)>& legend) {
-        for (char step : pattern) {
+    void steps(int channel, int row, std::string_view sequence, const std::function<std::string(char)>& legend) {
+        for (char step : sequence) {
             if (step != '.')
                 cell(channel, row, legend(step));
             ++row;
@@ -139,16 +138,16 @@ public:
     // column, so the copy plays at its own instrument's level: the classic tracker echo.
     // A release that falls beyond the pattern's end still releases the copy on the last row.
     void echo(int from, int to, int delay, int instrument) {
-        for (int row = pattern_.rows - 1 - delay; row >= 0; --row) {
-            ModuleCell copy = pattern_.at(row, from);
+        for (int row = pattern.rows - 1 - delay; row >= 0; --row) {
+            ModuleCell copy = pattern.at(row, from);
             if (copy.instrument != 0)
                 copy.instrument = static_cast<std::uint8_t>(instrument);
             copy.volumeColumn = 0;
             put(to, row + delay, copy);
         }
-        for (int row = pattern_.rows - delay; row < pattern_.rows; ++row) {
-            if (pattern_.at(row, from).note == moduleKeyOff)
-                pattern_.at(pattern_.rows - 1, to) = ModuleCell{moduleKeyOff};
+        for (int row = pattern.rows - delay; row < pattern.rows; ++row) {
+            if (pattern.at(row, from).note == moduleKeyOff)
+                pattern.at(pattern.rows - 1, to) = ModuleCell{moduleKeyOff};
         }
     }
 
@@ -185,19 +184,19 @@ private:
     }
 
     void put(int channel, int row, const ModuleCell& parsed) {
-        if (row < 0 || row >= pattern_.rows || channel < 0 || channel >= pattern_.channels)
+        if (row < 0 || row >= pattern.rows || channel < 0 || channel >= pattern.channels)
             return fail(channel, row, "cell outside the pattern");
-        pattern_.at(row, channel) = parsed;
+        pattern.at(row, channel) = parsed;
     }
 
     void fail(int channel, int row, const std::string& message) {
-        if (error_.empty())
-            error_ = name_ + ", channel " + std::to_string(channel) + ", row " + std::to_string(row) + ": " + message;
+        if (error.empty())
+            error = name + ", channel " + std::to_string(channel) + ", row " + std::to_string(row) + ": " + message;
     }
 
-    ModulePattern& pattern_;
-    std::string name_;
-    std::string& error_;
+    ModulePattern& pattern;
+    std::string name;
+    std::string& error;
 };
 
 // --- The parts, bar by bar -------------------------------------------------------------------
@@ -365,9 +364,9 @@ void fill(PatternWriter& w) {
     }
     pad(w, 0, G, 0x30);
     snareRun(w, 0, 8, 2, 0x18);
-    const int toms[] = {61, 61, 58, 58, 54, 54, 49, 49, 46, 46, 42, 42, 42, 37, 37, 37};
-    for (int row = 0; row < barRows; ++row)
-        w.cell(SnareChannel, barRows + row, cellText(toms[row], Snare, 0x20 + row, row % 2 ? "902" : "..."));
+    w.phrase(SnareChannel, barRows,
+             "C-5 02 20|C-5 02 21 902|A-4 02 22|A-4 02 23 902|F-4 02 24|F-4 02 25 902|C-4 02 26|C-4 02 27 902|"
+             "A-3 02 28|A-3 02 29 902|F-3 02 2A|F-3 02 2B 902|F-3 02 2C|C-3 02 2D 902|C-3 02 2E|C-3 02 2F 902|");
     riser(w, 0, 2 * barRows - 1, 0x08, 0x24, "103");
     w.cell(FxChannel, 2 * barRows - 1, "... .. .. D00");
 }
