@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <climits>
+#include <limits>
 #include <set>
 #include <span>
 #include <string>
@@ -218,6 +220,14 @@ TEST_F(ScrollerTest, WaveHeightsFollowTheStartUpCurve) {
     for (const WavePoint& point : wavePoints) {
         EXPECT_EQ(scroller.waveHeight(point.px), point.y) << "px " << point.px;
     }
+}
+
+TEST_F(ScrollerTest, WaveHeightsBeyondTheIntegerRangeSaturate) {
+    scroller.setWave(2.0f, 405, 1e30f, 3);
+    EXPECT_EQ(scroller.waveHeight(80), INT32_MAX);
+    EXPECT_EQ(scroller.waveHeight(240), INT32_MIN);
+    scroller.setWave(2.0f, 405, std::numeric_limits<float>::quiet_NaN(), 3);
+    EXPECT_EQ(scroller.waveHeight(80), 0);
 }
 
 TEST_F(ScrollerTest, DrawsEachCharacterAtItsWaveHeight) {
