@@ -16,7 +16,7 @@ constexpr float wavePi = 3.1415925f;
 
 // Truncates toward zero; values beyond the 32-bit range saturate and NaN gives 0.
 std::int32_t truncateToInt32(double value) {
-    if (!(value == value)) return 0;
+    if (std::isnan(value)) return 0;
     if (value <= -2147483648.0) return INT32_MIN;
     if (value >= 2147483647.0) return INT32_MAX;
     return static_cast<std::int32_t>(value);
