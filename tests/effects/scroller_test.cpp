@@ -148,6 +148,29 @@ TEST_F(ScrollerTest, BuildsOneGlyphCellPerCharacter) {
     EXPECT_EQ(scroller.scrollX, 640.0f);
 }
 
+TEST_F(ScrollerTest, DrawsFromTheShippedFontSheet) {
+    Scroller shipped;
+    ASSERT_EQ(shipped.create(device, 102, 18, 18, 16, 6), 1);
+    EXPECT_EQ(shipped.font.width, 320);
+    EXPECT_EQ(shipped.font.height, 200);
+    {
+        StringTable table("A");
+        ASSERT_EQ(shipped.loadText(), 1);
+    }
+    shipped.setWave(2.0f, 405, 30.0f, 3);
+    shipped.scrollX = 102.0f;
+    ASSERT_EQ(shipped.draw(screen), 1);
+    const std::int32_t top = shipped.waveHeight(100);
+    int inside = 0;
+    forEachPixel(screen, [&](std::int32_t x, std::int32_t y, std::uint16_t value) {
+        if (value == 0) return;
+        const bool inGlyph = x >= 100 && x < 117 && y >= top && y < top + 17;
+        EXPECT_TRUE(inGlyph) << "pixel outside the glyph at " << x << ", " << y;
+        inside += inGlyph;
+    });
+    EXPECT_GT(inside, 0);
+}
+
 TEST_F(ScrollerTest, CopiesExactlyTheGlyphOfEachCharacter) {
     loadText(" A");
     scroller.scrollX = 102.0f;
