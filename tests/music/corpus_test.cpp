@@ -1,6 +1,7 @@
 // Corpus tests: every real XM file in the shared corpus loads and matches its manifest.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -68,7 +69,8 @@ TEST(Corpus, EveryFileLoadsAndMatchesTheManifest)
         xm::SongPtr song = loadFile(corpusDir / entry.file, error);
         ASSERT_TRUE(song) << entry.file << ": " << error;
         EXPECT_EQ(song->channelCount, entry.channels) << entry.file;
-        EXPECT_GE(song->patternCount, entry.patterns) << entry.file;
+        // The manifest counts the file's patterns; order entries may name one the file lacks.
+        EXPECT_EQ(song->patternCount, std::max(entry.patterns, song->usedPatternCount)) << entry.file;
         EXPECT_EQ(song->instrumentCount, entry.instruments) << entry.file;
         EXPECT_EQ(song->songLength, entry.songLength) << entry.file;
         EXPECT_EQ(song->defaultSpeed, entry.tempo) << entry.file;
