@@ -6,7 +6,10 @@
 #include <filesystem>
 #include <fstream>
 #include <numeric>
+#include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "music/audio_output.h"
 #include "music/file_stream.h"
@@ -175,7 +178,7 @@ TEST(StreamCallbacks, StreamKeepsTheRoutinesItWasOpenedWith)
 
 TEST(FileStream, ReadsSeeksAndTellsLikeTheResourceStream)
 {
-    const std::filesystem::path path = std::filesystem::temp_directory_path() / "music_file_stream_test.bin";
+    const std::filesystem::path path = std::filesystem::temp_directory_path() / ("music_file_stream_test_" + std::to_string(::getpid()) + ".bin");
     {
         std::ofstream file(path, std::ios::binary);
         file.write(reinterpret_cast<const char*>(trackBytes.data()), static_cast<std::streamsize>(trackBytes.size()));
