@@ -52,86 +52,92 @@ std::vector<CorpusFile> corpusFiles()
     return files;
 }
 
-class XmplayCorpus : public ::testing::Test {
+void PrintTo(const CorpusFile& file, std::ostream* out)
+{
+    *out << file.path;
+}
+
+class XmplayCorpus : public ::testing::TestWithParam<CorpusFile> {
 protected:
     void SetUp() override
     {
-        files = corpusFiles();
-        if (files.empty()) GTEST_SKIP() << "no corpus at " << INTRO_CORPUS_DIR;
         folder = fs::path(::testing::TempDir()) / ("xmplay_corpus_" + std::to_string(getpid()));
         fs::create_directories(folder);
     }
     void TearDown() override
     {
         closeAudioOutput();
-        if (!folder.empty()) fs::remove_all(folder);
+        fs::remove_all(folder);
     }
 
-    std::vector<CorpusFile> files;
     fs::path folder;
 };
 
-TEST_F(XmplayCorpus, InfoDescribesEveryFile)
+// Without the corpus folder there is nothing to run.
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(XmplayCorpus);
+
+TEST_P(XmplayCorpus, InfoDescribesTheFile)
 {
-    for (const CorpusFile& file : files) {
-        SCOPED_TRACE(file.path);
-        std::ostringstream out;
-        std::ostringstream err;
-        ASSERT_EQ(runXmplay(std::vector<std::string>{"--info", file.path}, out, err), exitSuccess) << err.str();
-        const std::string info = out.str();
-        EXPECT_NE(info.find("Channels     " + file.manifest.at("channels") + "\n"), std::string::npos) << info;
-        EXPECT_NE(info.find("Instruments  " + file.manifest.at("instruments") + "\n"), std::string::npos) << info;
-        EXPECT_NE(info.find("Orders       " + file.manifest.at("song_length") + ","), std::string::npos) << info;
-        EXPECT_NE(info.find("speed " + file.manifest.at("tempo") + ", " + file.manifest.at("bpm") + " BPM"),
-                  std::string::npos)
-            << info;
-        // Every sample with sound states its bits as the file stores them.
-        EXPECT_EQ(info.find(", 0-bit,"), std::string::npos) << info;
-        EXPECT_NE(info.find("Length       "), std::string::npos);
-    }
+    const CorpusFile& file = GetParam();
+    std::ostringstream out;
+    std::ostringstream err;
+    ASSERT_EQ(runXmplay(std::vector<std::string>{"--info", file.path}, out, err), exitSuccess) << err.str();
+    const std::string info = out.str();
+    EXPECT_NE(info.find("Channels     " + file.manifest.at("channels") + "\n"), std::string::npos) << info;
+    EXPECT_NE(info.find("Instruments  " + file.manifest.at("instruments") + "\n"), std::string::npos) << info;
+    EXPECT_NE(info.find("Orders       " + file.manifest.at("song_length") + ","), std::string::npos) << info;
+    EXPECT_NE(info.find("speed " + file.manifest.at("tempo") + ", " + file.manifest.at("bpm") + " BPM"),
+              std::string::npos)
+        << info;
+    // Every sample with sound states its bits as the file stores them.
+    EXPECT_EQ(info.find(", 0-bit,"), std::string::npos) << info;
+    EXPECT_NE(info.find("Length       "), std::string::npos);
 }
 
-TEST_F(XmplayCorpus, TenSecondWavOfEveryFile)
+TEST_P(XmplayCorpus, TenSecondWav)
 {
+    const CorpusFile& file = GetParam();
     const std::string output = (folder / "ten.wav").string();
-    for (const CorpusFile& file : files) {
-        SCOPED_TRACE(file.path);
-        std::ostringstream out;
-        std::ostringstream err;
-        ASSERT_EQ(runXmplay(std::vector<std::string>{"--wav", output, "--seconds", "10", file.path}, out, err),
-                  exitSuccess)
-            << err.str();
-        std::ifstream wav(output, std::ios::binary);
-        const std::vector<char> bytes{std::istreambuf_iterator<char>(wav), std::istreambuf_iterator<char>()};
-        ASSERT_EQ(bytes.size(), 44u + static_cast<std::size_t>(renderSeconds * rate) * 4);
-        const bool sound = std::any_of(bytes.begin() + 44, bytes.end(), [](char b) { return b != 0; });
-        EXPECT_TRUE(sound);
-    }
+    std::ostringstream out;
+    std::ostringstream err;
+    ASSERT_EQ(runXmplay(std::vector<std::string>{"--wav", output, "--seconds", "10", file.path}, out, err),
+              exitSuccess)
+        << err.str();
+    std::ifstream wav(output, std::ios::binary);
+    const std::vector<char> bytes{std::istreambuf_iterator<char>(wav), std::istreambuf_iterator<char>()};
+    ASSERT_EQ(bytes.size(), 44u + static_cast<std::size_t>(renderSeconds * rate) * 4);
+    const bool sound = std::any_of(bytes.begin() + 44, bytes.end(), [](char b) { return b != 0; });
+    EXPECT_TRUE(sound);
 }
 
 // The dry run must end where the engine's own playback ends: tick the engine (no mixing) with the
 // watch in between until it sees the song come round, and compare frame counts.
-TEST_F(XmplayCorpus, DryRunLengthMatchesTheEngine)
+TEST_P(XmplayCorpus, DryRunLengthMatchesTheEngine)
 {
-    for (const CorpusFile& file : files) {
-        SCOPED_TRACE(file.path);
-        std::string error;
-        Song* song = loadModuleFile(file.path, nullptr, error);
-        ASSERT_NE(song, nullptr) << error;
-        ASSERT_TRUE(openAudioOutput(rate, platform::WaveOutBackend::Offline));
-        const SongScan scan = scanSong(*song, rate, 1, static_cast<std::int64_t>(maxRowsPerPass) * rate);
-        EXPECT_TRUE(scan.ended);
-        SongEndWatch watch;
-        watchSongEnd(*song, watch, 1);
-        ASSERT_TRUE(startSong(song));
-        for (std::int64_t ticks = 0; watch.endFrame < 0 && ticks <= scan.ticks + 1; ++ticks) song->tickHandler(*song);
-        EXPECT_EQ(watch.endFrame, scan.frames);
-        EXPECT_EQ(watch.rowTicks, scan.rows);
-        stopSong(song);
-        unwatchSongEnd(*song);
-        freeSong(song);
-        closeAudioOutput();
-    }
+    const CorpusFile& file = GetParam();
+    std::string error;
+    Song* song = loadModuleFile(file.path, nullptr, error);
+    ASSERT_NE(song, nullptr) << error;
+    ASSERT_TRUE(openAudioOutput(rate, platform::WaveOutBackend::Offline));
+    const SongScan scan = scanSong(*song, rate, 1, static_cast<std::int64_t>(maxRowsPerPass) * rate);
+    EXPECT_TRUE(scan.ended);
+    SongEndWatch watch;
+    watchSongEnd(*song, watch, 1);
+    ASSERT_TRUE(startSong(song));
+    for (std::int64_t ticks = 0; watch.endFrame < 0 && ticks <= scan.ticks + 1; ++ticks) song->tickHandler(*song);
+    EXPECT_EQ(watch.endFrame, scan.frames);
+    EXPECT_EQ(watch.rowTicks, scan.rows);
+    stopSong(song);
+    unwatchSongEnd(*song);
+    freeSong(song);
 }
+
+INSTANTIATE_TEST_SUITE_P(Files, XmplayCorpus, ::testing::ValuesIn(corpusFiles()), [](const auto& info) {
+    std::string name = fs::path(info.param.path).stem().string();
+    for (char& ch : name) {
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    }
+    return name;
+});
 
 } // namespace
