@@ -11,36 +11,29 @@ fail() {
     exit 1
 }
 
-# A display number nobody uses: no lock file and no socket.
-number=""
-for n in $(seq 91 160); do
-    if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then
-        number=$n
-        break
-    fi
-done
-[ -n "$number" ] || fail "no free X display number"
-
-Xvfb ":$number" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+# Xvfb picks a free display number itself and writes it once it accepts connections.
+numberFile=$(mktemp)
+Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 5>"$numberFile" >/dev/null 2>&1 &
 xvfb=$!
 intro_pid=""
 cleanup() {
     [ -n "$intro_pid" ] && kill "$intro_pid" 2>/dev/null
     kill "$xvfb" 2>/dev/null
+    wait "$xvfb" 2>/dev/null
+    rm -f "$numberFile"
 }
 trap cleanup EXIT
 
-export DISPLAY=":$number"
-unset SDL_VIDEODRIVER WAYLAND_DISPLAY
-ready=0
-for _ in $(seq 1 50); do
-    if xdotool getdisplaygeometry >/dev/null 2>&1; then
-        ready=1
-        break
-    fi
+number=""
+for _ in $(seq 1 100); do
+    number=$(head -n 1 "$numberFile")
+    [ -n "$number" ] && break
+    kill -0 "$xvfb" 2>/dev/null || fail "Xvfb did not start"
     sleep 0.1
 done
-[ "$ready" = 1 ] || fail "Xvfb did not start on $DISPLAY"
+[ -n "$number" ] || fail "Xvfb gave no display number"
+export DISPLAY=":$number"
+unset SDL_VIDEODRIVER WAYLAND_DISPLAY
 
 if [ "$mode" = windowed ]; then
     "$intro" --windowed &
