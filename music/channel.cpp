@@ -126,10 +126,7 @@ void fadeoutStep(Channel& channel, const Instrument& instrument) {
 }
 
 void updateVoice(Channel& channel, const Sample& sample, const Song& song) {
-    const bool linearTable = (song.songFlags & linearFrequencyFlag) != 0;
-    std::int32_t hertz = 0;
-    const bool hasFrequency = periodFrequency(channel.period, channel.periodDelta, linearTable, hertz);
-    if (!hasFrequency) channel.updateFlags &= ~FrequencyChanged;
+    if (std::int64_t{channel.period} + channel.periodDelta == 0) channel.updateFlags &= ~FrequencyChanged;
     if (channel.voice == nullptr) return;
     Voice& voice = *channel.voice;
     const std::uint8_t flags = channel.updateFlags;
@@ -150,7 +147,11 @@ void updateVoice(Channel& channel, const Sample& sample, const Song& song) {
         const std::int32_t room = (128 - std::abs(panning - 128)) / 32;
         setVoicePanning(voice, room * (channel.panningEnvelopeState.output - 32) + panning);
     }
-    if (flags & FrequencyChanged) setVoiceFrequency(voice, hertz);
+    std::int32_t hertz = 0;
+    const bool linearTable = (song.songFlags & linearFrequencyFlag) != 0;
+    if ((flags & FrequencyChanged) && periodFrequency(channel.period, channel.periodDelta, linearTable, hertz)) {
+        setVoiceFrequency(voice, hertz);
+    }
     if (flags & StopVoice) {
         stopVoice(channel.voiceIndex);
         voice.startOffset = 0;

@@ -1,0 +1,114 @@
+// Tests of the offline song renderer and its WAV writer.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "music/audio_output.h"
+#include "music/song.h"
+#include "music/song_render.h"
+#include "tests/music/xm_builder.h"
+
+namespace {
+
+std::uint32_t readLittleEndian(const std::vector<std::uint8_t>& bytes, std::size_t at, int size) {
+    std::uint32_t value = 0;
+    for (int i = 0; i < size; ++i) value |= std::uint32_t{bytes[at + static_cast<std::size_t>(i)]} << (8 * i);
+    return value;
+}
+
+// A module whose first row plays a looped square wave on channel 0.
+std::vector<std::uint8_t> toneModule() {
+    std::vector<std::int8_t> pcm(64);
+    for (std::size_t i = 0; i < pcm.size(); ++i) pcm[i] = i < 32 ? 100 : -100;
+    xm::Sample sample = xm::sample8(pcm);
+    sample.type = 1;
+    sample.loopLengthBytes = 64;
+    xm::Module module = xm::withSample(sample);
+    module.channels = 1;
+    module.patterns[0].cells = {{49, 1, 0, 0, 0}};
+    return xm::build(module);
+}
+
+TEST(SongRender, PlaysTheModuleAfterTheDeviceLatency) {
+    const std::vector<std::uint8_t> bytes = toneModule();
+    RenderOptions options;
+    options.seconds = 1.0;
+    std::vector<std::int16_t> pcm;
+    std::string error;
+    ASSERT_TRUE(renderSongBytes(bytes, options, pcm, error)) << error;
+    ASSERT_EQ(pcm.size(), 32000u * 2);
+    // The first ring length (400 ms at 32000 Hz) is the device's silent start.
+    const std::size_t latencyFrames = static_cast<std::size_t>(ringFramesFor(32000));
+    for (std::size_t i = 0; i < 2 * latencyFrames - 2 * static_cast<std::size_t>(blockFramesFor(32000)); ++i) {
+        ASSERT_EQ(pcm[i], 0) << "sample " << i;
+    }
+    std::int32_t peak = 0;
+    for (std::size_t i = 2 * latencyFrames; i < pcm.size(); ++i) peak = std::max<std::int32_t>(peak, std::abs(pcm[i]));
+    EXPECT_GT(peak, 3000);
+}
+
+TEST(SongRender, StopCallbackEndsTheRenderAndSeesTheSong) {
+    const std::vector<std::uint8_t> bytes = toneModule();
+    RenderOptions options;
+    options.seconds = 10.0;
+    std::int32_t calls = 0;
+    options.stop = [&](const Song& song, std::int64_t frames) {
+        ++calls;
+        EXPECT_EQ(song.channelCount, 1);
+        return frames >= 3200;
+    };
+    std::vector<std::int16_t> pcm;
+    std::string error;
+    ASSERT_TRUE(renderSongBytes(bytes, options, pcm, error)) << error;
+    EXPECT_EQ(pcm.size(), 2u * 3200);
+    EXPECT_EQ(calls, 5); // blocks of 640 frames
+}
+
+TEST(SongRender, RefusesWhatIsNotAModule) {
+    const std::vector<std::uint8_t> bytes(100, 7);
+    RenderOptions options;
+    std::vector<std::int16_t> pcm;
+    std::string error;
+    EXPECT_FALSE(renderSongBytes(bytes, options, pcm, error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_TRUE(pcm.empty());
+    options.rate = 0;
+    EXPECT_FALSE(renderSongBytes(toneModule(), options, pcm, error));
+    EXPECT_FALSE(renderSongFile("/nonexistent/file.xm", RenderOptions{}, pcm, error));
+}
+
+TEST(SongRender, WavHeaderAndData) {
+    const std::vector<std::int16_t> pcm = {1, -1, 32767, -32768, 256, 0};
+    const std::string path = (std::filesystem::temp_directory_path() / "song_render_test.wav").string();
+    std::string error;
+    ASSERT_TRUE(writeWav(path.c_str(), pcm, 32000, error)) << error;
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::filesystem::remove(path);
+    ASSERT_EQ(bytes.size(), 44u + 12u);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "RIFF");
+    EXPECT_EQ(readLittleEndian(bytes, 4, 4), 36u + 12u);
+    EXPECT_EQ(std::string(bytes.begin() + 8, bytes.begin() + 16), "WAVEfmt ");
+    EXPECT_EQ(readLittleEndian(bytes, 16, 4), 16u);
+    EXPECT_EQ(readLittleEndian(bytes, 20, 2), 1u);
+    EXPECT_EQ(readLittleEndian(bytes, 22, 2), 2u);
+    EXPECT_EQ(readLittleEndian(bytes, 24, 4), 32000u);
+    EXPECT_EQ(readLittleEndian(bytes, 28, 4), 128000u);
+    EXPECT_EQ(readLittleEndian(bytes, 32, 2), 4u);
+    EXPECT_EQ(readLittleEndian(bytes, 34, 2), 16u);
+    EXPECT_EQ(std::string(bytes.begin() + 36, bytes.begin() + 40), "data");
+    EXPECT_EQ(readLittleEndian(bytes, 40, 4), 12u);
+    for (std::size_t i = 0; i < pcm.size(); ++i) {
+        EXPECT_EQ(static_cast<std::int16_t>(readLittleEndian(bytes, 44 + 2 * i, 2)), pcm[i]) << i;
+    }
+    EXPECT_FALSE(writeWav("/nonexistent/dir/out.wav", pcm, 32000, error));
+}
+
+} // namespace
