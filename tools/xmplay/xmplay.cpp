@@ -81,6 +81,10 @@ bool openSession(Session& session, const XmplayOptions& options, platform::WaveO
 
 int renderToWav(const XmplayOptions& options, std::ostream& out, std::ostream& err)
 {
+    std::error_code ignored;
+    if (std::filesystem::equivalent(options.wavPath, options.modulePath, ignored)) {
+        return fail(err, options.wavPath + ": is the module itself; writing the WAV there would destroy it");
+    }
     Session session;
     int code = exitSuccess;
     if (!openSession(session, options, platform::WaveOutBackend::Offline, err, code)) return code;

@@ -150,6 +150,9 @@ TEST_F(XmplayBadInput, UnwritableWavAndBadOptions)
     const std::string path = write("full.xm", fullModule());
     EXPECT_EQ(run({"--wav", (folder / "no-such-folder" / "out.wav").string(), path}), exitFailure);
     EXPECT_NE(err.str().find("cannot be created"), std::string::npos) << err.str();
+    EXPECT_EQ(run({"--wav", path, path}), exitFailure);
+    EXPECT_NE(err.str().find("is the module itself"), std::string::npos) << err.str();
+    EXPECT_EQ(fs::file_size(path), fullModule().size());
     EXPECT_EQ(run({path, "--rate", "5"}), exitUsage);
     const std::string line = err.str();
     EXPECT_NE(line.find("--rate takes"), std::string::npos) << line;

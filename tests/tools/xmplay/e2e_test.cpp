@@ -130,22 +130,25 @@ TEST_F(XmplayE2e, SecondsCapStopsPlayback)
     EXPECT_EQ(result.code, 0) << result.err;
 }
 
-// Runs xmplay on a terminal, sends `keys` once the status line shows, and returns how it ended
-// and the terminal's line settings afterwards.
+// Runs xmplay on a terminal, sends `keys` (if any) once the status line shows, and returns how it
+// ended and the terminal's line settings afterwards.
 struct TerminalRun {
     int status = -1;
     tcflag_t localFlags = 0;
     std::string screen;
 };
 
-TerminalRun playOnTerminal(const fs::path& song, const std::string& keys)
+TerminalRun runOnTerminal(std::vector<std::string> args, const std::string& keys)
 {
     TerminalRun run;
     int master = -1;
     const pid_t child = forkpty(&master, nullptr, nullptr, nullptr);
     if (child == 0) {
         setenv("SDL_AUDIODRIVER", "dummy", 1);
-        execl(XMPLAY_PATH, XMPLAY_PATH, song.c_str(), static_cast<char*>(nullptr));
+        std::vector<char*> argv{const_cast<char*>(XMPLAY_PATH)};
+        for (std::string& arg : args) argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        execv(XMPLAY_PATH, argv.data());
         _exit(127);
     }
     if (child < 0) return run;
@@ -161,7 +164,7 @@ TerminalRun playOnTerminal(const fs::path& song, const std::string& keys)
         } else {
             std::this_thread::sleep_for(std::chrono::milliseconds(10)); // the program is closing its terminal
         }
-        if (!sent && run.screen.find("row") != std::string::npos) {
+        if (!sent && !keys.empty() && run.screen.find("row") != std::string::npos) {
             termios settings{};
             tcgetattr(master, &settings);
             if ((settings.c_lflag & ICANON) == 0) {
@@ -188,16 +191,29 @@ TEST_F(XmplayE2e, KeysEndPlaybackAndTheTerminalIsRestored)
     const fs::path song = folder / "long.xm";
     writeModule(song, 64, 31);
     for (const std::string keys : {"q", "\x1b"}) {
-        const TerminalRun run = playOnTerminal(song, keys);
+        const TerminalRun run = runOnTerminal({song.string()}, keys);
         ASSERT_TRUE(WIFEXITED(run.status)) << "status " << run.status << ": " << run.screen;
         EXPECT_EQ(WEXITSTATUS(run.status), 0) << run.screen;
         EXPECT_NE(run.screen.find("order 0/1"), std::string::npos) << run.screen;
         EXPECT_EQ(run.localFlags & (ICANON | ECHO), tcflag_t{ICANON | ECHO});
     }
-    const TerminalRun interrupted = playOnTerminal(song, "\x03");
+    const TerminalRun interrupted = runOnTerminal({song.string()}, "\x03");
     ASSERT_TRUE(WIFSIGNALED(interrupted.status)) << "status " << interrupted.status << ": " << interrupted.screen;
     EXPECT_EQ(WTERMSIG(interrupted.status), SIGINT);
     EXPECT_EQ(interrupted.localFlags & (ICANON | ECHO), tcflag_t{ICANON | ECHO});
+}
+
+TEST_F(XmplayE2e, WavRenderShowsProgressOnATerminal)
+{
+    const fs::path song = folder / "song.xm";
+    writeModule(song, 64, 6);
+    const fs::path wav = folder / "out.wav";
+    const TerminalRun run = runOnTerminal({"--wav", wav.string(), song.string()}, "");
+    ASSERT_TRUE(WIFEXITED(run.status)) << "status " << run.status << ": " << run.screen;
+    EXPECT_EQ(WEXITSTATUS(run.status), 0) << run.screen;
+    EXPECT_NE(run.screen.find("rendering song.xm"), std::string::npos) << run.screen;
+    EXPECT_NE(run.screen.find("0:07 / 0:07"), std::string::npos) << run.screen;
+    EXPECT_NE(run.screen.find("100%"), std::string::npos) << run.screen;
 }
 
 } // namespace
