@@ -118,16 +118,8 @@ bool PixelSurface::blit(PixelSurface& destination, const ClipRect& destinationRe
     if (!contains(boundsOf(surface), sourceRect)) return false;
 
     const ClipRect destinationBounds = boundsOf(destination.surface);
-    std::vector<ClipRect> pieces;
-    if (destination.clipper != nullptr && destination.clipper->hasRegion) {
-        for (const ClipRect& allowed : destination.clipper->region.rectangles) {
-            ClipRect piece = intersect(intersect(destinationRect, allowed), destinationBounds);
-            if (!isEmpty(piece)) pieces.push_back(piece);
-        }
-    } else {
-        if (!contains(destinationBounds, destinationRect)) return false;
-        pieces.push_back(destinationRect);
-    }
+    const bool clipped = destination.clipper != nullptr && destination.clipper->hasRegion;
+    if (!clipped && !contains(destinationBounds, destinationRect)) return false;
 
     // A copy within one surface reads from a snapshot so overlapping rectangles come out right.
     std::vector<std::uint8_t> snapshot;
@@ -143,7 +135,7 @@ bool PixelSurface::blit(PixelSurface& destination, const ClipRect& destinationRe
         source = {snapshot.data(), rowBytes};
     }
 
-    for (const ClipRect& piece : pieces) {
+    auto copyPiece = [&](const ClipRect& piece) {
         const std::int64_t offsetX = static_cast<std::int64_t>(piece.left) - destinationRect.left;
         const std::int64_t offsetY = static_cast<std::int64_t>(piece.top) - destinationRect.top;
         PixelRows from{source.first + offsetY * source.pitch + offsetX * bytesPerPixel, source.pitch};
@@ -157,6 +149,14 @@ bool PixelSurface::blit(PixelSurface& destination, const ClipRect& destinationRe
             copyKeyed<std::uint8_t>(from, to, destination.surface->pitch, pieceWidth, pieceHeight, hasColourKey,
                                     colourKey);
         }
+    };
+    if (!clipped) {
+        copyPiece(destinationRect);
+        return true;
+    }
+    for (const ClipRect& allowed : destination.clipper->region.rectangles) {
+        const ClipRect piece = intersect(intersect(destinationRect, allowed), destinationBounds);
+        if (!isEmpty(piece)) copyPiece(piece);
     }
     return true;
 }
