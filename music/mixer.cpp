@@ -38,9 +38,23 @@ float sampleAt(const std::int16_t* data, Position p)
     return a + weight * (b - a);
 }
 
-// Every frame clears the lowest bit of the position before it steps. From the second frame on
-// the positions therefore move by the step with its lowest bit cleared going forward, or rounded
-// up to even going back; these two give the exact number of frames mixed before the boundary.
+template <bool Backward>
+Position advance(Position p, Position step)
+{
+    return Backward ? (p & ~lowBit) - step : (p & ~lowBit) + step;
+}
+
+// Once a frame has dropped the lowest bit, every later frame moves by the same amount: the
+// step with its lowest bit cleared going forward, rounded up to even going back.
+template <bool Backward>
+Position laterStep(Position step)
+{
+    return Backward ? (step + 1) & ~lowBit : step & ~lowBit;
+}
+
+// Every frame clears the lowest bit of the position before it steps, so from the second frame on
+// the positions move by laterStep; these two give the exact number of frames mixed before the
+// boundary.
 std::uint64_t framesForward(Position p, Position step, Position end)
 {
     if (p >= end) {
@@ -50,7 +64,7 @@ std::uint64_t framesForward(Position p, Position step, Position end)
     if (first >= end) {
         return 1;
     }
-    const Position later = step & ~lowBit;
+    const Position later = laterStep<false>(step);
     if (later == 0) {
         return never;
     }
@@ -66,7 +80,7 @@ std::uint64_t framesBackward(Position p, Position step, Position start)
     if (above < step) {
         return 1;
     }
-    const Position later = (step + 1) & ~lowBit;
+    const Position later = laterStep<true>(step);
     if (later == 0) {
         return never;
     }
@@ -74,32 +88,32 @@ std::uint64_t framesBackward(Position p, Position step, Position start)
 }
 
 template <bool Backward>
-Position advance(Position p, Position step)
-{
-    return Backward ? (p & ~lowBit) - step : (p & ~lowBit) + step;
-}
-
-template <bool Backward>
 Position mixSteady(float* out, std::int32_t frames, const std::int16_t* data, Position p, Position step, float left,
                    float right)
 {
-    std::int32_t k = 0;
+    if (frames <= 0) {
+        return p;
+    }
+    const float first = sampleAt(data, p);
+    out[0] += first * left;
+    out[1] += first * right;
+    p = advance<Backward>(p, step);
+    const Position later = laterStep<Backward>(step);
+    std::int32_t k = 1;
     for (; k + 1 < frames; k += 2) {
         const float s0 = sampleAt(data, p);
-        p = advance<Backward>(p, step);
-        const float s1 = sampleAt(data, p);
-        p = advance<Backward>(p, step);
-        out[0] += s0 * left;
-        out[1] += s0 * right;
-        out[2] += s1 * left;
-        out[3] += s1 * right;
-        out += 4;
+        const float s1 = sampleAt(data, Backward ? p - later : p + later);
+        p = Backward ? p - 2 * later : p + 2 * later;
+        out[2 * k] += s0 * left;
+        out[2 * k + 1] += s0 * right;
+        out[2 * k + 2] += s1 * left;
+        out[2 * k + 3] += s1 * right;
     }
     if (k < frames) {
         const float s = sampleAt(data, p);
-        p = advance<Backward>(p, step);
-        out[0] += s * left;
-        out[1] += s * right;
+        p = Backward ? p - later : p + later;
+        out[2 * k] += s * left;
+        out[2 * k + 1] += s * right;
     }
     return p;
 }

@@ -246,6 +246,29 @@ TEST_F(MixerTest, InterpolatesWithTheLowestFractionBitDropped)
     }
 }
 
+TEST_F(MixerTest, PositionsAreTheSameWithAndWithoutARampForOddSteps)
+{
+    // 8363 Hz gives an odd fraction, so the dropped lowest bit matters on every frame.
+    const Sample sample = makeSample(ramp(5000), LoopPingPong, 0, 5000);
+    for (std::int32_t direction : {forwardDirection, backwardDirection}) {
+        Voice& steady = settled(0);
+        Voice& ramping = voice(1);
+        ramping.leftLevel = 255;
+        ramping.currentLeft = 0;
+        for (Voice* v : {&steady, &ramping}) {
+            setVoiceFrequency(*v, 8363);
+            startVoice(v->index, &sample);
+            v->positionInt = 2500;
+            v->positionFrac = 12345;
+            v->direction = direction;
+        }
+        mix(77);
+        EXPECT_EQ(steady.positionInt, ramping.positionInt) << direction;
+        EXPECT_EQ(steady.positionFrac, ramping.positionFrac) << direction;
+        EXPECT_GT(ramping.rampFramesLeft, 0);
+    }
+}
+
 class RampTest : public MixerTest {
 protected:
     Sample constant = makeSample(std::vector<std::int16_t>(10000, 1000), LoopForward, 0, 10000);
