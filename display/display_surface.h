@@ -13,7 +13,7 @@ constexpr int maxFlipAttempts = 4;
 constexpr std::int32_t clipBoundStart = 64000;
 
 class DisplaySurface : public Surface {
-public:
+  public:
     DisplaySurface() = default;
     ~DisplaySurface() override = default;
 
@@ -38,7 +38,7 @@ public:
     platform::Window* window = nullptr;
     std::uint8_t windowed = 0;
 
-private:
+  private:
     int setupFullScreen();
     int setupWindowed();
     int failCreate();

@@ -7,7 +7,8 @@ namespace {
 
 // Rectangles whose far edge would not fit 32 bits cannot be drawn anywhere.
 bool fitsInt32(std::int64_t value) {
-    return value >= std::numeric_limits<std::int32_t>::min() && value <= std::numeric_limits<std::int32_t>::max();
+    return value >= std::numeric_limits<std::int32_t>::min() &&
+           value <= std::numeric_limits<std::int32_t>::max();
 }
 
 } // namespace
@@ -44,8 +45,10 @@ int Surface::blit(Surface& destination, std::int32_t x, std::int32_t y, std::int
     const std::int64_t bottom = static_cast<std::int64_t>(y) + blitHeight;
     const std::int64_t sourceRight = static_cast<std::int64_t>(sourceX) + blitWidth;
     const std::int64_t sourceBottom = static_cast<std::int64_t>(sourceY) + blitHeight;
-    if (!fitsInt32(right) || !fitsInt32(bottom) || !fitsInt32(sourceRight) || !fitsInt32(sourceBottom)) return 0;
-    const platform::ClipRect destinationRect{x, y, static_cast<std::int32_t>(right), static_cast<std::int32_t>(bottom)};
+    if (!fitsInt32(right) || !fitsInt32(bottom) || !fitsInt32(sourceRight) || !fitsInt32(sourceBottom))
+        return 0;
+    const platform::ClipRect destinationRect{x, y, static_cast<std::int32_t>(right),
+                                             static_cast<std::int32_t>(bottom)};
     const platform::ClipRect sourceRect{sourceX, sourceY, static_cast<std::int32_t>(sourceRight),
                                         static_cast<std::int32_t>(sourceBottom)};
     return surface->blit(*destination.surface, destinationRect, sourceRect) ? 1 : 0;

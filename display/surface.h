@@ -23,12 +23,12 @@ constexpr std::uint8_t PaletteNoCollapse = 4;
 
 // A bitmap is named by its resource number or, when the number is 0, by a file path.
 struct BitmapName {
-    int resourceId = 0;   // used when not 0; a missing resource is not looked for as a file
-    std::string path;     // tried when resourceId is 0
+    int resourceId = 0; // used when not 0; a missing resource is not looked for as a file
+    std::string path;   // tried when resourceId is 0
 };
 
 class Surface {
-public:
+  public:
     Surface() = default;
     virtual ~Surface() = default;
     Surface(const Surface&) = delete;
@@ -57,7 +57,7 @@ public:
     platform::PixelSurface* surface = nullptr;
     // The default palette, built only for 8-bit surfaces.
     platform::Palette paletteEntries{};
-    std::int32_t pitch = 0;        // bytes per row while locked, else 0
+    std::int32_t pitch = 0; // bytes per row while locked, else 0
     std::int32_t bitsPerPixel = 0;
     std::int32_t width = 0;
     std::int32_t height = 0;
@@ -66,10 +66,11 @@ public:
 
 // Off-screen surfaces: pictures and CPU drawing areas, colour-keyed on black.
 class OffscreenSurface : public Surface {
-public:
+  public:
     // A width x height surface in the display's format with source colour key 0. caps is
     // CapsVideoMemory or CapsSystemMemory (both live in CPU memory). 1, or 0 when no device or a bad size.
-    int create(platform::GraphicsDevice* directDraw, std::int32_t width, std::int32_t height, std::uint32_t caps);
+    int create(platform::GraphicsDevice* directDraw, std::int32_t width, std::int32_t height,
+               std::uint32_t caps);
     // Creates the surface at the bitmap's own size and draws the bitmap into it; 1, or 0 when the bitmap
     // is absent or bad or the surface could not be made.
     int createFromBitmap(platform::GraphicsDevice* directDraw, const BitmapName& name, std::uint32_t caps);

@@ -13,9 +13,9 @@ namespace platform {
 namespace {
 
 std::int32_t readLe32(std::span<const std::uint8_t> bytes, std::size_t at) {
-    std::uint32_t value = static_cast<std::uint32_t>(bytes[at]) | static_cast<std::uint32_t>(bytes[at + 1]) << 8 |
-                          static_cast<std::uint32_t>(bytes[at + 2]) << 16 |
-                          static_cast<std::uint32_t>(bytes[at + 3]) << 24;
+    std::uint32_t value =
+        static_cast<std::uint32_t>(bytes[at]) | static_cast<std::uint32_t>(bytes[at + 1]) << 8 |
+        static_cast<std::uint32_t>(bytes[at + 2]) << 16 | static_cast<std::uint32_t>(bytes[at + 3]) << 24;
     return static_cast<std::int32_t>(value);
 }
 
@@ -24,7 +24,9 @@ std::int32_t readLe16(std::span<const std::uint8_t> bytes, std::size_t at) {
                                      static_cast<std::uint32_t>(bytes[at + 1]) << 8);
 }
 
-bool sideIsSane(std::int64_t side) { return side >= 1 && side <= maxBitmapSide; }
+bool sideIsSane(std::int64_t side) {
+    return side >= 1 && side <= maxBitmapSide;
+}
 
 // The file header is 14 bytes; the info header that follows gives the size (12 bytes: 16-bit sides,
 // 40 or more: 32-bit sides, height negative for top-down rows).
@@ -65,7 +67,8 @@ std::unique_ptr<PixelSurface> decodeBitmap(std::span<const std::uint8_t> bytes, 
     SDL_SetColorKey(converted, SDL_FALSE, 0);
     SDL_SetSurfaceBlendMode(converted, SDL_BLENDMODE_NONE);
     auto picture = std::make_unique<PixelSurface>(converted);
-    if ((width == 0 && height == 0) || (width == picture->width() && height == picture->height())) return picture;
+    if ((width == 0 && height == 0) || (width == picture->width() && height == picture->height()))
+        return picture;
 
     std::int32_t targetWidth = width != 0 ? width : picture->width();
     std::int32_t targetHeight = height != 0 ? height : picture->height();
@@ -86,7 +89,8 @@ std::unique_ptr<PixelSurface> loadBitmapResource(int id, std::int32_t width, std
     return decodeBitmap({bytes.data, bytes.size}, width, height);
 }
 
-std::unique_ptr<PixelSurface> loadBitmapFile(const std::string& path, std::int32_t width, std::int32_t height) {
+std::unique_ptr<PixelSurface> loadBitmapFile(const std::string& path, std::int32_t width,
+                                             std::int32_t height) {
     std::ifstream file(path, std::ios::binary);
     if (!file) {
         setLastError("cannot open bitmap file " + path);

@@ -23,6 +23,7 @@ std::unique_ptr<PixelSurface> decodeBitmap(std::span<const std::uint8_t> bytes, 
 std::unique_ptr<PixelSurface> loadBitmapResource(int id, std::int32_t width, std::int32_t height);
 
 // Bitmap file by path; null when it cannot be read or does not decode.
-std::unique_ptr<PixelSurface> loadBitmapFile(const std::string& path, std::int32_t width, std::int32_t height);
+std::unique_ptr<PixelSurface> loadBitmapFile(const std::string& path, std::int32_t width,
+                                             std::int32_t height);
 
 } // namespace platform

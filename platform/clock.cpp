@@ -17,8 +17,12 @@ TickSource activeSource = steadyTicks;
 
 } // namespace
 
-std::uint32_t tickCount() { return activeSource(); }
+std::uint32_t tickCount() {
+    return activeSource();
+}
 
-void setTickSource(TickSource source) { activeSource = source != nullptr ? source : steadyTicks; }
+void setTickSource(TickSource source) {
+    activeSource = source != nullptr ? source : steadyTicks;
+}
 
 } // namespace platform

@@ -6,8 +6,12 @@ namespace {
 std::string lastErrorText;
 }
 
-const std::string& lastError() { return lastErrorText; }
+const std::string& lastError() {
+    return lastErrorText;
+}
 
-void setLastError(std::string message) { lastErrorText = std::move(message); }
+void setLastError(std::string message) {
+    lastErrorText = std::move(message);
+}
 
 } // namespace platform

@@ -18,7 +18,8 @@ bool copyPixels(const PixelSurface& source, PixelSurface& destination) {
     const std::size_t rowBytes = static_cast<std::size_t>(from->w) * from->format->BytesPerPixel;
     for (int row = 0; row < from->h; ++row) {
         std::memcpy(static_cast<std::uint8_t*>(to->pixels) + static_cast<std::ptrdiff_t>(row) * to->pitch,
-                    static_cast<const std::uint8_t*>(from->pixels) + static_cast<std::ptrdiff_t>(row) * from->pitch,
+                    static_cast<const std::uint8_t*>(from->pixels) +
+                        static_cast<std::ptrdiff_t>(row) * from->pitch,
                     rowBytes);
     }
     return true;
@@ -53,8 +54,8 @@ bool GraphicsDevice::setCooperativeLevel(Window* newWindow, bool wantFullScreen)
 bool GraphicsDevice::setDisplayMode(std::int32_t width, std::int32_t height, std::int32_t depth) {
     if (width < 1 || height < 1 || width > PixelSurface::maxSide || height > PixelSurface::maxSide ||
         (depth != 8 && depth != 16)) {
-        setLastError("unsupported display mode " + std::to_string(width) + " x " + std::to_string(height) + " x " +
-                     std::to_string(depth));
+        setLastError("unsupported display mode " + std::to_string(width) + " x " + std::to_string(height) +
+                     " x " + std::to_string(depth));
         return false;
     }
     modeWidth = width;
@@ -68,7 +69,8 @@ bool GraphicsDevice::openScreen(std::int32_t width, std::int32_t height) {
     if (renderer == nullptr) {
         renderer = SDL_CreateRenderer(window->sdlWindow(), -1, 0);
         if (renderer == nullptr) {
-            setLastError(std::string("cannot create a renderer (") + SDL_GetError() + "); check the X display");
+            setLastError(std::string("cannot create a renderer (") + SDL_GetError() +
+                         "); check the X display");
             return false;
         }
     }

@@ -15,7 +15,7 @@ namespace platform {
 class Window;
 
 class GraphicsDevice {
-public:
+  public:
     GraphicsDevice() = default;
     ~GraphicsDevice();
     GraphicsDevice(const GraphicsDevice&) = delete;
@@ -48,7 +48,7 @@ public:
     // Makes the next flips fail, as a display taken away by someone else would.
     std::uint32_t simulatedFailedFlips = 0;
 
-private:
+  private:
     bool openScreen(std::int32_t width, std::int32_t height);
     PixelSurface* keep(std::unique_ptr<PixelSurface> surface);
 

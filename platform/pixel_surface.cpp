@@ -8,7 +8,9 @@
 namespace platform {
 namespace {
 
-bool isEmpty(const ClipRect& r) { return r.left >= r.right || r.top >= r.bottom; }
+bool isEmpty(const ClipRect& r) {
+    return r.left >= r.right || r.top >= r.bottom;
+}
 
 ClipRect intersect(const ClipRect& a, const ClipRect& b) {
     return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
@@ -20,7 +22,9 @@ bool contains(const ClipRect& outer, const ClipRect& inner) {
            inner.bottom <= outer.bottom;
 }
 
-ClipRect boundsOf(const SDL_Surface* surface) { return {0, 0, surface->w, surface->h}; }
+ClipRect boundsOf(const SDL_Surface* surface) {
+    return {0, 0, surface->w, surface->h};
+}
 
 // One rectangle of pixels in memory: where it starts and how far apart its rows are.
 struct PixelRows {
@@ -65,13 +69,21 @@ std::unique_ptr<PixelSurface> PixelSurface::create(std::int32_t width, std::int3
     return std::make_unique<PixelSurface>(surface);
 }
 
-PixelSurface::~PixelSurface() { SDL_FreeSurface(surface); }
+PixelSurface::~PixelSurface() {
+    SDL_FreeSurface(surface);
+}
 
-std::int32_t PixelSurface::width() const { return surface->w; }
+std::int32_t PixelSurface::width() const {
+    return surface->w;
+}
 
-std::int32_t PixelSurface::height() const { return surface->h; }
+std::int32_t PixelSurface::height() const {
+    return surface->h;
+}
 
-std::int32_t PixelSurface::bitsPerPixel() const { return surface->format->BitsPerPixel; }
+std::int32_t PixelSurface::bitsPerPixel() const {
+    return surface->format->BitsPerPixel;
+}
 
 std::uint8_t* PixelSurface::lock(std::int32_t& pitch) {
     if (locked) return nullptr;
@@ -105,7 +117,8 @@ bool PixelSurface::setPalette(const Palette& palette) {
     return SDL_SetPaletteColors(surface->format->palette, colours, 0, 256) == 0;
 }
 
-bool PixelSurface::blit(PixelSurface& destination, const ClipRect& destinationRect, const ClipRect& sourceRect) {
+bool PixelSurface::blit(PixelSurface& destination, const ClipRect& destinationRect,
+                        const ClipRect& sourceRect) {
     if (locked || destination.locked) return false;
     if (surface->format->BytesPerPixel != destination.surface->format->BytesPerPixel) return false;
     std::int64_t width = static_cast<std::int64_t>(sourceRect.right) - sourceRect.left;
@@ -143,11 +156,11 @@ bool PixelSurface::blit(PixelSurface& destination, const ClipRect& destinationRe
         const std::int32_t pieceWidth = piece.right - piece.left;
         const std::int32_t pieceHeight = piece.bottom - piece.top;
         if (bytesPerPixel == 2) {
-            copyKeyed<std::uint16_t>(from, to, destination.surface->pitch, pieceWidth, pieceHeight, hasColourKey,
-                                     colourKey);
+            copyKeyed<std::uint16_t>(from, to, destination.surface->pitch, pieceWidth, pieceHeight,
+                                     hasColourKey, colourKey);
         } else {
-            copyKeyed<std::uint8_t>(from, to, destination.surface->pitch, pieceWidth, pieceHeight, hasColourKey,
-                                    colourKey);
+            copyKeyed<std::uint8_t>(from, to, destination.surface->pitch, pieceWidth, pieceHeight,
+                                    hasColourKey, colourKey);
         }
     };
     if (!clipped) {
@@ -173,9 +186,8 @@ bool PixelSurface::stretchFrom(const PixelSurface& source, const ClipRect& sourc
         return SDL_BlitScaled(source.surface, &from, surface, &to) == 0;
     }
     // SDL scales only between equal formats: scale first, then convert into our pixels.
-    SDL_Surface* scaled = SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h,
-                                                         source.surface->format->BitsPerPixel,
-                                                         source.surface->format->format);
+    SDL_Surface* scaled = SDL_CreateRGBSurfaceWithFormat(
+        0, surface->w, surface->h, source.surface->format->BitsPerPixel, source.surface->format->format);
     if (scaled == nullptr) return false;
     SDL_SetSurfaceBlendMode(scaled, SDL_BLENDMODE_NONE);
     bool done = SDL_BlitScaled(source.surface, &from, scaled, &to) == 0 &&

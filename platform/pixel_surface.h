@@ -39,9 +39,10 @@ struct Clipper {
 };
 
 class PixelSurface {
-public:
+  public:
     // Null when the size or depth is unsupported (depth 8 or 16; sides 1 to maxSide).
-    static std::unique_ptr<PixelSurface> create(std::int32_t width, std::int32_t height, std::int32_t bitsPerPixel);
+    static std::unique_ptr<PixelSurface> create(std::int32_t width, std::int32_t height,
+                                                std::int32_t bitsPerPixel);
     // Takes ownership of an SDL surface already in 5-6-5 or 8-bit indexed form.
     explicit PixelSurface(SDL_Surface* owned) : surface(owned) {}
     ~PixelSurface();
@@ -78,7 +79,7 @@ public:
     // The back buffer of a flip chain's front surface; null otherwise.
     PixelSurface* attachedBackBuffer = nullptr;
 
-private:
+  private:
     SDL_Surface* surface = nullptr;
     const Clipper* clipper = nullptr;
     bool locked = false;

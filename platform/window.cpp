@@ -130,15 +130,21 @@ bool Window::peekMessage(Message& message) {
     return true;
 }
 
-std::int64_t Window::dispatchMessage(const Message& message) { return procedure(*this, message); }
+std::int64_t Window::dispatchMessage(const Message& message) {
+    return procedure(*this, message);
+}
 
-void Window::postMessage(MessageKind kind, std::uint32_t wParam) { queue.push_back({kind, wParam}); }
+void Window::postMessage(MessageKind kind, std::uint32_t wParam) {
+    queue.push_back({kind, wParam});
+}
 
 void Window::postQuitMessage(std::int32_t exitCode) {
     queue.push_back({MessageKind::Quit, static_cast<std::uint32_t>(exitCode)});
 }
 
-std::int64_t defaultWindowProcedure(Window&, const Message&) { return 0; }
+std::int64_t defaultWindowProcedure(Window&, const Message&) {
+    return 0;
+}
 
 void showCursor(bool visible) {
     if (SDL_WasInit(SDL_INIT_VIDEO) != 0) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);

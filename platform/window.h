@@ -25,17 +25,17 @@ using WindowProcedure = std::int64_t (*)(Window& window, const Message& message)
 
 struct WindowSpec {
     std::string title;
-    std::string className;   // the X11 WM_CLASS
+    std::string className; // the X11 WM_CLASS
     std::int32_t width = 0;
     std::int32_t height = 0;
-    bool popup = true;       // borderless; false gives a plain decorated window
-    int iconId = 0;          // icon resource shown by the window manager, when present
+    bool popup = true; // borderless; false gives a plain decorated window
+    int iconId = 0;    // icon resource shown by the window manager, when present
     WindowProcedure procedure = nullptr;
-    bool headless = false;   // no screen at all: only the message queue
+    bool headless = false; // no screen at all: only the message queue
 };
 
 class Window {
-public:
+  public:
     Window() = default;
     // Null on failure, with the reason in lastError(). Sends Create to the procedure.
     static std::unique_ptr<Window> create(const WindowSpec& spec);
@@ -55,7 +55,7 @@ public:
     std::int32_t width = 0;
     std::int32_t height = 0;
 
-private:
+  private:
     void pumpEvents();
 
     SDL_Window* window = nullptr;

@@ -1,4 +1,5 @@
-// The window procedure: Escape posts Destroy, Destroy posts the quit message, everything else changes nothing.
+// The window procedure: Escape posts Destroy, Destroy posts the quit message, everything else changes
+// nothing.
 #include <gtest/gtest.h>
 
 #include "app/intro_shell.h"

@@ -1,4 +1,5 @@
-// Bitmaps into surfaces: stretching, pixel-for-pixel copies, black as the transparent 0, source rectangles, failures.
+// Bitmaps into surfaces: stretching, pixel-for-pixel copies, black as the transparent 0, source rectangles,
+// failures.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -13,20 +14,24 @@
 namespace {
 
 // Palette index whose code the pixel shows (inverse of paletteCode).
-int indexOf(std::uint16_t value) { return (value >> 11) | (((value >> 5) & 63) << 5); }
+int indexOf(std::uint16_t value) {
+    return (value >> 11) | (((value >> 5) & 63) << 5);
+}
 
 // Column c of the strip shows palette index c + 1, so every column is told apart and none is black.
 std::vector<std::uint8_t> columnIndexes(int width, int height) {
     std::vector<std::uint8_t> indexes(static_cast<std::size_t>(width) * height);
     for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) indexes[static_cast<std::size_t>(y) * width + x] = static_cast<std::uint8_t>(x + 1);
+        for (int x = 0; x < width; ++x)
+            indexes[static_cast<std::size_t>(y) * width + x] = static_cast<std::uint8_t>(x + 1);
     }
     return indexes;
 }
 
 std::vector<std::uint8_t> mixedIndexes(int width, int height) {
     std::vector<std::uint8_t> indexes(static_cast<std::size_t>(width) * height);
-    for (std::size_t i = 0; i < indexes.size(); ++i) indexes[i] = static_cast<std::uint8_t>((i * 37 + 11) % 256);
+    for (std::size_t i = 0; i < indexes.size(); ++i)
+        indexes[i] = static_cast<std::uint8_t>((i * 37 + 11) % 256);
     return indexes;
 }
 
@@ -38,7 +43,8 @@ struct BitmapLoading : testing::Test {
 } // namespace
 
 TEST_F(BitmapLoading, A239WideStripIsStretchedAcrossA254WideSurface) {
-    resources.add(platform::ResourceKind::Bitmap, 104, makeBmp8(239, 20, codePalette(), columnIndexes(239, 20)));
+    resources.add(platform::ResourceKind::Bitmap, 104,
+                  makeBmp8(239, 20, codePalette(), columnIndexes(239, 20)));
     OffscreenSurface strip;
     ASSERT_EQ(strip.create(&device, 254, 20, CapsVideoMemory), 1);
     ASSERT_EQ(strip.loadBitmap({104, ""}, 0, 0), 1);
@@ -50,11 +56,13 @@ TEST_F(BitmapLoading, A239WideStripIsStretchedAcrossA254WideSurface) {
         ASSERT_LE(column, previous + 1) << x;
         seen[column] = true;
         previous = column;
-        for (int y = 1; y < 20; ++y) ASSERT_EQ(readPixel(strip, x, y), readPixel(strip, x, 0));
+        for (int y = 1; y < 20; ++y)
+            ASSERT_EQ(readPixel(strip, x, y), readPixel(strip, x, 0));
     }
     EXPECT_EQ(indexOf(readPixel(strip, 0, 0)), 1);
     EXPECT_EQ(indexOf(readPixel(strip, 253, 0)), 239);
-    for (int column = 1; column <= 239; ++column) EXPECT_TRUE(seen[column]) << column;
+    for (int column = 1; column <= 239; ++column)
+        EXPECT_TRUE(seen[column]) << column;
 }
 
 TEST_F(BitmapLoading, SameSizeBitmapsAreCopiedPixelForPixel) {
@@ -64,7 +72,8 @@ TEST_F(BitmapLoading, SameSizeBitmapsAreCopiedPixelForPixel) {
     ASSERT_EQ(surface.create(&device, 31, 9, CapsSystemMemory), 1);
     ASSERT_EQ(surface.loadBitmap({101, ""}, 0, 0), 1);
     for (int y = 0; y < 9; ++y) {
-        for (int x = 0; x < 31; ++x) ASSERT_EQ(readPixel(surface, x, y), paletteCode(indexes[y * 31 + x])) << x << "," << y;
+        for (int x = 0; x < 31; ++x)
+            ASSERT_EQ(readPixel(surface, x, y), paletteCode(indexes[y * 31 + x])) << x << "," << y;
     }
 }
 
@@ -94,7 +103,8 @@ TEST_F(BitmapLoading, ASourceRectangleIsScaledOverTheWholeSurface) {
     ASSERT_EQ(surface.drawBitmap(bitmap.get(), 2, 1, 4, 2), 1);
     for (int y = 0; y < 4; ++y) {
         for (int x = 0; x < 8; ++x) {
-            EXPECT_EQ(readPixel(surface, x, y), paletteCode(indexes[(1 + y / 2) * 8 + 2 + x / 2])) << x << "," << y;
+            EXPECT_EQ(readPixel(surface, x, y), paletteCode(indexes[(1 + y / 2) * 8 + 2 + x / 2]))
+                << x << "," << y;
         }
     }
 }
@@ -137,8 +147,8 @@ TEST_F(BitmapLoading, OnlyPathNamesFallBackToAFile) {
     resources.add(platform::ResourceKind::Bitmap, 999, makeBmp8(1, 1, codePalette(), {1}));
     const std::string path = testing::TempDir() + "bitmap_loading_test.bmp";
     const auto bytes = makeBmp8(2, 2, codePalette(), {5, 6, 7, 8});
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                 static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     OffscreenSurface surface;
     surface.create(&device, 2, 2, CapsSystemMemory);
     surface.fill(0);

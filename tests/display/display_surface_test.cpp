@@ -12,9 +12,7 @@ constexpr std::int32_t screenW = 640;
 constexpr std::int32_t screenH = 480;
 
 struct HeadlessDisplay : testing::Test {
-    void SetUp() override {
-        ASSERT_EQ(display.create(nullptr, screenW, screenH, 16, 0), 1);
-    }
+    void SetUp() override { ASSERT_EQ(display.create(nullptr, screenW, screenH, 16, 0), 1); }
     void TearDown() override { display.release(); }
 
     void clipToScreen() {
@@ -26,7 +24,9 @@ struct HeadlessDisplay : testing::Test {
 };
 
 // Source pixel (x, y) of the pattern: never 0.
-std::uint16_t patternValue(int x, int y) { return static_cast<std::uint16_t>(1 + x + 100 * y); }
+std::uint16_t patternValue(int x, int y) {
+    return static_cast<std::uint16_t>(1 + x + 100 * y);
+}
 
 } // namespace
 
@@ -138,15 +138,17 @@ TEST_F(HeadlessDisplay, ScreenClipCutsBlitsPartlyOffScreenAndDropsThoseWhollyOff
     OffscreenSurface source;
     ASSERT_EQ(source.create(device, 100, 50, CapsSystemMemory), 1);
     for (int y = 0; y < 50; ++y) {
-        for (int x = 0; x < 100; ++x) writePixel(source, x, y, patternValue(x, y));
+        for (int x = 0; x < 100; ++x)
+            writePixel(source, x, y, patternValue(x, y));
     }
     struct Case {
         std::int32_t x, y;
         int visiblePixels;
     };
     const Case cases[] = {
-        {10, 10, 5000},  {-30, 10, 3500}, {600, 10, 2000}, {10, -20, 3000}, {10, 450, 3000}, {-50, -25, 1250},
-        {590, 455, 1250}, {-100, 10, 0},  {640, 0, 0},     {0, 480, 0},     {10, -50, 0},    {-5000, 9000, 0},
+        {10, 10, 5000},  {-30, 10, 3500},  {600, 10, 2000},  {10, -20, 3000},
+        {10, 450, 3000}, {-50, -25, 1250}, {590, 455, 1250}, {-100, 10, 0},
+        {640, 0, 0},     {0, 480, 0},      {10, -50, 0},     {-5000, 9000, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "at " << c.x << "," << c.y);
@@ -156,7 +158,8 @@ TEST_F(HeadlessDisplay, ScreenClipCutsBlitsPartlyOffScreenAndDropsThoseWhollyOff
         int drawn = 0;
         int wrong = 0;
         for (int py = 0; py < screenH; ++py) {
-            const auto* row = reinterpret_cast<const std::uint16_t*>(bits + static_cast<std::ptrdiff_t>(display.pitch) * py);
+            const auto* row = reinterpret_cast<const std::uint16_t*>(
+                bits + static_cast<std::ptrdiff_t>(display.pitch) * py);
             for (int px = 0; px < screenW; ++px) {
                 const bool inside = px >= c.x && px < c.x + 100 && py >= c.y && py < c.y + 50;
                 const std::uint16_t expected = inside ? patternValue(px - c.x, py - c.y) : 0;

@@ -1,4 +1,5 @@
-// Surface rules: locking, unlocking, fills, colour key 0, surfaces that were never created, the default palette.
+// Surface rules: locking, unlocking, fills, colour key 0, surfaces that were never created, the default
+// palette.
 #include <gtest/gtest.h>
 
 #include "display/surface.h"
@@ -68,7 +69,8 @@ TEST(SurfaceFill, FillsTheWholeSurfaceWithTheRawValue) {
     surface.create(&device, 3, 3, CapsSystemMemory);
     EXPECT_EQ(surface.fill(0xABCD), 1);
     for (int y = 0; y < 3; ++y) {
-        for (int x = 0; x < 3; ++x) EXPECT_EQ(readPixel(surface, x, y), 0xABCD);
+        for (int x = 0; x < 3; ++x)
+            EXPECT_EQ(readPixel(surface, x, y), 0xABCD);
     }
 }
 
@@ -84,7 +86,8 @@ TEST(SurfaceBlit, SourcePixelsOfValueZeroLeaveTheDestinationAlone) {
     destination.fill(0x5555);
     ASSERT_EQ(source.blit(destination, 1, 0, 4, 1, 0, 0), 1);
     const std::uint16_t expected[] = {0x5555, 0x5555, 0x0001, 0x5555, 0xFFFF, 0x5555};
-    for (int x = 0; x < 6; ++x) EXPECT_EQ(readPixel(destination, x, 0), expected[x]) << x;
+    for (int x = 0; x < 6; ++x)
+        EXPECT_EQ(readPixel(destination, x, 0), expected[x]) << x;
 }
 
 TEST(SurfaceBlit, CopiesFromTheSourceOffset) {
@@ -94,7 +97,8 @@ TEST(SurfaceBlit, CopiesFromTheSourceOffset) {
     source.create(&device, 4, 4, CapsSystemMemory);
     destination.create(&device, 4, 4, CapsSystemMemory);
     for (int y = 0; y < 4; ++y) {
-        for (int x = 0; x < 4; ++x) writePixel(source, x, y, static_cast<std::uint16_t>(1 + x + 4 * y));
+        for (int x = 0; x < 4; ++x)
+            writePixel(source, x, y, static_cast<std::uint16_t>(1 + x + 4 * y));
     }
     destination.fill(0);
     ASSERT_EQ(source.blit(destination, 0, 0, 2, 2, 2, 1), 1);
@@ -121,14 +125,15 @@ TEST(DefaultPalette, RampsOfRedGreenBlueAndGrey) {
         int index;
         std::uint8_t red, green, blue;
     };
-    const Case cases[] = {{0, 0, 0, 0},     {1, 4, 0, 0},     {63, 252, 0, 0},  {64, 0, 0, 0},
-                          {65, 0, 4, 0},    {127, 0, 252, 0}, {128, 0, 0, 0},   {191, 0, 0, 252},
-                          {192, 0, 0, 0},   {200, 32, 32, 32}, {255, 252, 252, 252}};
+    const Case cases[] = {{0, 0, 0, 0},   {1, 4, 0, 0},      {63, 252, 0, 0},     {64, 0, 0, 0},
+                          {65, 0, 4, 0},  {127, 0, 252, 0},  {128, 0, 0, 0},      {191, 0, 0, 252},
+                          {192, 0, 0, 0}, {200, 32, 32, 32}, {255, 252, 252, 252}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.index);
         EXPECT_EQ(entries[c.index].red, c.red);
         EXPECT_EQ(entries[c.index].green, c.green);
         EXPECT_EQ(entries[c.index].blue, c.blue);
     }
-    for (const platform::PaletteEntry& entry : entries) EXPECT_EQ(entry.flags, 4);
+    for (const platform::PaletteEntry& entry : entries)
+        EXPECT_EQ(entry.flags, 4);
 }

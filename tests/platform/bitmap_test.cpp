@@ -21,14 +21,16 @@ std::uint16_t pixel(platform::PixelSurface& surface, int x, int y) {
 
 std::vector<std::uint8_t> rampIndexes(int width, int height) {
     std::vector<std::uint8_t> indexes(static_cast<std::size_t>(width) * height);
-    for (std::size_t i = 0; i < indexes.size(); ++i) indexes[i] = static_cast<std::uint8_t>(i % 256);
+    for (std::size_t i = 0; i < indexes.size(); ++i)
+        indexes[i] = static_cast<std::uint8_t>(i % 256);
     return indexes;
 }
 
 } // namespace
 
 TEST(DecodeBitmap, ConvertsPaletteColoursTo565WithBlackAsZero) {
-    const std::vector<Rgb> palette{{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}, {8, 4, 8}};
+    const std::vector<Rgb> palette{{0, 0, 0},   {255, 0, 0},     {0, 255, 0},
+                                   {0, 0, 255}, {255, 255, 255}, {8, 4, 8}};
     const std::vector<std::uint8_t> indexes{0, 1, 2, 3, 4, 5};
     auto picture = platform::decodeBitmap(makeBmp8(3, 2, palette, indexes), 0, 0);
     ASSERT_NE(picture, nullptr);
@@ -36,7 +38,8 @@ TEST(DecodeBitmap, ConvertsPaletteColoursTo565WithBlackAsZero) {
     ASSERT_EQ(picture->height(), 2);
     EXPECT_EQ(picture->bitsPerPixel(), 16);
     const std::uint16_t expected[] = {0x0000, 0xF800, 0x07E0, 0x001F, 0xFFFF, 0x0821};
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(pixel(*picture, i % 3, i / 3), expected[i]) << i;
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(pixel(*picture, i % 3, i / 3), expected[i]) << i;
 }
 
 TEST(DecodeBitmap, KeepsTopRowFirstPixelForPixel) {
@@ -44,7 +47,8 @@ TEST(DecodeBitmap, KeepsTopRowFirstPixelForPixel) {
     auto picture = platform::decodeBitmap(makeBmp8(13, 7, codePalette(), indexes), 0, 0);
     ASSERT_NE(picture, nullptr);
     for (int y = 0; y < 7; ++y) {
-        for (int x = 0; x < 13; ++x) ASSERT_EQ(pixel(*picture, x, y), paletteCode(indexes[y * 13 + x]));
+        for (int x = 0; x < 13; ++x)
+            ASSERT_EQ(pixel(*picture, x, y), paletteCode(indexes[y * 13 + x]));
     }
 }
 
@@ -98,8 +102,8 @@ TEST(LoadBitmap, FindsResourcesByNumberOnly) {
 TEST(LoadBitmap, ReadsFilesByPath) {
     const std::string path = testing::TempDir() + "load_bitmap_test.bmp";
     const auto bytes = makeBmp8(3, 1, codePalette(), {7, 0, 9});
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                 static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     auto picture = platform::loadBitmapFile(path, 0, 0);
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(pixel(*picture, 0, 0), paletteCode(7));

@@ -28,7 +28,8 @@ inline std::vector<Rgb> codePalette() {
 }
 
 // An uncompressed 8-bit BMP; indexes are row-major, top row first.
-inline std::vector<std::uint8_t> makeBmp8(std::int32_t width, std::int32_t height, const std::vector<Rgb>& palette,
+inline std::vector<std::uint8_t> makeBmp8(std::int32_t width, std::int32_t height,
+                                          const std::vector<Rgb>& palette,
                                           const std::vector<std::uint8_t>& indexes) {
     const std::uint32_t rowBytes = (static_cast<std::uint32_t>(width) + 3u) & ~3u;
     const std::uint32_t dataOffset = 14 + 40 + 256 * 4;
@@ -77,7 +78,7 @@ inline std::vector<std::uint8_t> makeBmp8(std::int32_t width, std::int32_t heigh
 
 // Installs a resource table of its own for its lifetime.
 class TestResources {
-public:
+  public:
     TestResources() = default;
     TestResources(const TestResources&) = delete;
     TestResources& operator=(const TestResources&) = delete;
@@ -90,7 +91,7 @@ public:
         platform::setResourceTable(table);
     }
 
-private:
+  private:
     std::deque<std::vector<std::uint8_t>> data;
     std::deque<std::size_t> sizes;
     std::vector<platform::EmbeddedResource> table;

@@ -5,7 +5,9 @@
 
 namespace {
 std::uint32_t simulatedNow = 0;
-std::uint32_t simulatedTicks() { return simulatedNow; }
+std::uint32_t simulatedTicks() {
+    return simulatedNow;
+}
 } // namespace
 
 TEST(TickCount, FollowsAnInstalledClockUntilItIsRemoved) {

@@ -29,12 +29,15 @@ void setPixel(PixelSurface& surface, int x, int y, std::uint16_t value) {
 }
 
 // Pixel (x, y) of a pattern surface: never 0, distinct everywhere.
-std::uint16_t patternValue(int x, int y) { return static_cast<std::uint16_t>(1 + x + 64 * y); }
+std::uint16_t patternValue(int x, int y) {
+    return static_cast<std::uint16_t>(1 + x + 64 * y);
+}
 
 std::unique_ptr<PixelSurface> patternSurface(int width, int height) {
     auto surface = PixelSurface::create(width, height, 16);
     for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) setPixel(*surface, x, y, patternValue(x, y));
+        for (int x = 0; x < width; ++x)
+            setPixel(*surface, x, y, patternValue(x, y));
     }
     return surface;
 }
@@ -46,8 +49,9 @@ TEST(PixelSurfaceCreate, AcceptsOnlySaneSizesAndDepths) {
         std::int32_t width, height, depth;
         bool made;
     };
-    const Case cases[] = {{1, 1, 16, true},     {640, 480, 16, true}, {8, 8, 8, true},    {0, 10, 16, false},
-                          {10, -1, 16, false},  {8193, 1, 16, false}, {10, 10, 24, false}, {10, 10, 32, false}};
+    const Case cases[] = {{1, 1, 16, true},    {640, 480, 16, true}, {8, 8, 8, true},
+                          {0, 10, 16, false},  {10, -1, 16, false},  {8193, 1, 16, false},
+                          {10, 10, 24, false}, {10, 10, 32, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << "x" << c.depth);
         auto surface = PixelSurface::create(c.width, c.height, c.depth);
@@ -73,7 +77,8 @@ TEST(PixelSurfaceFill, FillsEveryPixelButNotWhileLocked) {
     auto surface = PixelSurface::create(5, 3, 16);
     ASSERT_TRUE(surface->fill(0xBEEF));
     for (int y = 0; y < 3; ++y) {
-        for (int x = 0; x < 5; ++x) EXPECT_EQ(pixel(*surface, x, y), 0xBEEF);
+        for (int x = 0; x < 5; ++x)
+            EXPECT_EQ(pixel(*surface, x, y), 0xBEEF);
     }
     std::int32_t pitch = 0;
     surface->lock(pitch);
@@ -107,10 +112,10 @@ TEST(PixelSurfaceBlit, RefusesBadRectanglesWithoutAClipper) {
         bool ok;
     };
     const Case cases[] = {
-        {{0, 0, 8, 8}, {0, 0, 8, 8}, true},    {{8, 8, 16, 16}, {0, 0, 8, 8}, true},
-        {{9, 0, 17, 8}, {0, 0, 8, 8}, false},  {{-1, 0, 7, 8}, {0, 0, 8, 8}, false},
-        {{0, 0, 8, 8}, {1, 0, 9, 8}, false},   {{0, 0, 4, 4}, {0, 0, 8, 8}, false},
-        {{0, 0, 0, 0}, {0, 0, 0, 0}, false},   {{4, 4, 2, 2}, {4, 4, 2, 2}, false},
+        {{0, 0, 8, 8}, {0, 0, 8, 8}, true},   {{8, 8, 16, 16}, {0, 0, 8, 8}, true},
+        {{9, 0, 17, 8}, {0, 0, 8, 8}, false}, {{-1, 0, 7, 8}, {0, 0, 8, 8}, false},
+        {{0, 0, 8, 8}, {1, 0, 9, 8}, false},  {{0, 0, 4, 4}, {0, 0, 8, 8}, false},
+        {{0, 0, 0, 0}, {0, 0, 0, 0}, false},  {{4, 4, 2, 2}, {4, 4, 2, 2}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.to.left << "," << c.to.top << " from " << c.from.left);
@@ -160,7 +165,8 @@ TEST(PixelSurfaceBlit, OverlappingCopyWithinOneSurfaceReadsTheOriginal) {
     auto surface = patternSurface(6, 1);
     ASSERT_TRUE(surface->blit(*surface, {1, 0, 6, 1}, {0, 0, 5, 1}));
     EXPECT_EQ(pixel(*surface, 0, 0), patternValue(0, 0));
-    for (int x = 1; x < 6; ++x) EXPECT_EQ(pixel(*surface, x, 0), patternValue(x - 1, 0));
+    for (int x = 1; x < 6; ++x)
+        EXPECT_EQ(pixel(*surface, x, 0), patternValue(x - 1, 0));
 }
 
 TEST(PixelSurfaceBlit, RefusesSurfacesOfDifferentDepths) {
@@ -174,7 +180,8 @@ TEST(PixelSurfaceStretch, ScalesTheSourceRectangleOverTheWholeSurface) {
     auto destination = PixelSurface::create(4, 4, 16);
     ASSERT_TRUE(destination->stretchFrom(*source, {2, 2, 4, 4}));
     for (int y = 0; y < 4; ++y) {
-        for (int x = 0; x < 4; ++x) EXPECT_EQ(pixel(*destination, x, y), patternValue(2 + x / 2, 2 + y / 2));
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(pixel(*destination, x, y), patternValue(2 + x / 2, 2 + y / 2));
     }
 }
 
