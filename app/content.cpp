@@ -1,22 +1,101 @@
 // Content start-up and shut-down, and the global content objects in their construction order.
 #include "app/content.h"
 
+#include <array>
+
 #include "app/intro_settings.h"
 #include "app/intro_shell.h"
+#include "music/audio_output.h"
+#include "music/player.h"
+#include "music/resource_stream.h"
+#include "music/stream.h"
+#include "platform/resources.h"
+#include "vector/transforms.h"
 
+// All in this one file, so they are constructed in this order and destroyed in reverse.
+DefinitionFile definitionFile;
 DisplaySurface display;
+OffscreenSurface objectSurface;
 OffscreenSurface backgroundSurface;
+OffscreenSurface strip1Surface;
+OffscreenSurface strip2Surface;
+OffscreenSurface strip3Surface;
+OffscreenSurface strip4Surface;
+Starfield starfield;
+ObjectSet objectSet;
+Scroller scroller;
 
-int initContent() {
-    if (backgroundSurface.create(display.directDraw, backgroundWidth, backgroundHeight, CapsSystemMemory) == 0) {
-        noteStartupFailure("cannot create the background surface: out of memory?");
+Song* currentSong = nullptr;
+
+namespace {
+
+// The first object surface only proves that one can be made; it is replaced by the full-height one.
+constexpr std::int32_t objectProbeHeight = 200;
+
+struct StripContent {
+    OffscreenSurface* surface;
+    std::int32_t width;
+    int bitmapId; // stretched to the surface: bitmap 104 is 239 wide and shows 254 wide
+};
+
+const std::array<StripContent, 4> stripContents{{
+    {&strip1Surface, 134, 106},
+    {&strip2Surface, 254, 103},
+    {&strip3Surface, 254, 104},
+    {&strip4Surface, 314, 105},
+}};
+
+constexpr std::int32_t starCount = 200;
+
+constexpr int fontBitmapId = 102;
+constexpr std::int32_t glyphSize = 18;
+constexpr std::int32_t glyphsPerRow = 16;
+constexpr std::int32_t glyphRows = 6;
+constexpr float waveFrequency = 2.0f;
+constexpr std::int32_t waveBaseline = 405;
+constexpr float waveAmplitude = 30.0f;
+constexpr std::int32_t scrollSpeed = 3;
+
+} // namespace
+
+int initContent(platform::WaveOutBackend audioBackend) {
+    platform::GraphicsDevice* device = display.directDraw;
+    if (objectSurface.create(device, objectSurfaceWidth, objectProbeHeight, CapsVideoMemory) == 0) {
+        noteStartupFailure("cannot create the object surface: the machine may be out of memory");
+        return 0;
+    }
+    if (backgroundSurface.create(device, backgroundWidth, backgroundHeight, CapsSystemMemory) == 0) {
+        noteStartupFailure("cannot create the background surface: the machine may be out of memory");
         return 0;
     }
     if (backgroundSurface.loadBitmap({backgroundBitmapId, ""}, 0, 0) == 0) {
         noteStartupFailure("cannot load the background bitmap (resource 101); rebuild with resources/art in place");
         return 0;
     }
+    for (const StripContent& strip : stripContents) {
+        strip.surface->create(device, strip.width, stripHeight, CapsVideoMemory);
+        strip.surface->loadBitmap({strip.bitmapId, ""}, 0, 0);
+    }
+    objectSurface.create(device, objectSurfaceWidth, objectSurfaceHeight, CapsSystemMemory);
+    starfield.create(device, starCount, starBandWidth, starBandHeight);
+    scroller.create(device, fontBitmapId, glyphSize, glyphSize, glyphsPerRow, glyphRows);
+    scroller.loadText();
+    scroller.setWave(waveFrequency, waveBaseline, waveAmplitude, scrollSpeed);
+    const platform::ResourceBytes objects = platform::findResource(objectResourceName, objectResourceType);
+    objectSet.load(definitionFile, {objects.data, objects.size});
+    buildSineTables();
+    setStreamCallbacks(resourceOpen, resourceClose, resourceRead, resourceSeek, resourceTell);
+    if (!openAudioOutput(audioOutputRate, audioBackend)) {
+        noteStartupFailure("cannot open an audio device; try --mute to run without sound, or --record DIR");
+        return 0;
+    }
+    currentSong = loadSong(songFileName, nullptr);
+    startSong(currentSong);
     return 1;
 }
 
-void shutdownContent() {}
+void shutdownContent() {
+    freeSong(currentSong);
+    currentSong = nullptr;
+    closeAudioOutput();
+}

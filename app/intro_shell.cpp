@@ -12,7 +12,9 @@ std::uint32_t lastFrameTick = 0;
 
 namespace {
 std::string firstStartupFailure;
-}
+// Where there is no screen, a recording still shows the intro.
+constexpr const char* noScreenHint = "; or try --record DIR to render it to files";
+} // namespace
 
 void noteStartupFailure(const std::string& line) {
     if (firstStartupFailure.empty()) firstStartupFailure = line;
@@ -44,13 +46,14 @@ std::int64_t windowProc(platform::Window& window, const platform::Message& messa
 int initIntro(const IntroOptions& options) {
     if (display.create(mainWindow.get(), screenWidth, screenHeight, screenBitsPerPixel, options.windowed ? 1 : 0) ==
         0) {
-        noteStartupFailure("cannot set up the display: " + platform::lastError());
+        noteStartupFailure("cannot set up the display: " + platform::lastError() + noScreenHint);
         return 0;
     }
     const platform::ClipRect screen{0, 0, screenWidth, screenHeight};
     display.setClipList(1, &screen);
     platform::showCursor(false);
-    return initContent();
+    resetSequence();
+    return initContent(options.audioBackend);
 }
 
 int shutdownIntro() {
@@ -59,16 +62,20 @@ int shutdownIntro() {
     return 1;
 }
 
-std::int32_t runMessageLoop(platform::Window& window, bool running) {
+std::int32_t runMessageLoop(platform::Window& window, bool running, const LoopHooks& hooks) {
     lastFrameTick = platform::tickCount();
     platform::Message message;
     for (;;) {
+        if (hooks.beforePass) hooks.beforePass(hooks.context);
         if (window.peekMessage(message)) {
             if (message.kind == platform::MessageKind::Quit) return static_cast<std::int32_t>(message.wParam);
             window.dispatchMessage(message);
         }
         if (frameDue(platform::tickCount(), lastFrameTick)) {
-            if (running) composeFrame();
+            if (running) {
+                composeFrame();
+                if (hooks.afterFrame) hooks.afterFrame(hooks.context);
+            }
             lastFrameTick = platform::tickCount();
         }
     }
@@ -87,12 +94,12 @@ int runIntro(const IntroOptions& options) {
     spec.headless = options.headless;
     mainWindow = platform::Window::create(spec);
     if (!mainWindow) {
-        noteStartupFailure("cannot open a window: " + platform::lastError());
+        noteStartupFailure("cannot open a window: " + platform::lastError() + noScreenHint);
         return 1;
     }
     const bool running = initIntro(options) != 0;
     if (!running) mainWindow->postQuitMessage(0);
-    std::int32_t exitCode = runMessageLoop(*mainWindow, running);
+    std::int32_t exitCode = runMessageLoop(*mainWindow, running, options.hooks);
     shutdownIntro();
     mainWindow.reset();
     return running ? exitCode : 1;

@@ -39,6 +39,7 @@ TEST(IntroRun, FramesFollowThePacingUntilEscapeEndsTheRunWithExitCode0) {
     platform::setTickSource(clockThatPressesEscape);
     IntroOptions options;
     options.headless = true;
+    options.audioBackend = platform::WaveOutBackend::Silent;
     const int exitCode = runIntro(options);
     platform::setTickSource(nullptr);
     EXPECT_EQ(exitCode, 0);
@@ -56,6 +57,7 @@ TEST(IntroRun, AMissingBackgroundFailsStartUpWithOneLineAndExitCode1AfterShutDow
     resources.add(platform::ResourceKind::Bitmap, 999, flatBackground());
     IntroOptions options;
     options.headless = true;
+    options.audioBackend = platform::WaveOutBackend::Silent;
     EXPECT_EQ(runIntro(options), 1);
     EXPECT_NE(startupFailure().find("background"), std::string::npos) << startupFailure();
     EXPECT_EQ(startupFailure().find('\n'), std::string::npos);

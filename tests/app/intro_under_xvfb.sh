@@ -36,9 +36,9 @@ export DISPLAY=":$number"
 unset SDL_VIDEODRIVER WAYLAND_DISPLAY
 
 if [ "$mode" = windowed ]; then
-    "$intro" --windowed &
+    "$intro" --windowed --mute &
 else
-    "$intro" &
+    "$intro" --mute &
 fi
 intro_pid=$!
 

@@ -1,0 +1,215 @@
+// The recorder: simulated clock and offline audio driving the shared loop, frames to PNG, sound to WAV,
+// and both to MP4 through ffmpeg when it is installed.
+#include "app/recorder.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "app/content.h"
+#include "app/intro_shell.h"
+#include "app/png_writer.h"
+#include "music/audio_output.h"
+#include "music/song_render.h"
+#include "platform/clock.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr std::uint32_t passMilliseconds = 1;
+constexpr std::uint32_t framesPerPass = audioOutputRate / 1000 * passMilliseconds;
+constexpr std::uint32_t bytesPerSoundFrame = 4;
+constexpr std::uint32_t progressEveryFrames = 25;
+// A frame is composed every 26 ms of tick count: the video's frame rate as a fraction.
+constexpr const char* videoFrameRate = "500/13";
+
+std::uint32_t simulatedNow = 0;
+
+std::uint32_t simulatedTicks() { return simulatedNow; }
+
+struct Recording {
+    const RecordOptions* options = nullptr;
+    std::uint32_t endMs = 0;
+    std::uint32_t elapsedMs = 0;
+    std::vector<std::int16_t> played; // what the device played, from the start; empty when not kept
+    std::uint32_t frames = 0;
+    bool progressShown = false;
+    std::vector<std::uint8_t> rgbScratch;
+    std::string error;
+};
+
+// Ends the run the way a user does: Escape. The clock stops so no frame falls due meanwhile.
+void stopRecording(Recording& recording) {
+    recording.endMs = recording.elapsedMs;
+    mainWindow->postMessage(platform::MessageKind::KeyDown, platform::KeyEscape);
+}
+
+// One loop pass is one millisecond: the clock, the device and, every other pass, the audio pass.
+void advanceOneMillisecond(void* context) {
+    Recording& recording = *static_cast<Recording*>(context);
+    if (recording.elapsedMs == recording.endMs) return;
+    std::int16_t* played = nullptr;
+    if (!recording.played.empty()) {
+        played = recording.played.data() + static_cast<std::size_t>(recording.elapsedMs) * framesPerPass * 2;
+    }
+    ++recording.elapsedMs;
+    simulatedNow = recording.elapsedMs;
+    platform::waveOutAdvance(audioOutput.device, framesPerPass * bytesPerSoundFrame,
+                             reinterpret_cast<std::uint8_t*>(played));
+    if (recording.elapsedMs % audioThreadSleepMilliseconds == 0) audioThreadPass();
+    if (recording.elapsedMs == recording.endMs) stopRecording(recording);
+}
+
+bool saveFrame(Recording& recording) {
+    platform::PixelSurface* shown = display.primary;
+    std::int32_t pitch = 0;
+    const std::uint8_t* pixels = shown != nullptr ? shown->lock(pitch) : nullptr;
+    if (pixels == nullptr) {
+        recording.error = "cannot read frame " + std::to_string(recording.frames) + " back from the display";
+        return false;
+    }
+    char name[32];
+    std::snprintf(name, sizeof name, "frame-%05u.png", static_cast<unsigned>(recording.frames));
+    const std::string path = recording.options->directory + "/" + name;
+    const bool written =
+        writePng565(path, pixels, shown->width(), shown->height(), pitch, recording.rgbScratch, recording.error);
+    shown->unlock();
+    return written;
+}
+
+void keepFrame(void* context) {
+    Recording& recording = *static_cast<Recording*>(context);
+    ++recording.frames;
+    if (recording.options->writeFiles && !saveFrame(recording)) {
+        stopRecording(recording);
+        return;
+    }
+    if (recording.frames % progressEveryFrames == 0) {
+        std::fprintf(stderr, "\rintro: %s frame %u, %.1f of %d s", recording.options->writeFiles ? "recording" : "soak",
+                     static_cast<unsigned>(recording.frames), recording.elapsedMs / 1000.0,
+                     static_cast<int>(recording.options->seconds));
+        recording.progressShown = true;
+    }
+}
+
+// ffmpeg reads the frame name as a pattern: a % of the directory's own must be doubled.
+std::string escapePercent(const std::string& text) {
+    std::string escaped;
+    for (char c : text) {
+        escaped += c;
+        if (c == '%') escaped += '%';
+    }
+    return escaped;
+}
+
+// Runs ffmpeg on the frames and the WAV with an argument vector: the directory is never read by a shell.
+bool encodeVideo(const std::string& ffmpeg, const std::string& directory, std::string& error) {
+    // Absolute paths start with '/', so ffmpeg takes none of them for an option or a protocol name.
+    std::error_code code;
+    const std::string folder = std::filesystem::absolute(directory, code).lexically_normal().string();
+    if (code) {
+        error = "cannot resolve " + directory + ": " + code.message();
+        return false;
+    }
+    const std::string base = folder.back() == '/' ? folder : folder + "/";
+    std::vector<std::string> arguments = {ffmpeg, "-nostdin", "-hide_banner", "-loglevel", "error", "-y",
+                                          "-framerate", videoFrameRate, "-i", escapePercent(base) + "frame-%05d.png",
+                                          "-i", base + "intro.wav", "-pix_fmt", "yuv420p", "-c:a", "aac",
+                                          "-shortest", "-map_metadata", "-1", "-fflags", "+bitexact",
+                                          "-flags:v", "+bitexact", "-flags:a", "+bitexact", base + "intro.mp4"};
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, ffmpeg.c_str(), nullptr, nullptr, argv.data(), environ);
+    if (spawned != 0) {
+        error = "cannot start " + ffmpeg + ": " + std::strerror(spawned);
+        return false;
+    }
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR) {
+            error = std::string("lost track of ffmpeg: ") + std::strerror(errno);
+            return false;
+        }
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        error = "ffmpeg could not make " + base + "intro.mp4; the frames and intro.wav are there";
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::string findProgram(const std::string& name, const char* searchPath) {
+    if (searchPath == nullptr) return {};
+    std::string_view rest(searchPath);
+    for (;;) {
+        const std::size_t colon = rest.find(':');
+        const std::string_view folder = rest.substr(0, colon);
+        const std::string candidate = (folder.empty() ? std::string(".") : std::string(folder)) + "/" + name;
+        std::error_code code;
+        if (std::filesystem::is_regular_file(candidate, code) && access(candidate.c_str(), X_OK) == 0) {
+            return candidate;
+        }
+        if (colon == std::string_view::npos) return {};
+        rest.remove_prefix(colon + 1);
+    }
+}
+
+int recordIntro(const RecordOptions& options, RecordResult& result, std::string& error) {
+    result = {};
+    if (options.seconds < minRecordSeconds || options.seconds > maxRecordSeconds) {
+        error = "a recording lasts " + std::to_string(minRecordSeconds) + " to " + std::to_string(maxRecordSeconds) +
+                " seconds";
+        return 1;
+    }
+    if (options.writeFiles) {
+        std::error_code code;
+        std::filesystem::create_directories(options.directory, code);
+        if (code || !std::filesystem::is_directory(options.directory, code)) {
+            error = "cannot make the folder " + options.directory + (code ? ": " + code.message() : "");
+            return 1;
+        }
+    }
+    Recording recording;
+    recording.options = &options;
+    recording.endMs = static_cast<std::uint32_t>(options.seconds) * 1000u;
+    if (options.writeFiles) recording.played.assign(static_cast<std::size_t>(recording.endMs) * framesPerPass * 2, 0);
+
+    simulatedNow = 0;
+    platform::setTickSource(simulatedTicks);
+    IntroOptions intro;
+    intro.headless = true;
+    intro.audioBackend = platform::WaveOutBackend::Offline;
+    intro.hooks = {advanceOneMillisecond, keepFrame, &recording};
+    const int exitCode = runIntro(intro);
+    platform::setTickSource(nullptr);
+    if (recording.progressShown) std::fputc('\n', stderr);
+    result.frames = recording.frames;
+    if (exitCode != 0) return exitCode;
+    if (!recording.error.empty()) {
+        error = recording.error;
+        return 1;
+    }
+    if (!options.writeFiles) return 0;
+
+    const std::string wavPath = options.directory + "/intro.wav";
+    if (!writeWav(wavPath.c_str(), recording.played, audioOutputRate, error)) return 1;
+    const std::string ffmpeg = findProgram("ffmpeg", std::getenv("PATH"));
+    result.ffmpegFound = !ffmpeg.empty();
+    if (ffmpeg.empty()) return 0;
+    if (!encodeVideo(ffmpeg, options.directory, error)) return 1;
+    result.video = true;
+    return 0;
+}
