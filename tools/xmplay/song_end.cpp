@@ -20,6 +20,21 @@ constexpr std::uint8_t extendedPatternDelay = 14;
 constexpr std::int32_t firstTempoValue = 32;
 constexpr std::int32_t lastBreakRow = 63;
 
+// Rows of the pattern at an order position; 0 when the entry names no pattern.
+std::int32_t rowsAt(const Song& song, std::int32_t orderPosition)
+{
+    if (!song.patterns || orderPosition < 0 || orderPosition >= orderTableSize) return 0;
+    const std::int32_t number = song.orderTable[static_cast<std::size_t>(orderPosition)];
+    return number < song.patternCount ? song.patterns[number].rows : 0;
+}
+
+// The row a row tick plays: the one decided during the previous row, or the top of the pattern
+// when a break named a row beyond its end.
+std::int32_t enteredRow(const Song& song, std::int32_t orderPosition, std::int32_t row)
+{
+    return row >= rowsAt(song, orderPosition) ? 0 : row;
+}
+
 bool allZero(std::span<const std::uint8_t> values)
 {
     return std::all_of(values.begin(), values.end(), [](std::uint8_t v) { return v == 0; });
@@ -48,11 +63,7 @@ struct FlowState {
         return number < song.patternCount ? &song.patterns[number] : nullptr;
     }
 
-    std::int32_t rows() const
-    {
-        const Pattern* p = pattern();
-        return p ? p->rows : 0;
-    }
+    std::int32_t rows() const { return rowsAt(song, orderPosition); }
 
     // The row after `from`, going on to the next order position (or the restart position after
     // the last) at the pattern's end.
@@ -74,7 +85,7 @@ struct FlowState {
     {
         if (nextOrderPosition >= 0) orderPosition = nextOrderPosition;
         if (nextRow >= 0) row = nextRow;
-        if (row >= rows()) row = 0;
+        row = enteredRow(song, orderPosition, row);
     }
 
     // The row's jumps, breaks, loops, delays, speed and tempo, channel by channel; returns the
@@ -157,13 +168,14 @@ bool markPlayed(PlayedRows& played, std::int32_t orderPosition, std::int32_t row
         word |= mask;
         return before;
     }
-    std::vector<std::uint8_t> key;
-    key.reserve(8 + loopCounts.size());
+    // FNV-1a over the position and the counts.
+    std::uint64_t digest = 0xCBF29CE484222325u;
+    const auto mix = [&digest](std::uint8_t byte) { digest = (digest ^ byte) * 0x100000001B3u; };
     for (const std::int32_t value : {orderPosition, row}) {
-        for (int shift = 0; shift < 32; shift += 8) key.push_back(static_cast<std::uint8_t>(static_cast<std::uint32_t>(value) >> shift));
+        for (int shift = 0; shift < 32; shift += 8) mix(static_cast<std::uint8_t>(static_cast<std::uint32_t>(value) >> shift));
     }
-    key.insert(key.end(), loopCounts.begin(), loopCounts.end());
-    return !played.looping.insert(std::move(key)).second;
+    for (const std::uint8_t count : loopCounts) mix(count);
+    return !played.looping.insert(digest).second;
 }
 
 void clearPlayed(PlayedRows& played)
@@ -228,27 +240,27 @@ SongEndWatch* watched = nullptr;
 void watchedTick(Song& song)
 {
     SongEndWatch& watch = *watched;
-    const bool rowTick = song.tick == 0;
-    if (rowTick) {
+    // Taken before the tick: the row it is about to play, with the loop counts before the row runs.
+    if (song.tick == 0 && watch.endFrame < 0) {
+        const std::int32_t orderPosition = song.nextOrderPosition >= 0 ? song.nextOrderPosition : song.orderPosition;
+        const std::int32_t row = enteredRow(song, orderPosition, song.nextRow >= 0 ? song.nextRow : song.row);
         const std::int32_t channels = song.channels ? std::max<std::int32_t>(song.channelCount, 0) : 0;
         watch.loopCounts.resize(static_cast<std::size_t>(channels));
         for (std::int32_t c = 0; c < channels; ++c) {
             watch.loopCounts[static_cast<std::size_t>(c)] =
                 static_cast<std::uint8_t>(std::clamp(song.channels[c].loopCount, 0, 255));
         }
-    }
-    watch.replay(song);
-    if (rowTick && watch.endFrame < 0) {
-        if (rowEndsSong(watch.counter, song.orderPosition, song.row, watch.loopCounts)) {
+        if (rowEndsSong(watch.counter, orderPosition, row, watch.loopCounts)) {
             watch.endFrame = watch.frames;
         } else {
-            const bool inTable = song.orderPosition >= 0 && song.orderPosition < orderTableSize;
-            const std::int32_t pattern = inTable ? song.orderTable[static_cast<std::size_t>(song.orderPosition)] : 0;
+            const bool inTable = orderPosition >= 0 && orderPosition < orderTableSize;
+            const std::int32_t pattern = inTable ? song.orderTable[static_cast<std::size_t>(orderPosition)] : 0;
             watch.marks[static_cast<std::size_t>(watch.rowTicks) % watch.marks.size()] =
-                RowMark{watch.frames, song.orderPosition, pattern, song.row};
+                RowMark{watch.frames, orderPosition, pattern, row};
             ++watch.rowTicks;
         }
     }
+    watch.replay(song);
     watch.frames += std::max(song.samplesPerTick, 1);
 }
 

@@ -9,22 +9,24 @@
 #pragma once
 
 #include <cstdint>
-#include <set>
 #include <span>
+#include <unordered_set>
 #include <vector>
 
 #include "music/song.h"
 
-// A pass ends after this many rows even if no row comes round again (nested loops over many
-// channels could otherwise run for a very long time).
-constexpr std::int64_t maxRowsPerPass = std::int64_t{1} << 22;
+// A pass ends after this many rows even if no row comes round again: loops nested over many
+// channels could otherwise run for a very long time. Real songs play a few thousand rows.
+constexpr std::int64_t maxRowsPerPass = std::int64_t{1} << 20;
 
 // Order positions and rows already played.
 struct PlayedRows {
     // One bit per order position and row played with no pattern loop counting.
     std::vector<std::uint64_t> plain = std::vector<std::uint64_t>(256 * 256 / 64);
-    // Order position, row and every channel's loop count, for rows played inside a counted loop.
-    std::set<std::vector<std::uint8_t>> looping;
+    // For rows played inside a counted loop: a 64-bit digest of the order position, the row and
+    // every channel's loop count. The digest keeps the memory small whatever the channel count;
+    // two states sharing one is a chance of about 1 in 10^7 even at the row bound.
+    std::unordered_set<std::uint64_t> looping;
 };
 
 // Records the row; true when it had been played before with the same loop counts.
@@ -76,7 +78,7 @@ struct SongEndWatch {
     PassCounter counter;
     std::int64_t frames = 0;    // frames of the ticks handled so far
     std::int64_t endFrame = -1; // the frame the song ended at; -1 while it plays
-    std::int64_t rowTicks = 0;  // row ticks handled, the ending one included
+    std::int64_t rowTicks = 0;  // rows played; the row tick that ends the song is not one
     std::vector<RowMark> marks = std::vector<RowMark>(1024); // recent row ticks, a ring
     TickHandler replay = nullptr; // the song's own tick handler
     std::vector<std::uint8_t> loopCounts;
