@@ -23,19 +23,15 @@ struct EdgeWalker {
     bool xMajor = false;
 };
 
-// Stores the colour into one pixel row. A crossed outline can walk below its lowest corner; its rows
-// past the end of the buffer get no buffer and are skipped.
+// Stores the colour into one pixel row.
 struct RowWriter {
     std::uint8_t* buffer;
     std::uint8_t colour;
 
-    void put(std::int64_t offset) const {
-        if (buffer != nullptr) buffer[offset] = colour;
-    }
+    void put(std::int64_t offset) const { buffer[offset] = colour; }
     // Every byte from first to last, both included.
     void span(std::int64_t first, std::int64_t last) const {
-        if (buffer != nullptr)
-            std::memset(buffer + first, colour, static_cast<std::size_t>(last - first + 1));
+        std::memset(buffer + first, colour, static_cast<std::size_t>(last - first + 1));
     }
 };
 
@@ -123,7 +119,10 @@ void fillPolygon(std::span<const Vertex3D* const> corners, std::uint8_t colour, 
         setUp(a, y, target.pitch);
         setUp(b, y, target.pitch);
         while (a.count != 0 && b.count != 0) {
-            RowWriter row{y < target.height ? target.buffer : nullptr, colour};
+            // A crossed outline walks on below its lowest corner, each edge further than the last, and
+            // rows only go down: past the buffer nothing is left to draw.
+            if (y >= target.height) return;
+            RowWriter row{target.buffer, colour};
             step(a, row);
             step(b, row);
             row.span(std::min(a.offset, b.offset), std::max(a.offset, b.offset));
