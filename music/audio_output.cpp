@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 #include "music/player.h"
 #include "music/song.h"
@@ -69,7 +70,13 @@ bool openAudioOutput(std::int32_t rate, platform::WaveOutBackend backend)
     out.ringFrames = ringFramesFor(rate);
     out.blockCount = out.ringFrames / out.blockFrames;
     out.rampReciprocal = 1.0f / static_cast<float>(out.rampFrames);
-    out.mixStorage = std::make_unique<std::uint8_t[]>(static_cast<std::size_t>(out.ringFrames) * 8 + 256);
+    try {
+        out.mixStorage = std::make_unique<std::uint8_t[]>(static_cast<std::size_t>(out.ringFrames) * 8 + 256);
+        out.ringBuffer = std::make_unique<std::int16_t[]>(static_cast<std::size_t>(out.ringFrames) * 2);
+    } catch (const std::bad_alloc&) {
+        // The device stays open until closeAudioOutput.
+        return false;
+    }
     out.mixBuffer = alignedMixBuffer(out.mixStorage.get());
     listInit(out.voiceList);
     out.voicePool.fill(Voice{});
@@ -78,7 +85,6 @@ bool openAudioOutput(std::int32_t rate, platform::WaveOutBackend backend)
         listAppend(out.voices[i], out.voiceList);
         out.voices[i].index = i;
     }
-    out.ringBuffer = std::make_unique<std::int16_t[]>(static_cast<std::size_t>(out.ringFrames) * 2);
     platform::waveOutPlay(out.device, reinterpret_cast<const std::uint8_t*>(out.ringBuffer.get()),
                           static_cast<std::uint32_t>(out.ringFrames) * 4);
     for (ListNode* node = playingSongs.next; node != &playingSongs; node = node->next) {

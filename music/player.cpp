@@ -2,6 +2,7 @@
 #include "music/player.h"
 
 #include <memory>
+#include <new>
 #include <mutex>
 
 #include "music/audio_output.h"
@@ -48,6 +49,31 @@ void freeSongLocked(Song* song)
     // Patterns, cells and the instrument table go with the record.
 }
 
+struct StreamCloser {
+    void operator()(Stream* stream) const { streamClose(stream); }
+};
+
+// A song that is not playing yet: no block can see it, so it is freed without the lock.
+struct LoadingSongDeleter {
+    void operator()(Song* song) const { freeSongLocked(song); }
+};
+
+Song* loadNewSong(const char* name, SampleDataHook sampleDataHook, std::string& reason)
+{
+    std::unique_ptr<Song, LoadingSongDeleter> song(std::make_unique<Song>().release());
+    listInit(*song);
+    std::unique_ptr<Stream, StreamCloser> stream(streamOpen(name));
+    if (!stream) {
+        reason = streamCallbacksInstalled() ? "the module cannot be opened" : "no stream callbacks installed";
+        return nullptr;
+    }
+    song->sampleDataHook = sampleDataHook;
+    if (!loadXm(*song, *stream, reason)) {
+        return nullptr;
+    }
+    return song.release();
+}
+
 } // namespace
 
 void idleTick(Song&) {}
@@ -70,27 +96,16 @@ void setTempo(Song& song, std::int32_t bpm)
 Song* loadSong(const char* name, SampleDataHook sampleDataHook, std::string* error)
 {
     std::string reason;
-    auto song = std::make_unique<Song>();
-    listInit(*song);
-    Stream* stream = streamOpen(name);
-    if (!stream) {
-        if (error) {
-            *error = streamCallbacksInstalled() ? "the module cannot be opened" : "no stream callbacks installed";
-        }
-        return nullptr;
+    Song* song = nullptr;
+    try {
+        song = loadNewSong(name, sampleDataHook, reason);
+    } catch (const std::bad_alloc&) {
+        reason = "out of memory while loading the module";
     }
-    song->sampleDataHook = sampleDataHook;
-    const bool loaded = loadXm(*song, *stream, reason);
-    streamClose(stream);
-    if (!loaded) {
-        // Not yet playing, so no block can see it: no lock needed.
-        freeSongLocked(song.release());
-        if (error) {
-            *error = reason;
-        }
-        return nullptr;
+    if (!song && error) {
+        *error = reason;
     }
-    return song.release();
+    return song;
 }
 
 bool startSong(Song* song)
@@ -114,7 +129,11 @@ bool startSong(Song* song)
     song->tick = 0;
     song->patternDelay = 0;
     setTempo(*song, song->defaultBpm);
-    song->channels = allocateChannels(song->channelCount);
+    try {
+        song->channels = allocateChannels(song->channelCount);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
     for (std::int32_t i = 0; i < song->channelCount; ++i) {
         song->channels[i].voice = &audioOutput.voices[i];
         song->channels[i].voiceIndex = i;
