@@ -11,11 +11,20 @@
 
 namespace {
 
+// The PCM is kept in memory: an hour of sound is 460 MB at 32000 Hz.
+constexpr double maxRenderSeconds = 3600.0;
+constexpr std::int32_t lowestRate = 4000;
+constexpr std::int32_t highestRate = 96000;
+
 // Plays the module the installed stream callbacks serve under `name`.
 bool renderInstalled(const char* name, const RenderOptions& options, std::vector<std::int16_t>& pcm,
                      std::string& error) {
-    if (options.rate <= 0 || !(options.seconds >= 0.0)) {
-        error = "the render needs a positive rate and a length of 0 seconds or more";
+    if (options.rate < lowestRate || options.rate > highestRate) {
+        error = "the render rate must lie within 4000 to 96000 Hz";
+        return false;
+    }
+    if (!(options.seconds >= 0.0 && options.seconds <= maxRenderSeconds)) {
+        error = "the render length must lie within 0 and 3600 seconds";
         return false;
     }
     if (!openAudioOutput(options.rate, platform::WaveOutBackend::Offline)) {

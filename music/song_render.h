@@ -11,8 +11,8 @@
 struct Song;
 
 struct RenderOptions {
-    std::int32_t rate = 32000; // output frames per second
-    double seconds = 60.0;     // length of the render
+    std::int32_t rate = 32000; // output frames per second, 4000 to 96000
+    double seconds = 60.0;     // length of the render, at most an hour
     // Asked after every block with the playing song and the frames rendered so far; true ends
     // the render there.
     std::function<bool(const Song& song, std::int64_t frames)> stop;

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "music/audio_output.h"
@@ -79,8 +80,13 @@ TEST(SongRender, RefusesWhatIsNotAModule) {
     EXPECT_FALSE(renderSongBytes(bytes, options, pcm, error));
     EXPECT_FALSE(error.empty());
     EXPECT_TRUE(pcm.empty());
-    options.rate = 0;
-    EXPECT_FALSE(renderSongBytes(toneModule(), options, pcm, error));
+    for (const auto& [rate, seconds] : {std::pair{0, 1.0}, std::pair{200000, 1.0}, std::pair{32000, -1.0},
+                                        std::pair{32000, 1e9}}) {
+        options.rate = rate;
+        options.seconds = seconds;
+        EXPECT_FALSE(renderSongBytes(toneModule(), options, pcm, error)) << rate << " Hz, " << seconds << " s";
+        EXPECT_TRUE(pcm.empty());
+    }
     EXPECT_FALSE(renderSongFile("/nonexistent/file.xm", RenderOptions{}, pcm, error));
 }
 
