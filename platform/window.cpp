@@ -85,8 +85,8 @@ std::unique_ptr<Window> Window::create(const WindowSpec& spec) {
     result->width = spec.width;
     result->height = spec.height;
     if (!spec.headless) {
-        // The window manager sees the class name as WM_CLASS; SDL reads it when the window is made.
-        SDL_SetHint("SDL_VIDEO_X11_WMCLASS", spec.className.c_str());
+        // The window manager sees the class name as WM_CLASS; SDL reads it from the environment when the
+        // window is made, and a class the user set there wins.
         setenv("SDL_VIDEO_X11_WMCLASS", spec.className.c_str(), 0);
         if (!startVideo()) return nullptr;
         Uint32 flags = SDL_WINDOW_SHOWN | (spec.popup ? SDL_WINDOW_BORDERLESS : 0);

@@ -50,6 +50,7 @@ for _ in $(seq 1 50); do
     sleep 0.1
 done
 [ -n "$window" ] || fail "no window titled 'Lumivex DirectDraw Wrapper'"
+xdotool search --class WINCLASS1 2>/dev/null | grep -qx "$window" || fail "the window's WM_CLASS is not WINCLASS1"
 sleep 2
 
 shot="$outDir/intro_$mode.png"
