@@ -66,6 +66,8 @@ void advanceOneMillisecond(void* context) {
     platform::waveOutAdvance(audioOutput.device, framesPerPass * bytesPerSoundFrame,
                              reinterpret_cast<std::uint8_t*>(played));
     if (recording.elapsedMs % audioThreadSleepMilliseconds == 0) audioThreadPass();
+    const LoopHooks& observer = recording.options->observer;
+    if (observer.beforePass) observer.beforePass(observer.context);
     if (recording.elapsedMs == recording.endMs) stopRecording(recording);
 }
 
@@ -88,6 +90,8 @@ bool saveFrame(Recording& recording) {
 
 void keepFrame(void* context) {
     Recording& recording = *static_cast<Recording*>(context);
+    const LoopHooks& observer = recording.options->observer;
+    if (observer.afterFrame) observer.afterFrame(observer.context);
     ++recording.frames;
     if (recording.options->writeFiles && !saveFrame(recording)) {
         stopRecording(recording);

@@ -4,10 +4,15 @@
 #include <cstdint>
 #include <string>
 
+#include "app/intro_shell.h"
+
 struct RecordOptions {
     std::string directory;     // made when missing; gets frame-00001.png ..., intro.wav and intro.mp4
     std::int32_t seconds = 30; // simulated length of the run
     bool writeFiles = true;    // false: a soak run, the very same loop with nothing kept or written
+    // Called at the end of every pass (after the clock, device and audio pass moved) and right after every
+    // composed frame: what a soak measures with.
+    LoopHooks observer;
 };
 
 // Lengths a recording may have: an hour of sound is already 460 MB held until the WAV is written.
