@@ -1,10 +1,12 @@
 #!/bin/sh
-# e2e: the intro under a private Xvfb shows the background picture and ends with exit code 0 on Escape.
-# Usage: intro_under_xvfb.sh INTRO OUTPUT_DIR windowed|fullscreen
+# e2e: the intro under a private Xvfb (and with --mute: there is no sound card) shows cubes, stars and the
+# scroller over the background picture after 3 s, and ends with exit code 0 on Escape.
+# Usage: intro_under_xvfb.sh INTRO OUTPUT_DIR windowed|fullscreen BACKGROUND_BMP
 set -u
 intro=$1
 outDir=$2
 mode=$3
+background=$4
 
 fail() {
     echo "FAIL: $*" >&2
@@ -51,7 +53,7 @@ for _ in $(seq 1 50); do
 done
 [ -n "$window" ] || fail "no window titled 'Lumivex DirectDraw Wrapper'"
 xdotool search --class WINCLASS1 2>/dev/null | grep -qx "$window" || fail "the window's WM_CLASS is not WINCLASS1"
-sleep 2
+sleep 3
 
 shot="$outDir/intro_$mode.png"
 import -window root "$shot" || fail "screenshot failed"
@@ -65,6 +67,24 @@ crop="$((WIDTH))x$((HEIGHT * 300 / 480))+$X+$Y"
 brightness=$(convert "$shot" -crop "$crop" +repage -colorspace gray -format '%[fx:mean]' info:)
 awk -v b="$brightness" 'BEGIN { exit !(b > 0.1) }' || fail "the window shows no background (mean $brightness in $crop of $shot)"
 
+# The picture at 640 x 480 against the background bitmap: where they clearly differ, something was drawn.
+frame="$outDir/intro_${mode}_frame.png"
+mask="$outDir/intro_${mode}_drawn.png"
+convert "$shot" -crop "${WIDTH}x$HEIGHT+$X+$Y" +repage -resize '640x480!' "$frame" || fail "cannot crop $shot"
+convert "$frame" "$background" -compose difference -composite -colorspace gray -threshold 15% "$mask" ||
+    fail "cannot compare $frame with $background"
+drawn() {
+    convert "$mask" -crop "$1" +repage -format '%[fx:round(mean*w*h)]' info:
+}
+# Cubes: the object area above the star band. Scroller: the band's right part, where the text enters.
+# Stars: the band's rows above and below every glyph.
+cubes=$(drawn 200x158+18+212)
+text=$(drawn 400x77+240+375)
+stars=$(($(drawn 640x5+0+370) + $(drawn 640x8+0+452)))
+[ "$cubes" -gt 1000 ] || fail "no cubes: $cubes pixels drawn over the object area of $frame"
+[ "$text" -gt 100 ] || fail "no scroller: $text pixels drawn in the band of $frame"
+[ "$stars" -ge 5 ] || fail "no stars: $stars pixels drawn in the free rows of the band of $frame"
+
 xdotool key --window "$window" Escape
 for _ in $(seq 1 50); do
     kill -0 "$intro_pid" 2>/dev/null || break
@@ -75,4 +95,4 @@ wait "$intro_pid"
 status=$?
 intro_pid=""
 [ "$status" = 0 ] || fail "exit code $status after Escape"
-echo "ok: $mode, background mean $brightness, screenshot $shot"
+echo "ok: $mode, background mean $brightness, cubes $cubes, scroller $text, stars $stars pixels; screenshot $shot"
