@@ -88,6 +88,15 @@ TEST(DecodeBitmap, RefusesBytesThatAreNotASaneBitmap) {
     EXPECT_NE(platform::decodeBitmap(withSize(4, -4), 0, 0), nullptr);
 }
 
+TEST(DecodeBitmap, AcceptsSidesUpToTheBoundOnly) {
+    const std::int32_t side = platform::maxBitmapSide;
+    EXPECT_NE(platform::decodeBitmap(makeBmp8(side, 1, codePalette(), rampIndexes(side, 1)), 0, 0), nullptr);
+    EXPECT_EQ(platform::decodeBitmap(makeBmp8(side + 1, 1, codePalette(), rampIndexes(side + 1, 1)), 0, 0),
+              nullptr);
+    EXPECT_EQ(platform::decodeBitmap(makeBmp8(1, side + 1, codePalette(), rampIndexes(1, side + 1)), 0, 0),
+              nullptr);
+}
+
 TEST(LoadBitmap, FindsResourcesByNumberOnly) {
     TestResources resources;
     resources.add(platform::ResourceKind::Bitmap, 101, makeBmp8(2, 2, codePalette(), {1, 2, 3, 4}));
