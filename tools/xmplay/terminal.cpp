@@ -11,7 +11,8 @@
 namespace {
 
 constexpr unsigned char escapeKey = 27;
-constexpr int endingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// Signals that end the program, crashes included: the terminal is put back before they take effect.
+constexpr int endingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
 
 // The settings to put back; read by the signal handler, so plain static state.
 termios savedSettings{};

@@ -23,6 +23,7 @@
 namespace {
 
 constexpr std::uint32_t statusIntervalMilliseconds = 50;
+constexpr char clearToLineEnd[] = "\x1b[K";
 constexpr std::int32_t blocksPerProgressUpdate = 64;
 
 // The song, loaded, with the audio output open at the wanted rate; both released on every path.
@@ -105,11 +106,12 @@ int renderToWav(const XmplayOptions& options, std::ostream& out, std::ostream& e
         frames += static_cast<std::int64_t>(pcm.size() / 2);
         if (showProgress && ++blocks % blocksPerProgressUpdate == 0) {
             err << "\r" << renderStatusLine(name, static_cast<double>(frames) / options.rate, totalSeconds, columns)
-                << std::flush;
+                << clearToLineEnd << std::flush;
         }
     });
     if (showProgress) {
-        err << "\r" << renderStatusLine(name, static_cast<double>(frames) / options.rate, totalSeconds, columns) << "\n";
+        err << "\r" << renderStatusLine(name, static_cast<double>(frames) / options.rate, totalSeconds, columns)
+            << clearToLineEnd << "\n";
     }
     if (rendered < 0) return fail(err, options.modulePath + ": the song cannot be started");
     if (!closeWav(wav, options.wavPath, error)) return fail(err, error);
@@ -158,7 +160,7 @@ int playOnDevice(const XmplayOptions& options, std::ostream& out, std::ostream& 
             status.row = mark.row;
             status.patternRows = mark.pattern < song.patternCount ? song.patterns[mark.pattern].rows : 0;
             status.elapsedSeconds = static_cast<double>(std::min(heard, totalFrames)) / options.rate;
-            out << "\r" << playStatusLine(status, columns) << std::flush;
+            out << "\r" << playStatusLine(status, columns) << clearToLineEnd << std::flush;
         }
         if (finished || terminal.quitPressed()) break;
     }
