@@ -16,8 +16,9 @@
 #include "music/song.h"
 
 // A pass ends after this many rows even if no row comes round again: loops nested over many
-// channels could otherwise run for a very long time. Real songs play a few thousand rows.
-constexpr std::int64_t maxRowsPerPass = std::int64_t{1} << 20;
+// channels could otherwise run for a very long time. Real songs play a few thousand rows; a
+// pattern for every order entry with no loops at all is 65536.
+constexpr std::int64_t maxRowsPerPass = std::int64_t{1} << 18;
 
 // Order positions and rows already played.
 struct PlayedRows {
@@ -25,7 +26,7 @@ struct PlayedRows {
     std::vector<std::uint64_t> plain = std::vector<std::uint64_t>(256 * 256 / 64);
     // For rows played inside a counted loop: a 64-bit digest of the order position, the row and
     // every channel's loop count. The digest keeps the memory small whatever the channel count;
-    // two states sharing one is a chance of about 1 in 10^7 even at the row bound.
+    // two states sharing one is a chance of about 1 in 10^8 even at the row bound.
     std::unordered_set<std::uint64_t> looping;
 };
 

@@ -145,6 +145,28 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, SongEnd, ::testing::ValuesIn(endCases()), [](
     return name;
 });
 
+// Loops on 16 channels, all back to row 0 and each one row longer than the last, count like an
+// odometer: the loop counts never repeat within 16^16 rows, so only the row bound ends the pass.
+TEST(SongEndBound, LoopsThatNeverComeRoundStopAtTheRowBound)
+{
+    xm::Module m;
+    m.channels = 16;
+    m.speed = 1;
+    xm::Pattern& p = m.patterns[0];
+    p.rows = 32;
+    p.cells.resize(32 * 16);
+    for (std::uint8_t c = 0; c < 16; ++c) {
+        p.cells[c] = xm::Cell{0, 0, 0, 0x0E, 0x60};
+        p.cells[static_cast<std::size_t>(c + 1) * 16 + c] = xm::Cell{0, 0, 0, 0x0E, 0x6F};
+    }
+    const xm::SongPtr song = xm::load(xm::build(m));
+    ASSERT_TRUE(song);
+    const SongScan scan = scanSong(*song, rate, 1, noLimit);
+    EXPECT_TRUE(scan.ended);
+    EXPECT_EQ(scan.rows, maxRowsPerPass);
+    EXPECT_EQ(scan.frames, maxRowsPerPass * framesPerTick125);
+}
+
 TEST(PlayedRows, RowsInsideACountedLoopAreTheirOwnState)
 {
     PlayedRows played;
