@@ -2,7 +2,6 @@
 // memory stays flat, that composing a frame never allocates and that the audio pass keeps ahead of the device.
 #include <SDL.h>
 #include <malloc.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -51,26 +50,30 @@ std::uint64_t allocationsSoFar() { return allocationCount.load(std::memory_order
 constexpr std::int32_t defaultSeconds = 600;
 // Memory is measured against the end of the first minute, or of the first fifth of a shorter run.
 constexpr std::uint32_t baselineMs = 60000;
-// Resident memory may move by a few pages of allocator and kernel bookkeeping without being growth.
-constexpr long rssToleranceBytes = 1 << 20;
+// Anonymous resident memory may move by a few pages of allocator bookkeeping without being growth.
+constexpr long rssToleranceBytes = 256 << 10;
 constexpr std::uint64_t bytesPerSoundFrame = 4;
 
-long residentBytes() {
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0;
-    long resident = 0;
-    statm >> pages >> resident;
-    return resident * sysconf(_SC_PAGESIZE);
+// A field of /proc/self/status given in kB, in bytes; 0 when it is missing.
+long statusBytes(const std::string& field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.compare(0, field.size() + 1, field + ":") == 0) return std::atol(line.c_str() + field.size() + 1) * 1024;
+    }
+    return 0;
 }
 
+// All resident pages, and the anonymous ones: code and embedded data paged in late count only in the first.
 struct MemorySnapshot {
     std::uint32_t atMs = 0;
     long rss = 0;
+    long anonymousRss = 0;
     std::int64_t heapBytes = 0;
 };
 
 MemorySnapshot snapshot(std::uint32_t atMs) {
-    return {atMs, residentBytes(), liveHeapBytes.load(std::memory_order_relaxed)};
+    return {atMs, statusBytes("VmRSS"), statusBytes("RssAnon"), liveHeapBytes.load(std::memory_order_relaxed)};
 }
 
 struct Soak {
@@ -132,8 +135,9 @@ void afterFrame(void* context) {
 double mebibytes(long bytes) { return static_cast<double>(bytes) / (1024.0 * 1024.0); }
 
 void printMemory(const MemorySnapshot& memory) {
-    std::printf("memory at %u s: RSS %.2f MiB, operator-new heap %lld bytes\n", memory.atMs / 1000,
-                mebibytes(memory.rss), static_cast<long long>(memory.heapBytes));
+    std::printf("memory at %u s: RSS %.2f MiB (anonymous %.2f MiB), operator-new heap %lld bytes\n",
+                memory.atMs / 1000, mebibytes(memory.rss), mebibytes(memory.anonymousRss),
+                static_cast<long long>(memory.heapBytes));
 }
 
 unsigned long long wide(std::uint64_t value) { return value; }
@@ -174,7 +178,8 @@ void operator delete[](void* block, std::size_t, std::align_val_t) noexcept { re
 
 int main(int argc, char** argv) {
     std::int32_t seconds = defaultSeconds;
-    for (int i = 1; i < argc; ++i) {
+    // Options come as --help, or pairs of --seconds and a number.
+    for (int i = 1; i < argc; i += 2) {
         if (std::strcmp(argv[i], "--help") == 0) {
             std::fputs(usage, stdout);
             return 0;
@@ -183,7 +188,6 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "soak: --seconds takes %d to %d\n%s", minRecordSeconds, maxRecordSeconds, usage);
             return 2;
         }
-        ++i;
     }
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
     SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
@@ -225,7 +229,8 @@ int main(int argc, char** argv) {
     check(soak.frameAllocations == 0, "frame composition allocated");
     check(soak.loopAllocations == 0, "the loop allocated outside frames");
     check(soak.last.heapBytes <= soak.baseline.heapBytes, "the heap grew after the baseline");
-    check(soak.last.rss - soak.baseline.rss <= rssToleranceBytes, "resident memory grew after the baseline");
+    check(soak.last.anonymousRss - soak.baseline.anonymousRss <= rssToleranceBytes,
+          "anonymous resident memory grew after the baseline");
     if (passed) std::printf("PASS\n");
     return passed ? 0 : 1;
 }
