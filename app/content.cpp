@@ -69,7 +69,8 @@ int initContent(platform::WaveOutBackend audioBackend) {
         return 0;
     }
     if (backgroundSurface.loadBitmap({backgroundBitmapId, ""}, 0, 0) == 0) {
-        noteStartupFailure("cannot load the background bitmap (resource 101); rebuild with resources/art in place");
+        noteStartupFailure(
+            "cannot load the background bitmap (resource 101); rebuild with resources/art in place");
         return 0;
     }
     for (const StripContent& strip : stripContents) {

@@ -1,4 +1,5 @@
-// The intro's long-lived content objects, and their start-up once the display exists and shut-down before it goes.
+// The intro's long-lived content objects, and their start-up once the display exists and shut-down before it
+// goes.
 #pragma once
 
 #include <cstdint>

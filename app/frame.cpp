@@ -25,7 +25,8 @@ const StripPhase stripPhases[] = {
     {Strip4Phase, &strip4Surface, ScrollerPhase},
 };
 
-const AnimationSettings animationSettings{rotationSpeeds, objectZOffset, objectSurfaceWidth, objectSurfaceHeight};
+const AnimationSettings animationSettings{rotationSpeeds, objectZOffset, objectSurfaceWidth,
+                                          objectSurfaceHeight};
 
 const StripPhase* findStripPhase(std::int32_t state) {
     for (const StripPhase& strip : stripPhases) {
@@ -52,7 +53,8 @@ void drawCommonLayers() {
         objectSet.draw(pixels, columns, rows, objectSurface.pitch);
         objectSurface.unlock();
     }
-    objectSurface.blit(display, objectSurfaceLeft, objectSurfaceTop, objectSurfaceWidth, objectSurfaceHeight, 0, 0);
+    objectSurface.blit(display, objectSurfaceLeft, objectSurfaceTop, objectSurfaceWidth, objectSurfaceHeight,
+                       0, 0);
 }
 
 // Slows the strip while its centre is right of the screen's, speeds it up after; moves it on, and ends

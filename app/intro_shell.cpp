@@ -20,7 +20,9 @@ void noteStartupFailure(const std::string& line) {
     if (firstStartupFailure.empty()) firstStartupFailure = line;
 }
 
-const std::string& startupFailure() { return firstStartupFailure; }
+const std::string& startupFailure() {
+    return firstStartupFailure;
+}
 
 bool frameDue(std::uint32_t now, std::uint32_t lastFrame) {
     return static_cast<std::uint32_t>(now - lastFrame) > frameIntervalMs;
@@ -44,8 +46,8 @@ std::int64_t windowProc(platform::Window& window, const platform::Message& messa
 }
 
 int initIntro(const IntroOptions& options) {
-    if (display.create(mainWindow.get(), screenWidth, screenHeight, screenBitsPerPixel, options.windowed ? 1 : 0) ==
-        0) {
+    if (display.create(mainWindow.get(), screenWidth, screenHeight, screenBitsPerPixel,
+                       options.windowed ? 1 : 0) == 0) {
         noteStartupFailure("cannot set up the display: " + platform::lastError() + noScreenHint);
         return 0;
     }

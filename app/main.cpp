@@ -37,7 +37,8 @@ bool parseSeconds(const char* text, std::int32_t& seconds) {
     const char* end = text + std::strlen(text);
     std::int32_t value = 0;
     const auto [next, code] = std::from_chars(text, end, value);
-    if (code != std::errc{} || next != end || value < minRecordSeconds || value > maxRecordSeconds) return false;
+    if (code != std::errc{} || next != end || value < minRecordSeconds || value > maxRecordSeconds)
+        return false;
     seconds = value;
     return true;
 }

@@ -34,7 +34,9 @@ constexpr const char* videoFrameRate = "500/13";
 
 std::uint32_t simulatedNow = 0;
 
-std::uint32_t simulatedTicks() { return simulatedNow; }
+std::uint32_t simulatedTicks() {
+    return simulatedNow;
+}
 
 struct Recording {
     const RecordOptions* options = nullptr;
@@ -82,8 +84,8 @@ bool saveFrame(Recording& recording) {
     char name[32];
     std::snprintf(name, sizeof name, "frame-%05u.png", static_cast<unsigned>(recording.frames));
     const std::string path = recording.options->directory + "/" + name;
-    const bool written =
-        writePng565(path, pixels, shown->width(), shown->height(), pitch, recording.rgbScratch, recording.error);
+    const bool written = writePng565(path, pixels, shown->width(), shown->height(), pitch,
+                                     recording.rgbScratch, recording.error);
     shown->unlock();
     return written;
 }
@@ -98,7 +100,8 @@ void keepFrame(void* context) {
         return;
     }
     if (recording.frames % progressEveryFrames == 0) {
-        std::fprintf(stderr, "\rintro: %s frame %u, %.1f of %d s", recording.options->writeFiles ? "recording" : "soak",
+        std::fprintf(stderr, "\rintro: %s frame %u, %.1f of %d s",
+                     recording.options->writeFiles ? "recording" : "soak",
                      static_cast<unsigned>(recording.frames), recording.elapsedMs / 1000.0,
                      static_cast<int>(recording.options->seconds));
         recording.progressShown = true;
@@ -125,13 +128,25 @@ bool encodeVideo(const std::string& ffmpeg, const std::string& directory, std::s
         return false;
     }
     const std::string base = folder.back() == '/' ? folder : folder + "/";
-    std::vector<std::string> arguments = {ffmpeg, "-nostdin", "-hide_banner", "-loglevel", "error", "-y",
-                                          "-framerate", videoFrameRate, "-i", escapePercent(base) + "frame-%05d.png",
-                                          "-i", base + "intro.wav", "-pix_fmt", "yuv420p", "-c:a", "aac",
-                                          "-shortest", "-map_metadata", "-1", "-fflags", "+bitexact",
-                                          "-flags:v", "+bitexact", "-flags:a", "+bitexact", base + "intro.mp4"};
+    // Two to a line: each option beside its value.
+    // clang-format off
+    std::vector<std::string> arguments = {ffmpeg,          "-nostdin",
+                                          "-hide_banner",  "-y",
+                                          "-loglevel",     "error",
+                                          "-framerate",    videoFrameRate,
+                                          "-i",            escapePercent(base) + "frame-%05d.png",
+                                          "-i",            base + "intro.wav",
+                                          "-pix_fmt",      "yuv420p",
+                                          "-c:a",          "aac",
+                                          "-map_metadata", "-1",
+                                          "-fflags",       "+bitexact",
+                                          "-flags:v",      "+bitexact",
+                                          "-flags:a",      "+bitexact",
+                                          "-shortest",     base + "intro.mp4"};
+    // clang-format on
     std::vector<char*> argv;
-    for (std::string& argument : arguments) argv.push_back(argument.data());
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
     argv.push_back(nullptr);
     pid_t child = 0;
     const int spawned = posix_spawn(&child, ffmpeg.c_str(), nullptr, nullptr, argv.data(), environ);
@@ -174,8 +189,8 @@ std::string findProgram(const std::string& name, const char* searchPath) {
 int recordIntro(const RecordOptions& options, RecordResult& result, std::string& error) {
     result = {};
     if (options.seconds < minRecordSeconds || options.seconds > maxRecordSeconds) {
-        error = "a recording lasts " + std::to_string(minRecordSeconds) + " to " + std::to_string(maxRecordSeconds) +
-                " seconds";
+        error = "a recording lasts " + std::to_string(minRecordSeconds) + " to " +
+                std::to_string(maxRecordSeconds) + " seconds";
         return 1;
     }
     if (options.writeFiles) {
@@ -189,7 +204,8 @@ int recordIntro(const RecordOptions& options, RecordResult& result, std::string&
     Recording recording;
     recording.options = &options;
     recording.endMs = static_cast<std::uint32_t>(options.seconds) * 1000u;
-    if (options.writeFiles) recording.played.assign(static_cast<std::size_t>(recording.endMs) * framesPerPass * 2, 0);
+    if (options.writeFiles)
+        recording.played.assign(static_cast<std::size_t>(recording.endMs) * framesPerPass * 2, 0);
 
     simulatedNow = 0;
     platform::setTickSource(simulatedTicks);

@@ -19,8 +19,8 @@ namespace {
 // object surface, the star band's copy and clear, the background and object copies, the widest strip,
 // and presenting the back buffer.
 const std::vector<std::size_t> frameCopies = {
-    640 * 480 * 2, 200 * 220 * 2, 640 * 90 * 2, 640 * 90 * 2, 640 * 480 * 2, 200 * 220 * 2, 314 * 20 * 2,
-    640 * 480 * 2,
+    640 * 480 * 2, 200 * 220 * 2, 640 * 90 * 2, 640 * 90 * 2,
+    640 * 480 * 2, 200 * 220 * 2, 314 * 20 * 2, 640 * 480 * 2,
 };
 
 std::map<std::string, double> secondsPerFrame;
@@ -45,8 +45,8 @@ void stopHeadless() {
 
 // CPU seconds per frame, shown with an SI prefix (u for microseconds).
 void perFrame(benchmark::State& state) {
-    state.counters["time/frame"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["time/frame"] = benchmark::Counter(
+        static_cast<double>(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 // Runs through the whole sequence as it goes: scroller frames and strip frames alike.
@@ -82,7 +82,7 @@ void copyFrameBytes(benchmark::State& state) {
 }
 
 class RatioReporter : public benchmark::ConsoleReporter {
-public:
+  public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
@@ -106,8 +106,10 @@ int main(int argc, char** argv) {
     const double frame = secondsPerFrame["frame/composeFrame"] * 1e6;
     if (base > 0 && frame > 0) {
         std::size_t bytes = 0;
-        for (std::size_t b : frameCopies) bytes += b;
-        std::printf("\nbaseline (memcpy of %zu bytes) %.1f us/frame, composeFrame %.1f us/frame: %.2fx the baseline\n",
+        for (std::size_t b : frameCopies)
+            bytes += b;
+        std::printf("\nbaseline (memcpy of %zu bytes) %.1f us/frame, composeFrame %.1f us/frame: %.2fx the "
+                    "baseline\n",
                     bytes, base, frame, frame / base);
     }
     return 0;

@@ -22,10 +22,11 @@ namespace {
 
 // The embedded resources with the module swapped for other bytes (none: no module at all).
 class ModuleSwapped {
-public:
+  public:
     explicit ModuleSwapped(std::vector<std::uint8_t> module) : bytes(std::move(module)), size(bytes.size()) {
         for (const platform::EmbeddedResource& entry : platform::embeddedResources()) {
-            const bool isModule = entry.kind == platform::ResourceKind::Raw && std::strcmp(entry.name, "TRACK") == 0;
+            const bool isModule =
+                entry.kind == platform::ResourceKind::Raw && std::strcmp(entry.name, "TRACK") == 0;
             if (!isModule) {
                 table.push_back(entry);
             } else if (!bytes.empty()) {
@@ -38,7 +39,7 @@ public:
     ModuleSwapped(const ModuleSwapped&) = delete;
     ModuleSwapped& operator=(const ModuleSwapped&) = delete;
 
-private:
+  private:
     std::vector<std::uint8_t> bytes;
     std::size_t size;
     std::vector<platform::EmbeddedResource> table;
@@ -88,7 +89,9 @@ TEST(Content, EachStripShowsItsBitmapStretchedToTheStripWidth) {
         int bitmap;
         std::int32_t ownWidth;
     };
-    const Case cases[] = {{&strip1Surface, 106, 134}, {&strip2Surface, 103, 254}, {&strip3Surface, 104, 239},
+    const Case cases[] = {{&strip1Surface, 106, 134},
+                          {&strip2Surface, 103, 254},
+                          {&strip3Surface, 104, 239},
                           {&strip4Surface, 105, 314}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "bitmap " << c.bitmap);
@@ -100,7 +103,9 @@ TEST(Content, EachStripShowsItsBitmapStretchedToTheStripWidth) {
         const Picture expected = readPicture(*stretched);
         const Picture shown = readPicture(*c.strip->surface);
         EXPECT_TRUE(shown.pixels == expected.pixels);
-        EXPECT_GT(std::count_if(shown.pixels.begin(), shown.pixels.end(), [](std::uint16_t p) { return p != 0; }), 0);
+        EXPECT_GT(
+            std::count_if(shown.pixels.begin(), shown.pixels.end(), [](std::uint16_t p) { return p != 0; }),
+            0);
     }
 }
 

@@ -48,12 +48,13 @@ std::array<MarkerArea, 5> findMarkers(const Picture& frame) {
             const std::uint16_t pixel = frame.at(x, y);
             if (pixel >> 8 != markerHighByte) continue;
             std::size_t k = 0;
-            while (k < 4 && stripMarkers[k] != pixel) ++k;
+            while (k < 4 && stripMarkers[k] != pixel)
+                ++k;
             if (k == 4 && pixel != fontMarker) continue;
             MarkerArea& area = areas[k];
             ++area.count;
-            area.box = {std::min(area.box.left, x), std::min(area.box.top, y), std::max(area.box.right, x + 1),
-                        std::max(area.box.bottom, y + 1)};
+            area.box = {std::min(area.box.left, x), std::min(area.box.top, y),
+                        std::max(area.box.right, x + 1), std::max(area.box.bottom, y + 1)};
         }
     }
     return areas;
@@ -68,7 +69,8 @@ MarkerArea findMarker(const Picture& frame, std::uint16_t marker) {
 }
 
 void paintMarkers() {
-    for (std::size_t i = 0; i < stripMarkers.size(); ++i) stripSurfaces[i]->fill(stripMarkers[i]);
+    for (std::size_t i = 0; i < stripMarkers.size(); ++i)
+        stripSurfaces[i]->fill(stripMarkers[i]);
     scroller.font.fill(fontMarker);
 }
 
@@ -107,7 +109,8 @@ Picture starsAlone() {
     frame.pixels.assign(640 * 480, 0);
     for (const Star& star : starfield.stars) {
         if (star.layer >= starLayerCount - 1) continue;
-        frame.pixels[static_cast<std::size_t>((starBandTop + star.y) * 640 + star.x)] = starColours[star.layer];
+        frame.pixels[static_cast<std::size_t>((starBandTop + star.y) * 640 + star.x)] =
+            starColours[star.layer];
     }
     return frame;
 }
@@ -118,7 +121,9 @@ Picture expectedFrame(const std::vector<Rect>& top, std::uint16_t marker) {
     const Picture background = readPicture(*backgroundSurface.surface);
     const Picture cubes = readPicture(*objectSurface.surface);
     Picture frame = starsAlone();
-    auto put = [&](std::int32_t x, std::int32_t y, std::uint16_t value) { frame.pixels[y * 640 + x] = value; };
+    auto put = [&](std::int32_t x, std::int32_t y, std::uint16_t value) {
+        frame.pixels[y * 640 + x] = value;
+    };
     for (std::int32_t y = 0; y < 480; ++y) {
         for (std::int32_t x = 0; x < 640; ++x) {
             if (background.at(x, y) != 0) put(x, y, background.at(x, y));
@@ -132,7 +137,8 @@ Picture expectedFrame(const std::vector<Rect>& top, std::uint16_t marker) {
     for (const Rect& r : top) {
         const Rect c = clippedToScreen(r);
         for (std::int32_t y = c.top; y < c.bottom; ++y) {
-            for (std::int32_t x = c.left; x < c.right; ++x) put(x, y, marker);
+            for (std::int32_t x = c.left; x < c.right; ++x)
+                put(x, y, marker);
         }
     }
     return frame;
@@ -159,12 +165,13 @@ void composeAndCheckLayers() {
 }
 
 class Frame : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(intro.started) << startupFailure();
         // The markers must be colours the picture itself never uses.
         const Picture background = readPicture(*backgroundSurface.surface);
-        for (std::uint16_t marker : {stripMarkers[0], stripMarkers[1], stripMarkers[2], stripMarkers[3], fontMarker}) {
+        for (std::uint16_t marker :
+             {stripMarkers[0], stripMarkers[1], stripMarkers[2], stripMarkers[3], fontMarker}) {
             ASSERT_EQ(std::count(background.pixels.begin(), background.pixels.end(), marker), 0) << marker;
         }
         paintMarkers();
@@ -191,9 +198,11 @@ TEST_F(Frame, ScrollerThenFourStripsOf161_199_199_222FramesThenTheScrollerFromTh
         const float scrollXBefore = scroller.scrollX;
         composeFrame();
         const std::array<MarkerArea, 5> areas = findMarkers(shownFrame());
-        SCOPED_TRACE(testing::Message() << "state " << state << ", frame " << frameInPhase + 1 << " of the phase");
+        SCOPED_TRACE(testing::Message()
+                     << "state " << state << ", frame " << frameInPhase + 1 << " of the phase");
         if (state == ScrollerPhase) {
-            for (std::size_t k = 0; k < 4; ++k) EXPECT_EQ(areas[k].count, 0);
+            for (std::size_t k = 0; k < 4; ++k)
+                EXPECT_EQ(areas[k].count, 0);
             if (runs.size() == 6) {
                 // Back from the strips: only the first character, at 638, with its two leftmost columns.
                 const MarkerArea& text = areas[4];
@@ -210,8 +219,8 @@ TEST_F(Frame, ScrollerThenFourStripsOf161_199_199_222FramesThenTheScrollerFromTh
         EXPECT_EQ(scroller.scrollX, scrollXBefore);
         EXPECT_EQ(scroller.scrollX, 640.0f);
         run.slowest = std::min(run.slowest, stripSpeed);
-        const auto index = static_cast<std::size_t>(std::find(stripPhaseStates.begin(), stripPhaseStates.end(), state) -
-                                                    stripPhaseStates.begin());
+        const auto index = static_cast<std::size_t>(
+            std::find(stripPhaseStates.begin(), stripPhaseStates.end(), state) - stripPhaseStates.begin());
         ASSERT_LT(index, stripMarkers.size());
         for (std::size_t other = 0; other < stripMarkers.size(); ++other) {
             if (other != index) {
@@ -231,7 +240,8 @@ TEST_F(Frame, ScrollerThenFourStripsOf161_199_199_222FramesThenTheScrollerFromTh
             EXPECT_EQ(strip.box.right - strip.box.left, stripSurfaces[index]->width);
         }
         // Past the left edge only the right end still shows where the strip is.
-        const std::int32_t left = strip.box.left > 0 ? strip.box.left : strip.box.right - stripSurfaces[index]->width;
+        const std::int32_t left =
+            strip.box.left > 0 ? strip.box.left : strip.box.right - stripSurfaces[index]->width;
         if (frameInPhase == 1) {
             EXPECT_EQ(strip.box.left, 634);
             EXPECT_EQ(strip.box.right, 640);
@@ -241,13 +251,16 @@ TEST_F(Frame, ScrollerThenFourStripsOf161_199_199_222FramesThenTheScrollerFromTh
         previousLeft = left;
     }
     ASSERT_EQ(runs.size(), 6u);
-    const std::int32_t expectedStates[] = {ScrollerPhase, Strip1Phase, Strip2Phase, Strip3Phase, Strip4Phase,
-                                           ScrollerPhase};
+    const std::int32_t expectedStates[] = {ScrollerPhase, Strip1Phase, Strip2Phase,
+                                           Strip3Phase,   Strip4Phase, ScrollerPhase};
     const std::int32_t expectedFrames[] = {472, 161, 199, 199, 222};
     const float slowest[] = {3.195f, 2.502f, 2.502f, 2.073f};
-    for (std::size_t i = 0; i < runs.size(); ++i) EXPECT_EQ(runs[i].state, expectedStates[i]) << i;
-    for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(runs[i].frames, expectedFrames[i]) << i;
-    for (std::size_t i = 0; i < 4; ++i) EXPECT_NEAR(runs[i + 1].slowest, slowest[i], 0.001f) << i;
+    for (std::size_t i = 0; i < runs.size(); ++i)
+        EXPECT_EQ(runs[i].state, expectedStates[i]) << i;
+    for (std::size_t i = 0; i < 5; ++i)
+        EXPECT_EQ(runs[i].frames, expectedFrames[i]) << i;
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_NEAR(runs[i + 1].slowest, slowest[i], 0.001f) << i;
     EXPECT_EQ(scroller.isFinished(), 0);
 }
 
@@ -290,6 +303,7 @@ TEST_F(Frame, AnUnknownStateShowsTheStarBandAlone) {
     const Picture shown = shownFrame();
     const Picture stars = starsAlone();
     EXPECT_TRUE(shown.pixels == stars.pixels);
-    EXPECT_GT(std::count_if(stars.pixels.begin(), stars.pixels.end(), [](std::uint16_t p) { return p != 0; }), 100);
+    EXPECT_GT(std::count_if(stars.pixels.begin(), stars.pixels.end(), [](std::uint16_t p) { return p != 0; }),
+              100);
     EXPECT_EQ(introState, 5);
 }

@@ -1,4 +1,5 @@
-// A started intro with no screen and the offline audio device, and whole-frame pixel access for the app tests.
+// A started intro with no screen and the offline audio device, and whole-frame pixel access for the app
+// tests.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,7 +13,7 @@
 
 // Starts the intro as the program does (headless window, display, content) and shuts it down at the end.
 class HeadlessIntro {
-public:
+  public:
     explicit HeadlessIntro(platform::WaveOutBackend backend = platform::WaveOutBackend::Offline) {
         platform::WindowSpec spec;
         spec.width = 640;
@@ -42,7 +43,8 @@ struct Picture {
     std::vector<std::uint16_t> pixels;
 
     std::uint16_t at(std::int32_t x, std::int32_t y) const {
-        return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)];
+        return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                      static_cast<std::size_t>(x)];
     }
 };
 
@@ -56,11 +58,14 @@ inline Picture readPicture(platform::PixelSurface& surface) {
     if (bits == nullptr) return {};
     for (std::int32_t y = 0; y < picture.height; ++y) {
         std::memcpy(&picture.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(picture.width)],
-                    bits + static_cast<std::ptrdiff_t>(pitch) * y, static_cast<std::size_t>(picture.width) * 2);
+                    bits + static_cast<std::ptrdiff_t>(pitch) * y,
+                    static_cast<std::size_t>(picture.width) * 2);
     }
     surface.unlock();
     return picture;
 }
 
 // The frame last presented.
-inline Picture shownFrame() { return readPicture(*display.primary); }
+inline Picture shownFrame() {
+    return readPicture(*display.primary);
+}

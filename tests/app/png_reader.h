@@ -14,7 +14,8 @@ struct RgbPicture {
     std::vector<std::uint8_t> rgb; // 3 bytes a pixel, rows without padding
 
     const std::uint8_t* at(std::int32_t x, std::int32_t y) const {
-        return &rgb[3 * (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x))];
+        return &rgb[3 * (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                         static_cast<std::size_t>(x))];
     }
 };
 

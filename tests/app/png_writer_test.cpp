@@ -13,8 +13,8 @@ TEST(Widen565, TopBitsRepeatIntoTheLowOnes) {
         std::uint8_t red, green, blue;
     };
     const Case cases[] = {
-        {0x0000, 0, 0, 0},     {0xFFFF, 255, 255, 255}, {0xF800, 255, 0, 0},     {0x07E0, 0, 255, 0},
-        {0x001F, 0, 0, 255},   {0x8410, 132, 130, 132}, {0x0821, 8, 4, 8},       {0xD6BA, 214, 215, 214},
+        {0x0000, 0, 0, 0},   {0xFFFF, 255, 255, 255}, {0xF800, 255, 0, 0}, {0x07E0, 0, 255, 0},
+        {0x001F, 0, 0, 255}, {0x8410, 132, 130, 132}, {0x0821, 8, 4, 8},   {0xD6BA, 214, 215, 214},
     };
     for (const Case& c : cases) {
         std::uint8_t rgb[3] = {1, 2, 3};
@@ -32,7 +32,8 @@ TEST(WritePng565, RowsAtTheirPitchComeBackPixelForPixel) {
     const std::uint16_t rows[2][4] = {{0xF800, 0x07E0, 0x001F, 0x1234}, {0xFFFF, 0x0000, 0x8410, 0x4321}};
     std::vector<std::uint8_t> scratch;
     std::string error;
-    ASSERT_TRUE(writePng565(path.string(), reinterpret_cast<const std::uint8_t*>(rows), 3, 2, 8, scratch, error))
+    ASSERT_TRUE(
+        writePng565(path.string(), reinterpret_cast<const std::uint8_t*>(rows), 3, 2, 8, scratch, error))
         << error;
     RgbPicture picture;
     ASSERT_TRUE(readPng(path.string(), picture));
@@ -52,13 +53,14 @@ TEST(WritePng565, AnUnwritablePathOrNoPictureFailsWithTheReason) {
     const std::uint16_t pixel = 0xFFFF;
     std::vector<std::uint8_t> scratch;
     std::string error;
-    EXPECT_FALSE(writePng565("/nonexistent-folder/x.png", reinterpret_cast<const std::uint8_t*>(&pixel), 1, 1, 2,
-                             scratch, error));
+    EXPECT_FALSE(writePng565("/nonexistent-folder/x.png", reinterpret_cast<const std::uint8_t*>(&pixel), 1, 1,
+                             2, scratch, error));
     EXPECT_NE(error.find("/nonexistent-folder/x.png"), std::string::npos) << error;
     error.clear();
     EXPECT_FALSE(writePng565("/tmp/never.png", nullptr, 1, 1, 2, scratch, error));
     EXPECT_FALSE(error.empty());
     error.clear();
-    EXPECT_FALSE(writePng565("/tmp/never.png", reinterpret_cast<const std::uint8_t*>(&pixel), 2, 1, 2, scratch, error))
+    EXPECT_FALSE(
+        writePng565("/tmp/never.png", reinterpret_cast<const std::uint8_t*>(&pixel), 2, 1, 2, scratch, error))
         << "a pitch shorter than a row";
 }

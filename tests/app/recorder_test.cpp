@@ -37,7 +37,7 @@ std::map<std::string, std::string> folderContents(const fs::path& folder) {
 
 // A fresh folder of its own under the temporary directory, removed at the end.
 class ScratchFolder {
-public:
+  public:
     explicit ScratchFolder(const std::string& name)
         : path(fs::temp_directory_path() / ("intro-recorder-" + std::to_string(getpid()) + "-" + name)) {
         fs::remove_all(path);
@@ -51,7 +51,7 @@ public:
 
 // Sets PATH for its lifetime: the recorder looks for ffmpeg there.
 class SearchPath {
-public:
+  public:
     explicit SearchPath(const std::string& value) {
         if (const char* old = std::getenv("PATH")) saved = old;
         setenv("PATH", value.c_str(), 1);
@@ -60,7 +60,7 @@ public:
     SearchPath(const SearchPath&) = delete;
     SearchPath& operator=(const SearchPath&) = delete;
 
-private:
+  private:
     std::string saved;
 };
 
@@ -76,7 +76,7 @@ int recordOneSecond(const fs::path& folder, RecordResult& result, std::string& e
 }
 
 class Recorder : public testing::Test {
-protected:
+  protected:
     // One recording without ffmpeg, shared by the tests that only read it.
     static void SetUpTestSuite() {
         folder = std::make_unique<ScratchFolder>("shared");
@@ -136,7 +136,8 @@ TEST_F(Recorder, TheSoundIsTheModuleAsTheSongRendererPlaysItFromTheStart) {
     const auto* samples = reinterpret_cast<const std::int16_t*>(wav.data() + wavHeaderBytes);
     const std::size_t ringSamples = 12800 * 2;
     EXPECT_EQ(std::count(samples, samples + ringSamples, 0), static_cast<std::ptrdiff_t>(ringSamples));
-    EXPECT_LT(std::count(samples + ringSamples, samples + 64000, 0), 64000 - static_cast<std::ptrdiff_t>(ringSamples));
+    EXPECT_LT(std::count(samples + ringSamples, samples + 64000, 0),
+              64000 - static_cast<std::ptrdiff_t>(ringSamples));
 }
 
 TEST_F(Recorder, ASecondRecordingIsTheSameFileForFile) {
@@ -212,11 +213,13 @@ TEST_F(Recorder, FfmpegGetsTheFolderAsPlainArgumentsWhateverItsName) {
     EXPECT_TRUE(made.video);
     std::vector<std::string> arguments;
     std::ifstream in(log);
-    for (std::string line; std::getline(in, line);) arguments.push_back(line);
+    for (std::string line; std::getline(in, line);)
+        arguments.push_back(line);
     ASSERT_GE(arguments.size(), 5u);
     const std::string absolute = fs::absolute(target).lexically_normal().string();
     const std::string pattern = "50%% -y 'it''s' $HOME; rm -rf x/frame-%05d.png";
-    EXPECT_NE(std::find(arguments.begin(), arguments.end(), absolute.substr(0, absolute.size() - name.size()) + pattern),
+    EXPECT_NE(std::find(arguments.begin(), arguments.end(),
+                        absolute.substr(0, absolute.size() - name.size()) + pattern),
               arguments.end());
     EXPECT_NE(std::find(arguments.begin(), arguments.end(), absolute + "/intro.wav"), arguments.end());
     EXPECT_EQ(arguments.back(), absolute + "/intro.mp4");
@@ -228,7 +231,8 @@ TEST(FindProgram, TakesTheFirstExecutableFileAlongThePath) {
     const fs::path plain = scratch.path / "plain";
     const fs::path runnable = scratch.path / "runnable";
     const fs::path folderNamed = scratch.path / "folder";
-    for (const fs::path& dir : {plain, runnable, folderNamed}) fs::create_directories(dir);
+    for (const fs::path& dir : {plain, runnable, folderNamed})
+        fs::create_directories(dir);
     std::ofstream(plain / "tool") << "data";
     std::ofstream(runnable / "tool") << "#!/bin/sh\n";
     fs::permissions(runnable / "tool", fs::perms::owner_all);
@@ -245,6 +249,7 @@ TEST(FindProgram, TakesTheFirstExecutableFileAlongThePath) {
         {"", ""},
         {"::" + runnable.string() + ":", expected},
     };
-    for (const Case& c : cases) EXPECT_EQ(findProgram("tool", c.path.c_str()), c.found) << c.path;
+    for (const Case& c : cases)
+        EXPECT_EQ(findProgram("tool", c.path.c_str()), c.found) << c.path;
     EXPECT_EQ(findProgram("tool", nullptr), "");
 }
