@@ -3,6 +3,8 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 FUZZ_SECONDS ?= 60
+# Only these executables hold tests labelled `thread`.
+TSAN_TARGETS ?= music_tests
 
 .PHONY: run test deps configure build asan-test tsan-test fuzz clean
 
@@ -28,7 +30,7 @@ asan-test: deps
 
 tsan-test: deps
 	cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DINTRO_TSAN=ON -DINTRO_BENCH=OFF
-	cmake --build build-tsan -j $(JOBS)
+	cmake --build build-tsan -j $(JOBS) --target $(TSAN_TARGETS)
 	cd build-tsan && ctest --output-on-failure -j $(JOBS) -L thread
 
 fuzz: deps
