@@ -36,7 +36,7 @@ for target in "${targets[@]}"; do
     seeds "$target" >"$work/$target.seeds"
     echo "== fuzz_$target for ${seconds}s"
     nice -n 19 "$binary" "$work/$target" -seed_inputs=@"$work/$target.seeds" \
-        -max_total_time="$seconds" -timeout=60 -print_final_stats=1 \
+        -max_total_time="$seconds" -timeout=25 -print_final_stats=1 \
         -artifact_prefix="$root/fuzz/artifacts/$target-" 2>&1 | tee "$work/$target.log" | grep -E '(pulse|INITED|DONE|ERROR|SUMMARY|stat::|Done)' || true
     if ! grep -q 'Done [0-9]* runs' "$work/$target.log"; then
         echo "fuzz_$target stopped on a finding; see $work/$target.log and fuzz/artifacts/"
