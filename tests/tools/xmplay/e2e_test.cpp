@@ -172,6 +172,12 @@ TerminalRun runOnTerminal(std::vector<std::string> args, const std::string& keys
             }
         }
         if (waitpid(child, &run.status, WNOHANG) == child) {
+            // What the program wrote just before it ended may still sit in the terminal.
+            for (ssize_t rest = 1; rest > 0;) {
+                pollfd pending{master, POLLIN, 0};
+                rest = poll(&pending, 1, 0) > 0 ? read(master, buffer, sizeof buffer) : 0;
+                if (rest > 0) run.screen.append(buffer, static_cast<std::size_t>(rest));
+            }
             termios settings{};
             tcgetattr(master, &settings);
             run.localFlags = settings.c_lflag;
