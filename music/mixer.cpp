@@ -4,7 +4,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "music/audio_output.h"
 #include "music/song.h"
@@ -87,6 +92,54 @@ std::uint64_t framesBackward(Position p, Position step, Position start)
     return (above - step) / later + 2;
 }
 
+// Adds one frame of the sample at p into the float pair at out.
+void mixFrame(float* out, const std::int16_t* data, Position p, float left, float right)
+{
+    const float s = sampleAt(data, p);
+    out[0] += s * left;
+    out[1] += s * right;
+}
+
+#if defined(__SSE2__)
+// The two neighbouring elements at the whole part of p in one 32-bit lane: data[i] in the low
+// half, data[i + 1] in the high half.
+__m128i elementPairAt(const std::int16_t* data, Position p)
+{
+    std::int32_t pair;
+    std::memcpy(&pair, data + whole(p), sizeof pair);
+    return _mm_cvtsi32_si128(pair);
+}
+
+// Mixes groups x 4 frames whose positions are p, p + delta, p + 2 delta, ... (mod 2^64), with
+// the same float operations per frame as mixFrame; returns the position after the last frame.
+Position mixGroupsOfFour(float* out, std::int32_t groups, const std::int16_t* data, Position p,
+                         Position delta, float left, float right)
+{
+    const auto low = [](Position q) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(q)); };
+    __m128i fraction = _mm_setr_epi32(low(p), low(p + delta), low(p + 2 * delta), low(p + 3 * delta));
+    const __m128i fractionStep = _mm_set1_epi32(low(4 * delta));
+    const __m128 scale = _mm_set1_ps(weightScale);
+    const __m128 levels = _mm_setr_ps(left, right, left, right);
+    for (std::int32_t g = 0; g < groups; ++g) {
+        const __m128i pairs = _mm_unpacklo_epi64(
+            _mm_unpacklo_epi32(elementPairAt(data, p), elementPairAt(data, p + delta)),
+            _mm_unpacklo_epi32(elementPairAt(data, p + 2 * delta), elementPairAt(data, p + 3 * delta)));
+        p += 4 * delta;
+        const __m128 a = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_slli_epi32(pairs, 16), 16));
+        const __m128 b = _mm_cvtepi32_ps(_mm_srai_epi32(pairs, 16));
+        const __m128 weight = _mm_mul_ps(_mm_cvtepi32_ps(_mm_srli_epi32(fraction, 1)), scale);
+        fraction = _mm_add_epi32(fraction, fractionStep);
+        const __m128 s = _mm_add_ps(a, _mm_mul_ps(weight, _mm_sub_ps(b, a)));
+        _mm_storeu_ps(out, _mm_add_ps(_mm_loadu_ps(out), _mm_mul_ps(_mm_unpacklo_ps(s, s), levels)));
+        _mm_storeu_ps(out + 4, _mm_add_ps(_mm_loadu_ps(out + 4), _mm_mul_ps(_mm_unpackhi_ps(s, s), levels)));
+        out += 8;
+    }
+    return p;
+}
+#endif
+
+// Frames after the first move by the same delta, so they are mixed four at a time where the
+// processor allows; the first frame and the last few go one at a time.
 template <bool Backward>
 Position mixSteady(float* out, std::int32_t frames, const std::int16_t* data, Position p, Position step, float left,
                    float right)
@@ -94,28 +147,31 @@ Position mixSteady(float* out, std::int32_t frames, const std::int16_t* data, Po
     if (frames <= 0) {
         return p;
     }
-    const float first = sampleAt(data, p);
-    out[0] += first * left;
-    out[1] += first * right;
+    mixFrame(out, data, p, left, right);
     p = advance<Backward>(p, step);
-    const Position later = laterStep<Backward>(step);
+    const Position delta = Backward ? Position{0} - laterStep<true>(step) : laterStep<false>(step);
     std::int32_t k = 1;
-    for (; k + 1 < frames; k += 2) {
-        const float s0 = sampleAt(data, p);
-        const float s1 = sampleAt(data, Backward ? p - later : p + later);
-        p = Backward ? p - 2 * later : p + 2 * later;
-        out[2 * k] += s0 * left;
-        out[2 * k + 1] += s0 * right;
-        out[2 * k + 2] += s1 * left;
-        out[2 * k + 3] += s1 * right;
-    }
-    if (k < frames) {
-        const float s = sampleAt(data, p);
-        p = Backward ? p - later : p + later;
-        out[2 * k] += s * left;
-        out[2 * k + 1] += s * right;
+#if defined(__SSE2__)
+    const std::int32_t groups = (frames - 1) / 4;
+    p = mixGroupsOfFour(out + 2, groups, data, p, delta, left, right);
+    k += 4 * groups;
+#endif
+    for (; k < frames; ++k) {
+        mixFrame(out + 2 * k, data, p, left, right);
+        p += delta;
     }
     return p;
+}
+
+// A silent voice is not mixed: its position moves on exactly as mixing would have moved it.
+template <bool Backward>
+Position skipSteady(std::int32_t frames, Position p, Position step)
+{
+    if (frames <= 0) {
+        return p;
+    }
+    const Position rest = laterStep<Backward>(step) * static_cast<Position>(frames - 1);
+    return Backward ? advance<true>(p, step) - rest : advance<false>(p, step) + rest;
 }
 
 template <bool Backward>
@@ -123,10 +179,8 @@ Position mixRamp(float* out, std::int32_t frames, const std::int16_t* data, Posi
                  float& right, float leftStep, float rightStep)
 {
     for (std::int32_t k = 0; k < frames; ++k) {
-        const float s = sampleAt(data, p);
+        mixFrame(out, data, p, left, right);
         p = advance<Backward>(p, step);
-        out[0] += s * left;
-        out[1] += s * right;
         left += leftStep;
         right += rightStep;
         out += 2;
@@ -230,6 +284,8 @@ void mixVoice(Voice& voice, float* out, std::int32_t frameCount)
                 voice.currentRight = reachedLevel(right);
             }
             voice.rampFramesLeft -= frames;
+        } else if (voice.leftLevel == 0 && voice.rightLevel == 0) {
+            p = backward ? skipSteady<true>(frames, p, step) : skipSteady<false>(frames, p, step);
         } else {
             const float left = voice.leftLevel * levelScale;
             const float right = voice.rightLevel * levelScale;

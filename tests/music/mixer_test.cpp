@@ -1,6 +1,7 @@
 // Tests of the voices and the mixer: steps, levels, loops, start offsets, ramps and clipping.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <numeric>
 #include <vector>
 
@@ -395,6 +396,110 @@ TEST_F(MixerTest, VoicesAreMixedInListOrderIntoTheSameFrames)
     const std::vector<float> out = mix(2);
     EXPECT_FLOAT_EQ(out[0], 107.0f);
     EXPECT_FLOAT_EQ(out[2], 107.0f);
+}
+
+struct SteadyCase {
+    std::int32_t hertz;
+    std::int32_t direction;
+    std::uint32_t positionFrac;
+    std::int32_t frames;
+};
+
+// The frame-by-frame rule for a run that meets no loop boundary, written out plainly.
+std::vector<float> steadyReference(const Sample& sample, const SteadyCase& c, std::uint64_t start,
+                                   std::uint64_t step, float left, float right,
+                                   const std::vector<float>& before)
+{
+    std::vector<float> out = before;
+    std::uint64_t p = start;
+    for (std::int32_t k = 0; k < c.frames; ++k) {
+        const auto i = static_cast<std::uint32_t>(p >> 32);
+        const float w = static_cast<float>(static_cast<std::uint32_t>(p) >> 1) * (1.0f / 2147483648.0f);
+        const float a = sample.data[i];
+        const float b = sample.data[i + 1];
+        const float s = a + w * (b - a);
+        out[2 * static_cast<std::size_t>(k)] += s * left;
+        out[2 * static_cast<std::size_t>(k) + 1] += s * right;
+        const std::uint64_t even = p & ~std::uint64_t{1};
+        p = c.direction == backwardDirection ? even - step : even + step;
+    }
+    return out;
+}
+
+TEST_F(MixerTest, SteadyRunsAddWhatTheFrameByFrameRuleGives)
+{
+    // Elements of both signs and full range, so both halves of every neighbouring pair matter.
+    std::vector<std::int16_t> pcm(6000);
+    for (std::size_t i = 0; i < pcm.size(); ++i) {
+        pcm[i] = static_cast<std::int16_t>((i * 7919 % 65536) - 32768);
+    }
+    const Sample sample = makeSample(pcm, LoopForward, 0, 6000);
+    const SteadyCase cases[] = {
+        {8363, forwardDirection, 12345, 1},  {8363, forwardDirection, 12345, 2},
+        {8363, forwardDirection, 1, 5},      {8363, backwardDirection, 99, 6},
+        {8363, backwardDirection, 3, 7},     {33333, forwardDirection, 0, 9},
+        {33333, backwardDirection, 7, 13},   {32000, forwardDirection, 0, 17},
+        {44100, forwardDirection, 5, 640},   {705600, forwardDirection, 11, 120},
+        {705600, backwardDirection, 11, 121}, {100, backwardDirection, 0, 333},
+        {12345, backwardDirection, 0xFFFFFFFFu, 641},
+    };
+    for (const SteadyCase& c : cases) {
+        Voice& v = voice(0);
+        v.leftLevel = v.currentLeft = 200;
+        v.rightLevel = v.currentRight = 55;
+        v.rampFramesLeft = 0;
+        setVoiceFrequency(v, c.hertz);
+        startVoice(0, &sample);
+        v.positionInt = 3000;
+        v.positionFrac = c.positionFrac;
+        v.direction = c.direction;
+        const std::uint64_t start = std::uint64_t{3000} << 32 | c.positionFrac;
+        const std::uint64_t step = std::uint64_t{v.stepInt} << 32 | v.stepFrac;
+        std::vector<float> out(2 * static_cast<std::size_t>(c.frames));
+        for (std::size_t i = 0; i < out.size(); ++i) {
+            out[i] = static_cast<float>(i % 5) - 2.0f;
+        }
+        const std::vector<float> expected =
+            steadyReference(sample, c, start, step, 200.0f / 255.0f, 55.0f / 255.0f, out);
+        mixVoices(out.data(), audioOutput.voiceList, c.frames);
+        // The level factors may differ from L / 255 in their last bit, nothing more.
+        for (std::size_t i = 0; i < out.size(); ++i) {
+            ASSERT_NEAR(out[i], expected[i], 1e-6 * (1.0 + std::fabs(expected[i])))
+                << c.hertz << " Hz, direction " << c.direction << ", frame " << i / 2 << " of " << c.frames;
+        }
+    }
+}
+
+struct SilentCase {
+    std::uint8_t mode;
+    std::int32_t hertz;
+};
+
+TEST_F(MixerTest, SilentVoiceMovesOnAsAnAudibleOneDoes)
+{
+    const SilentCase cases[] = {
+        {LoopNone, 8363},     {LoopNone, 44100},     {LoopForward, 8363},    {LoopForward, 705600},
+        {LoopPingPong, 8363}, {LoopPingPong, 33333}, {LoopPingPong, 705600},
+    };
+    for (const SilentCase& c : cases) {
+        const Sample sample = makeSample(ramp(3000), c.mode, 1000, 700);
+        Voice& audible = settled(0);
+        Voice& silent = voice(1);
+        silent.leftLevel = silent.currentLeft = silent.rightLevel = silent.currentRight = 0;
+        silent.rampFramesLeft = 0;
+        for (Voice* v : {&audible, &silent}) {
+            setVoiceFrequency(*v, c.hertz);
+            v->startOffset = 101;
+            startVoice(v->index, &sample);
+        }
+        for (std::int32_t frames : {1, 2, 3, 640, 577, 5000, 6}) {
+            mix(frames);
+            ASSERT_EQ(silent.sample, audible.sample) << int{c.mode} << " " << c.hertz;
+            ASSERT_EQ(silent.positionInt, audible.positionInt) << int{c.mode} << " " << c.hertz;
+            ASSERT_EQ(silent.positionFrac, audible.positionFrac) << int{c.mode} << " " << c.hertz;
+            ASSERT_EQ(silent.direction, audible.direction) << int{c.mode} << " " << c.hertz;
+        }
+    }
 }
 
 } // namespace
