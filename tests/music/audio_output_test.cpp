@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -87,6 +88,24 @@ TEST(ConvertBlock, NothingForNoFramesOrMissingBuffers)
     convertBlock(nullptr, source, 1);
     EXPECT_EQ(pcm[0], 99);
     EXPECT_EQ(pcm[1], 99);
+}
+
+TEST(ConvertBlock, EveryLengthConvertsItsValuesAndNothingBeyond)
+{
+    std::vector<float> source;
+    for (int i = 0; i < 40; ++i) {
+        source.push_back(static_cast<float>(i * 1777 % 70001 - 35000) + (i % 4) * 0.25f);
+    }
+    for (std::int32_t frames = 0; frames <= 20; ++frames) {
+        std::vector<std::int16_t> pcm(source.size(), 99);
+        convertBlock(pcm.data(), source.data(), frames);
+        for (std::size_t i = 0; i < pcm.size(); ++i) {
+            const bool converted = i < static_cast<std::size_t>(frames) * 2;
+            const auto expected =
+                static_cast<std::int16_t>(std::nearbyint(std::clamp(source[i], -32768.0f, 32767.0f)));
+            EXPECT_EQ(pcm[i], converted ? expected : 99) << frames << " frames, value " << i;
+        }
+    }
 }
 
 TEST(FillRule, MatchesTheTableForEveryPair)
