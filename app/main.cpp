@@ -17,7 +17,7 @@ const char* const usage =
     "  --mute         no sound, same timing: for machines without an audio device\n"
     "  --record DIR   no window and no sound device: every frame as DIR/frame-00001.png ..., the sound as\n"
     "                 DIR/intro.wav and, when ffmpeg is installed, both as DIR/intro.mp4; the same files on\n"
-    "                 every run\n"
+    "                 every run; DIR must not hold a recording yet\n"
     "  --soak         the recording's run with nothing written, to watch time and memory over a long run\n"
     "  --seconds N    length of a recording or soak, 1 to 3600 (default 30)\n"
     "  --help         show this text\n"

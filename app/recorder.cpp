@@ -200,6 +200,12 @@ int recordIntro(const RecordOptions& options, RecordResult& result, std::string&
             error = "cannot make the folder " + options.directory + (code ? ": " + code.message() : "");
             return 1;
         }
+        // Frames of a longer earlier take would stay behind the new ones and end up in the video.
+        if (std::filesystem::exists(std::filesystem::path(options.directory) / "frame-00001.png", code)) {
+            error = options.directory +
+                    " already holds a recording (frame-00001.png); give a new or empty folder";
+            return 1;
+        }
     }
     Recording recording;
     recording.options = &options;

@@ -179,6 +179,17 @@ TEST_F(Recorder, AFolderThatCannotBeMadeFailsWithOneLine) {
     EXPECT_EQ(failed.frames, 0u);
 }
 
+TEST_F(Recorder, AFolderHoldingARecordingIsLeftAlone) {
+    const fs::path take = folder->path / "take";
+    const auto before = folderContents(take);
+    RecordResult refused;
+    std::string failure;
+    EXPECT_EQ(recordOneSecond(take, refused, failure), 1);
+    EXPECT_NE(failure.find("already holds a recording"), std::string::npos) << failure;
+    EXPECT_EQ(refused.frames, 0u);
+    EXPECT_TRUE(folderContents(take) == before);
+}
+
 TEST_F(Recorder, LengthsOutsideOneSecondToAnHourAreRefused) {
     for (std::int32_t seconds : {0, -5, maxRecordSeconds + 1}) {
         RecordOptions options;
