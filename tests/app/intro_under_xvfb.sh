@@ -8,8 +8,10 @@ outDir=$2
 mode=$3
 background=$4
 
+introLog="$outDir/intro_$mode.stderr"
 fail() {
     echo "FAIL: $*" >&2
+    [ -s "$introLog" ] && sed 's/^/intro: /' "$introLog" >&2
     exit 1
 }
 
@@ -38,9 +40,9 @@ export DISPLAY=":$number"
 unset SDL_VIDEODRIVER WAYLAND_DISPLAY
 
 if [ "$mode" = windowed ]; then
-    "$intro" --windowed --mute &
+    "$intro" --windowed --mute 2>"$introLog" &
 else
-    "$intro" --mute &
+    "$intro" --mute 2>"$introLog" &
 fi
 intro_pid=$!
 
