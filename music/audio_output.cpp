@@ -84,6 +84,7 @@ bool openAudioOutput(std::int32_t rate, platform::WaveOutBackend backend)
     out.mixBuffer = alignedMixBuffer(out.mixStorage.get());
     listInit(out.voiceList);
     out.voicePool.fill(Voice{});
+    out.soundingVoices.fill(0);
     out.voices = out.voicePool.data();
     for (std::int32_t i = 0; i < voiceCount; ++i) {
         listAppend(out.voices[i], out.voiceList);

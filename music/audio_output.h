@@ -34,6 +34,9 @@ struct AudioOutput {
     // close and reopen; `voices` points at it while the output is open and is none otherwise.
     std::array<Voice, voiceCount> voicePool{};
     Voice* voices = nullptr;
+    // Bit i (bit i % 64 of word i / 64) is set while voice i has a sample, so the mixer visits the
+    // sounding voices without walking past the idle ones.
+    std::array<std::uint64_t, voiceCount / 64> soundingVoices{};
     ListNode voiceList;                         // all voices in index order
     std::int32_t rampFrames = 0;                // rate x 128 / 44100
     float rampReciprocal = 0.0f;

@@ -2,6 +2,7 @@
 // interpolation, loops and volume ramps. Each run of frames is sized to the next loop boundary
 // or ramp end before it is mixed, so the inner loops test nothing but the frame count.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -215,7 +216,7 @@ std::int32_t rampFramesNow(Voice& voice)
 
 void stopPlaying(Voice& voice, Position& p)
 {
-    voice.sample = nullptr;
+    setVoiceSample(voice, nullptr);
     p = 0;
 }
 
@@ -307,15 +308,17 @@ void mixVoice(Voice& voice, float* out, std::int32_t frameCount)
 
 } // namespace
 
-void mixVoices(float* destination, ListNode& voiceList, std::int32_t frameCount)
+void mixVoices(float* destination, [[maybe_unused]] ListNode& voiceList, std::int32_t frameCount)
 {
-    if (frameCount < 1) {
+    if (frameCount < 1 || !audioOutput.voices) {
         return;
     }
-    for (ListNode* node = voiceList.next; node != &voiceList; node = node->next) {
-        Voice& voice = static_cast<Voice&>(*node);
-        if (voice.sample) {
-            mixVoice(voice, destination, frameCount);
+    for (std::size_t word = 0; word < audioOutput.soundingVoices.size(); ++word) {
+        for (std::uint64_t bits = audioOutput.soundingVoices[word]; bits != 0; bits &= bits - 1) {
+            Voice& voice = audioOutput.voices[word * 64 + static_cast<std::size_t>(std::countr_zero(bits))];
+            if (voice.sample) {
+                mixVoice(voice, destination, frameCount);
+            }
         }
     }
 }

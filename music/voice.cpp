@@ -37,7 +37,7 @@ std::int32_t startVoice(std::int32_t voiceIndex, const Sample* sample)
     if (!voice || !sample) {
         return -1;
     }
-    voice->sample = sample;
+    setVoiceSample(*voice, sample);
     const std::uint64_t loopEnd = std::uint64_t{sample->loopStart} + sample->loopLength;
     voice->positionInt = voice->startOffset >= loopEnd ? 0 : voice->startOffset;
     voice->positionFrac = 0;
@@ -54,8 +54,17 @@ bool stopVoice(std::int32_t voiceIndex)
     }
     voice->positionInt = 0;
     voice->positionFrac = 0;
-    voice->sample = nullptr;
+    setVoiceSample(*voice, nullptr);
     return true;
+}
+
+void setVoiceSample(Voice& voice, const Sample* sample)
+{
+    voice.sample = sample;
+    const auto index = static_cast<std::uint32_t>(voice.index) % voiceCount;
+    std::uint64_t& word = audioOutput.soundingVoices[index / 64];
+    const std::uint64_t bit = std::uint64_t{1} << (index % 64);
+    word = sample ? word | bit : word & ~bit;
 }
 
 bool setVoiceFrequency(Voice& voice, std::int32_t hertz)

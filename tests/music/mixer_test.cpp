@@ -502,4 +502,32 @@ TEST_F(MixerTest, SilentVoiceMovesOnAsAnAudibleOneDoes)
     }
 }
 
+TEST_F(MixerTest, EverySoundingVoiceIsMixedWhateverItsIndex)
+{
+    const std::int32_t indices[] = {0, 1, 63, 64, 127, 128, 191, 192, 254, 255};
+    std::vector<Sample> samples;
+    for (std::int32_t i = 0; i < 10; ++i) {
+        const auto value = static_cast<std::int16_t>(1 << i);
+        samples.push_back(makeSample(std::vector<std::int16_t>(64, value), LoopNone, 0, 0));
+    }
+    for (std::size_t k = 0; k < samples.size(); ++k) {
+        settled(indices[k]);
+        setVoiceFrequency(voice(indices[k]), 32000);
+        startVoice(indices[k], &samples[k]);
+    }
+    EXPECT_FLOAT_EQ(mix(1)[0], 1023.0f);
+    stopVoice(63);
+    stopVoice(255);
+    EXPECT_FLOAT_EQ(mix(1)[0], 1023.0f - 4.0f - 512.0f);
+    // The samples end after 64 frames and their voices fall silent; a new start sounds again.
+    mix(100);
+    EXPECT_FLOAT_EQ(mix(1)[0], 0.0f);
+    startVoice(128, &samples[5]);
+    EXPECT_FLOAT_EQ(mix(1)[0], 32.0f);
+    // A reopened output starts with every voice idle.
+    closeAudioOutput();
+    ASSERT_TRUE(openAudioOutput(32000, platform::WaveOutBackend::Offline));
+    EXPECT_FLOAT_EQ(mix(1)[0], 0.0f);
+}
+
 } // namespace
