@@ -85,16 +85,16 @@ std::int32_t runMessageLoop(platform::Window& window, bool running, const LoopHo
 
 int runIntro(const IntroOptions& options) {
     firstStartupFailure.clear();
-    platform::WindowSpec spec;
-    spec.title = windowTitle;
-    spec.className = windowClassName;
-    spec.width = screenWidth;
-    spec.height = screenHeight;
-    spec.popup = !options.windowed;
-    spec.iconId = iconResourceId;
-    spec.procedure = windowProc;
-    spec.headless = options.headless;
-    mainWindow = platform::Window::create(spec);
+    platform::WindowRequest request;
+    request.title = windowTitle;
+    request.className = windowClassName;
+    request.width = screenWidth;
+    request.height = screenHeight;
+    request.popup = !options.windowed;
+    request.iconId = iconResourceId;
+    request.procedure = windowProc;
+    request.headless = options.headless;
+    mainWindow = platform::Window::create(request);
     if (!mainWindow) {
         noteStartupFailure("cannot open a window: " + platform::lastError() + noScreenHint);
         return 1;

@@ -26,12 +26,12 @@ const std::vector<std::size_t> frameCopies = {
 std::map<std::string, double> secondsPerFrame;
 
 bool startHeadless() {
-    platform::WindowSpec spec;
-    spec.width = screenWidth;
-    spec.height = screenHeight;
-    spec.procedure = windowProc;
-    spec.headless = true;
-    mainWindow = platform::Window::create(spec);
+    platform::WindowRequest request;
+    request.width = screenWidth;
+    request.height = screenHeight;
+    request.procedure = windowProc;
+    request.headless = true;
+    mainWindow = platform::Window::create(request);
     IntroOptions options;
     options.headless = true;
     options.audioBackend = platform::WaveOutBackend::Offline;

@@ -75,31 +75,31 @@ bool translateEvent(const SDL_Event& event, Message& message) {
 
 } // namespace
 
-std::unique_ptr<Window> Window::create(const WindowSpec& spec) {
-    if (spec.width <= 0 || spec.height <= 0 || spec.procedure == nullptr) {
+std::unique_ptr<Window> Window::create(const WindowRequest& request) {
+    if (request.width <= 0 || request.height <= 0 || request.procedure == nullptr) {
         setLastError("cannot create a window without a size and a window procedure");
         return nullptr;
     }
     auto result = std::make_unique<Window>();
-    result->procedure = spec.procedure;
-    result->width = spec.width;
-    result->height = spec.height;
-    if (!spec.headless) {
+    result->procedure = request.procedure;
+    result->width = request.width;
+    result->height = request.height;
+    if (!request.headless) {
         // The window manager sees the class name as WM_CLASS; SDL reads it from the environment when the
         // window is made, and a class the user set there wins.
-        setenv("SDL_VIDEO_X11_WMCLASS", spec.className.c_str(), 0);
+        setenv("SDL_VIDEO_X11_WMCLASS", request.className.c_str(), 0);
         if (!startVideo()) return nullptr;
-        Uint32 flags = SDL_WINDOW_SHOWN | (spec.popup ? SDL_WINDOW_BORDERLESS : 0);
-        int x = spec.popup ? 0 : SDL_WINDOWPOS_CENTERED;
-        int y = spec.popup ? 0 : SDL_WINDOWPOS_CENTERED;
-        result->window = SDL_CreateWindow(spec.title.c_str(), x, y, spec.width, spec.height, flags);
+        Uint32 flags = SDL_WINDOW_SHOWN | (request.popup ? SDL_WINDOW_BORDERLESS : 0);
+        int x = request.popup ? 0 : SDL_WINDOWPOS_CENTERED;
+        int y = request.popup ? 0 : SDL_WINDOWPOS_CENTERED;
+        result->window = SDL_CreateWindow(request.title.c_str(), x, y, request.width, request.height, flags);
         if (result->window == nullptr) {
             setLastError(std::string("cannot create the window (") + SDL_GetError() +
                          "); check that the X display accepts connections");
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
             return nullptr;
         }
-        setIcon(result->window, spec.iconId);
+        setIcon(result->window, request.iconId);
     }
     result->dispatchMessage({MessageKind::Create, 0});
     return result;

@@ -23,7 +23,7 @@ struct Message {
 class Window;
 using WindowProcedure = std::int64_t (*)(Window& window, const Message& message);
 
-struct WindowSpec {
+struct WindowRequest {
     std::string title;
     std::string className; // the X11 WM_CLASS
     std::int32_t width = 0;
@@ -38,7 +38,7 @@ class Window {
   public:
     Window() = default;
     // Null on failure, with the reason in lastError(). Sends Create to the procedure.
-    static std::unique_ptr<Window> create(const WindowSpec& spec);
+    static std::unique_ptr<Window> create(const WindowRequest& request);
     ~Window();
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;

@@ -15,12 +15,12 @@
 class HeadlessIntro {
   public:
     explicit HeadlessIntro(platform::WaveOutBackend backend = platform::WaveOutBackend::Offline) {
-        platform::WindowSpec spec;
-        spec.width = 640;
-        spec.height = 480;
-        spec.procedure = windowProc;
-        spec.headless = true;
-        mainWindow = platform::Window::create(spec);
+        platform::WindowRequest request;
+        request.width = 640;
+        request.height = 480;
+        request.procedure = windowProc;
+        request.headless = true;
+        mainWindow = platform::Window::create(request);
         IntroOptions options;
         options.headless = true;
         options.audioBackend = backend;

@@ -7,12 +7,12 @@
 namespace {
 
 std::unique_ptr<platform::Window> headlessWindow() {
-    platform::WindowSpec spec;
-    spec.width = 640;
-    spec.height = 480;
-    spec.procedure = windowProc;
-    spec.headless = true;
-    return platform::Window::create(spec);
+    platform::WindowRequest request;
+    request.width = 640;
+    request.height = 480;
+    request.procedure = windowProc;
+    request.headless = true;
+    return platform::Window::create(request);
 }
 
 } // namespace

@@ -62,12 +62,12 @@ TEST(GraphicsDevice, FlipFailsWhileLockedOrLost) {
 
 TEST(GraphicsDevice, ShowsFramesInADummyVideoWindow) {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
-    platform::WindowSpec spec;
-    spec.title = "test";
-    spec.width = 64;
-    spec.height = 48;
-    spec.procedure = platform::defaultWindowProcedure;
-    auto window = platform::Window::create(spec);
+    platform::WindowRequest request;
+    request.title = "test";
+    request.width = 64;
+    request.height = 48;
+    request.procedure = platform::defaultWindowProcedure;
+    auto window = platform::Window::create(request);
     ASSERT_NE(window, nullptr);
     {
         platform::GraphicsDevice device;

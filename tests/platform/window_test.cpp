@@ -16,15 +16,15 @@ std::int64_t recordingProcedure(platform::Window& window, const platform::Messag
     return platform::defaultWindowProcedure(window, message);
 }
 
-platform::WindowSpec headlessSpec() {
-    platform::WindowSpec spec;
-    spec.title = "test";
-    spec.className = "TEST";
-    spec.width = 64;
-    spec.height = 48;
-    spec.procedure = recordingProcedure;
-    spec.headless = true;
-    return spec;
+platform::WindowRequest headlessSpec() {
+    platform::WindowRequest request;
+    request.title = "test";
+    request.className = "TEST";
+    request.width = 64;
+    request.height = 48;
+    request.procedure = recordingProcedure;
+    request.headless = true;
+    return request;
 }
 
 } // namespace
@@ -39,12 +39,12 @@ TEST(Window, CreationSendsCreateToTheProcedure) {
 }
 
 TEST(Window, RefusesAMissingSizeOrProcedure) {
-    auto spec = headlessSpec();
-    spec.width = 0;
-    EXPECT_EQ(platform::Window::create(spec), nullptr);
-    spec = headlessSpec();
-    spec.procedure = nullptr;
-    EXPECT_EQ(platform::Window::create(spec), nullptr);
+    auto request = headlessSpec();
+    request.width = 0;
+    EXPECT_EQ(platform::Window::create(request), nullptr);
+    request = headlessSpec();
+    request.procedure = nullptr;
+    EXPECT_EQ(platform::Window::create(request), nullptr);
 }
 
 TEST(Window, PostedMessagesComeBackOneAtATimeInOrder) {
@@ -75,9 +75,9 @@ TEST(Window, DispatchHandsTheMessageToTheProcedure) {
 
 TEST(ScreenWindow, SdlEventsBecomeKeyDownAndDestroyMessages) {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
-    auto spec = headlessSpec();
-    spec.headless = false;
-    auto window = platform::Window::create(spec);
+    auto request = headlessSpec();
+    request.headless = false;
+    auto window = platform::Window::create(request);
     ASSERT_NE(window, nullptr);
     ASSERT_NE(window->sdlWindow(), nullptr);
     platform::Message message;
