@@ -93,15 +93,88 @@ std::uint64_t framesBackward(Position p, Position step, Position start)
     return (above - step) / later + 2;
 }
 
+// The levels of a settled voice: the same for every frame.
+struct ConstantLevels {
+    float left;
+    float right;
+    void advance() {}
+};
+
+// The levels of a running ramp: each frame adds its step, one frame after the other.
+struct RampLevels {
+    float left;
+    float right;
+    float leftStep;
+    float rightStep;
+    void advance()
+    {
+        left += leftStep;
+        right += rightStep;
+    }
+};
+
 // Adds one frame of the sample at p into the float pair at out.
-void mixFrame(float* out, const std::int16_t* data, Position p, float left, float right)
+template <typename Levels>
+void mixFrame(float* out, const std::int16_t* data, Position p, const Levels& levels)
 {
     const float s = sampleAt(data, p);
-    out[0] += s * left;
-    out[1] += s * right;
+    out[0] += s * levels.left;
+    out[1] += s * levels.right;
 }
 
 #if defined(__SSE2__)
+// Levels four frames at a time: frames 0 and 1 as left, right, left, right, then frames 2 and 3.
+struct ConstantLevelGroups {
+    __m128 pairs;
+    explicit ConstantLevelGroups(const ConstantLevels& levels)
+        : pairs(_mm_setr_ps(levels.left, levels.right, levels.left, levels.right))
+    {
+    }
+    __m128 firstTwo() const { return pairs; }
+    __m128 lastTwo() const { return pairs; }
+    void advance() {}
+    void storeInto(ConstantLevels&) const {}
+};
+
+// Each lane is two frames ahead of the lane it follows, so two steps added one after the other
+// give exactly the sums of the frame-by-frame ramp.
+struct RampLevelGroups {
+    __m128 steps;
+    __m128 first;
+    __m128 last;
+    explicit RampLevelGroups(const RampLevels& levels)
+        : steps(_mm_setr_ps(levels.leftStep, levels.rightStep, levels.leftStep, levels.rightStep)),
+          first(_mm_setr_ps(levels.left, levels.right, levels.left + levels.leftStep,
+                            levels.right + levels.rightStep)),
+          last(twoStepsOn(first))
+    {
+    }
+    __m128 twoStepsOn(__m128 pairs) const { return _mm_add_ps(_mm_add_ps(pairs, steps), steps); }
+    __m128 firstTwo() const { return first; }
+    __m128 lastTwo() const { return last; }
+    void advance()
+    {
+        first = twoStepsOn(last);
+        last = twoStepsOn(first);
+    }
+    void storeInto(RampLevels& levels) const
+    {
+        levels.left = _mm_cvtss_f32(first);
+        levels.right = _mm_cvtss_f32(_mm_shuffle_ps(first, first, _MM_SHUFFLE(1, 1, 1, 1)));
+    }
+};
+
+template <typename Levels>
+struct LevelGroupsOf;
+template <>
+struct LevelGroupsOf<ConstantLevels> {
+    using Type = ConstantLevelGroups;
+};
+template <>
+struct LevelGroupsOf<RampLevels> {
+    using Type = RampLevelGroups;
+};
+
 // The two neighbouring elements at the whole part of p in one 32-bit lane: data[i] in the low
 // half, data[i + 1] in the high half.
 __m128i elementPairAt(const std::int16_t* data, Position p)
@@ -112,15 +185,17 @@ __m128i elementPairAt(const std::int16_t* data, Position p)
 }
 
 // Mixes groups x 4 frames whose positions are p, p + delta, p + 2 delta, ... (mod 2^64), with
-// the same float operations per frame as mixFrame; returns the position after the last frame.
+// the same float operations per frame as mixFrame; returns the position after the last frame and
+// leaves the levels at those of the frame after it.
+template <typename Levels>
 Position mixGroupsOfFour(float* out, std::int32_t groups, const std::int16_t* data, Position p,
-                         Position delta, float left, float right)
+                         Position delta, Levels& levels)
 {
     const auto low = [](Position q) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(q)); };
     __m128i fraction = _mm_setr_epi32(low(p), low(p + delta), low(p + 2 * delta), low(p + 3 * delta));
     const __m128i fractionStep = _mm_set1_epi32(low(4 * delta));
     const __m128 scale = _mm_set1_ps(weightScale);
-    const __m128 levels = _mm_setr_ps(left, right, left, right);
+    typename LevelGroupsOf<Levels>::Type levelGroups(levels);
     for (std::int32_t g = 0; g < groups; ++g) {
         const __m128i pairs = _mm_unpacklo_epi64(
             _mm_unpacklo_epi32(elementPairAt(data, p), elementPairAt(data, p + delta)),
@@ -131,34 +206,42 @@ Position mixGroupsOfFour(float* out, std::int32_t groups, const std::int16_t* da
         const __m128 weight = _mm_mul_ps(_mm_cvtepi32_ps(_mm_srli_epi32(fraction, 1)), scale);
         fraction = _mm_add_epi32(fraction, fractionStep);
         const __m128 s = _mm_add_ps(a, _mm_mul_ps(weight, _mm_sub_ps(b, a)));
-        _mm_storeu_ps(out, _mm_add_ps(_mm_loadu_ps(out), _mm_mul_ps(_mm_unpacklo_ps(s, s), levels)));
-        _mm_storeu_ps(out + 4, _mm_add_ps(_mm_loadu_ps(out + 4), _mm_mul_ps(_mm_unpackhi_ps(s, s), levels)));
+        const __m128 firstTwo = _mm_mul_ps(_mm_unpacklo_ps(s, s), levelGroups.firstTwo());
+        const __m128 lastTwo = _mm_mul_ps(_mm_unpackhi_ps(s, s), levelGroups.lastTwo());
+        levelGroups.advance();
+        _mm_storeu_ps(out, _mm_add_ps(_mm_loadu_ps(out), firstTwo));
+        _mm_storeu_ps(out + 4, _mm_add_ps(_mm_loadu_ps(out + 4), lastTwo));
         out += 8;
     }
+    levelGroups.storeInto(levels);
     return p;
 }
 #endif
 
-// Frames after the first move by the same delta, so they are mixed four at a time where the
-// processor allows; the first frame and the last few go one at a time.
-template <bool Backward>
-Position mixSteady(float* out, std::int32_t frames, const std::int16_t* data, Position p, Position step, float left,
-                   float right)
+// Mixes a run of frames that meets no boundary. Frames after the first move by the same delta,
+// so they are mixed four at a time where the processor allows; the first frame and the last few
+// go one at a time. Returns the position after the run and leaves the levels at those of the
+// frame after it.
+template <bool Backward, typename Levels>
+Position mixRun(float* out, std::int32_t frames, const std::int16_t* data, Position p, Position step,
+                Levels& levels)
 {
     if (frames <= 0) {
         return p;
     }
-    mixFrame(out, data, p, left, right);
+    mixFrame(out, data, p, levels);
+    levels.advance();
     p = advance<Backward>(p, step);
     const Position delta = Backward ? Position{0} - laterStep<true>(step) : laterStep<false>(step);
     std::int32_t k = 1;
 #if defined(__SSE2__)
     const std::int32_t groups = (frames - 1) / 4;
-    p = mixGroupsOfFour(out + 2, groups, data, p, delta, left, right);
+    p = mixGroupsOfFour(out + 2, groups, data, p, delta, levels);
     k += 4 * groups;
 #endif
     for (; k < frames; ++k) {
-        mixFrame(out + 2 * k, data, p, left, right);
+        mixFrame(out + 2 * k, data, p, levels);
+        levels.advance();
         p += delta;
     }
     return p;
@@ -173,20 +256,6 @@ Position skipSteady(std::int32_t frames, Position p, Position step)
     }
     const Position rest = laterStep<Backward>(step) * static_cast<Position>(frames - 1);
     return Backward ? advance<true>(p, step) - rest : advance<false>(p, step) + rest;
-}
-
-template <bool Backward>
-Position mixRamp(float* out, std::int32_t frames, const std::int16_t* data, Position p, Position step, float& left,
-                 float& right, float leftStep, float rightStep)
-{
-    for (std::int32_t k = 0; k < frames; ++k) {
-        mixFrame(out, data, p, left, right);
-        p = advance<Backward>(p, step);
-        left += leftStep;
-        right += rightStep;
-        out += 2;
-    }
-    return p;
 }
 
 std::uint8_t reachedLevel(float level)
@@ -276,22 +345,21 @@ void mixVoice(Voice& voice, float* out, std::int32_t frameCount)
             frames = ramp;
         }
         if (ramp > 0) {
-            float left = voice.currentLeft * levelScale;
-            float right = voice.currentRight * levelScale;
-            p = backward ? mixRamp<true>(out, frames, data, p, step, left, right, voice.rampStepLeft, voice.rampStepRight)
-                         : mixRamp<false>(out, frames, data, p, step, left, right, voice.rampStepLeft, voice.rampStepRight);
+            RampLevels levels{voice.currentLeft * levelScale, voice.currentRight * levelScale,
+                              voice.rampStepLeft, voice.rampStepRight};
+            p = backward ? mixRun<true>(out, frames, data, p, step, levels)
+                         : mixRun<false>(out, frames, data, p, step, levels);
             if (frames > 0) {
-                voice.currentLeft = reachedLevel(left);
-                voice.currentRight = reachedLevel(right);
+                voice.currentLeft = reachedLevel(levels.left);
+                voice.currentRight = reachedLevel(levels.right);
             }
             voice.rampFramesLeft -= frames;
         } else if (voice.leftLevel == 0 && voice.rightLevel == 0) {
             p = backward ? skipSteady<true>(frames, p, step) : skipSteady<false>(frames, p, step);
         } else {
-            const float left = voice.leftLevel * levelScale;
-            const float right = voice.rightLevel * levelScale;
-            p = backward ? mixSteady<true>(out, frames, data, p, step, left, right)
-                         : mixSteady<false>(out, frames, data, p, step, left, right);
+            ConstantLevels levels{voice.leftLevel * levelScale, voice.rightLevel * levelScale};
+            p = backward ? mixRun<true>(out, frames, data, p, step, levels)
+                         : mixRun<false>(out, frames, data, p, step, levels);
         }
         out += 2 * static_cast<std::ptrdiff_t>(frames);
         remaining -= frames;

@@ -405,13 +405,21 @@ struct SteadyCase {
     std::int32_t frames;
 };
 
+struct Levels {
+    float left;
+    float right;
+    float leftStep = 0.0f;
+    float rightStep = 0.0f;
+};
+
 // The frame-by-frame rule for a run that meets no loop boundary, written out plainly.
-std::vector<float> steadyReference(const Sample& sample, const SteadyCase& c, std::uint64_t start,
-                                   std::uint64_t step, float left, float right,
-                                   const std::vector<float>& before)
+std::vector<float> runReference(const Sample& sample, const SteadyCase& c, std::uint64_t start,
+                                std::uint64_t step, Levels levels, const std::vector<float>& before)
 {
     std::vector<float> out = before;
     std::uint64_t p = start;
+    float& left = levels.left;
+    float& right = levels.right;
     for (std::int32_t k = 0; k < c.frames; ++k) {
         const auto i = static_cast<std::uint32_t>(p >> 32);
         const float w = static_cast<float>(static_cast<std::uint32_t>(p) >> 1) * (1.0f / 2147483648.0f);
@@ -420,53 +428,89 @@ std::vector<float> steadyReference(const Sample& sample, const SteadyCase& c, st
         const float s = a + w * (b - a);
         out[2 * static_cast<std::size_t>(k)] += s * left;
         out[2 * static_cast<std::size_t>(k) + 1] += s * right;
+        left += levels.leftStep;
+        right += levels.rightStep;
         const std::uint64_t even = p & ~std::uint64_t{1};
         p = c.direction == backwardDirection ? even - step : even + step;
     }
     return out;
 }
 
-TEST_F(MixerTest, SteadyRunsAddWhatTheFrameByFrameRuleGives)
+// Elements of both signs and full range, so both halves of every neighbouring pair matter.
+Sample mixedSignSample()
 {
-    // Elements of both signs and full range, so both halves of every neighbouring pair matter.
     std::vector<std::int16_t> pcm(6000);
     for (std::size_t i = 0; i < pcm.size(); ++i) {
         pcm[i] = static_cast<std::int16_t>((i * 7919 % 65536) - 32768);
     }
-    const Sample sample = makeSample(pcm, LoopForward, 0, 6000);
-    const SteadyCase cases[] = {
-        {8363, forwardDirection, 12345, 1},  {8363, forwardDirection, 12345, 2},
-        {8363, forwardDirection, 1, 5},      {8363, backwardDirection, 99, 6},
-        {8363, backwardDirection, 3, 7},     {33333, forwardDirection, 0, 9},
-        {33333, backwardDirection, 7, 13},   {32000, forwardDirection, 0, 17},
-        {44100, forwardDirection, 5, 640},   {705600, forwardDirection, 11, 120},
-        {705600, backwardDirection, 11, 121}, {100, backwardDirection, 0, 333},
-        {12345, backwardDirection, 0xFFFFFFFFu, 641},
-    };
-    for (const SteadyCase& c : cases) {
+    return makeSample(pcm, LoopForward, 0, 6000);
+}
+
+const SteadyCase runCases[] = {
+    {8363, forwardDirection, 12345, 1},  {8363, forwardDirection, 12345, 2},
+    {8363, forwardDirection, 1, 5},      {8363, backwardDirection, 99, 6},
+    {8363, backwardDirection, 3, 7},     {33333, forwardDirection, 0, 9},
+    {33333, backwardDirection, 7, 13},   {32000, forwardDirection, 0, 17},
+    {44100, forwardDirection, 5, 640},   {705600, forwardDirection, 11, 120},
+    {705600, backwardDirection, 11, 121}, {100, backwardDirection, 0, 333},
+    {12345, backwardDirection, 0xFFFFFFFFu, 641},
+};
+
+// Places voice 0 at element 3000 with the case's fraction and direction, mixes the case's frames
+// into a buffer that already holds values, and compares with the frame-by-frame rule.
+void expectRunMatchesTheRule(Voice& v, const Sample& sample, const SteadyCase& c)
+{
+    setVoiceFrequency(v, c.hertz);
+    startVoice(0, &sample);
+    v.positionInt = 3000;
+    v.positionFrac = c.positionFrac;
+    v.direction = c.direction;
+    const float left = v.currentLeft / 255.0f;
+    const float right = v.currentRight / 255.0f;
+    const std::uint64_t start = std::uint64_t{3000} << 32 | c.positionFrac;
+    const std::uint64_t step = std::uint64_t{v.stepInt} << 32 | v.stepFrac;
+    std::vector<float> out(2 * static_cast<std::size_t>(c.frames));
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        out[i] = static_cast<float>(i % 5) - 2.0f;
+    }
+    const std::vector<float> before = out;
+    mixVoices(out.data(), audioOutput.voiceList, c.frames);
+    // The ramp's steps are the voice's own, as it stored them for this run.
+    const Levels levels{left, right, v.rampStepLeft, v.rampStepRight};
+    const std::vector<float> expected = runReference(sample, c, start, step, levels, before);
+    // The level factors may differ from L / 255 in their last bit, nothing more.
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        ASSERT_NEAR(out[i], expected[i], 1e-6 * (1.0 + std::fabs(expected[i])))
+            << c.hertz << " Hz, direction " << c.direction << ", frame " << i / 2 << " of " << c.frames;
+    }
+}
+
+TEST_F(MixerTest, SteadyRunsAddWhatTheFrameByFrameRuleGives)
+{
+    const Sample sample = mixedSignSample();
+    for (const SteadyCase& c : runCases) {
         Voice& v = voice(0);
         v.leftLevel = v.currentLeft = 200;
         v.rightLevel = v.currentRight = 55;
         v.rampFramesLeft = 0;
-        setVoiceFrequency(v, c.hertz);
-        startVoice(0, &sample);
-        v.positionInt = 3000;
-        v.positionFrac = c.positionFrac;
-        v.direction = c.direction;
-        const std::uint64_t start = std::uint64_t{3000} << 32 | c.positionFrac;
-        const std::uint64_t step = std::uint64_t{v.stepInt} << 32 | v.stepFrac;
-        std::vector<float> out(2 * static_cast<std::size_t>(c.frames));
-        for (std::size_t i = 0; i < out.size(); ++i) {
-            out[i] = static_cast<float>(i % 5) - 2.0f;
+        expectRunMatchesTheRule(v, sample, c);
+    }
+}
+
+TEST_F(MixerTest, RampRunsAddWhatTheFrameByFrameRuleGives)
+{
+    const Sample sample = mixedSignSample();
+    for (const SteadyCase& c : runCases) {
+        if (c.frames > audioOutput.rampFrames) {
+            continue; // a longer run ends its ramp on the way
         }
-        const std::vector<float> expected =
-            steadyReference(sample, c, start, step, 200.0f / 255.0f, 55.0f / 255.0f, out);
-        mixVoices(out.data(), audioOutput.voiceList, c.frames);
-        // The level factors may differ from L / 255 in their last bit, nothing more.
-        for (std::size_t i = 0; i < out.size(); ++i) {
-            ASSERT_NEAR(out[i], expected[i], 1e-6 * (1.0 + std::fabs(expected[i])))
-                << c.hertz << " Hz, direction " << c.direction << ", frame " << i / 2 << " of " << c.frames;
-        }
+        Voice& v = voice(0);
+        v.currentLeft = 10;
+        v.leftLevel = 250;
+        v.currentRight = 200;
+        v.rightLevel = 3;
+        v.rampFramesLeft = 0;
+        expectRunMatchesTheRule(v, sample, c);
     }
 }
 
