@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs each fuzz target for a while at the lowest priority, seeded from the shipped resources and the XM corpus.
 # Usage: fuzz/run_fuzzers.sh BUILD_DIR SECONDS [TARGET...]   (targets: xm object_text bitmap)
+# FUZZ_FLAGS adds libFuzzer flags, e.g. FUZZ_FLAGS=-max_len=32768.
 set -euo pipefail
 shopt -s nullglob
 
@@ -37,7 +38,7 @@ for target in "${targets[@]}"; do
     echo "== fuzz_$target for ${seconds}s"
     nice -n 19 "$binary" "$work/$target" -seed_inputs=@"$work/$target.seeds" \
         -max_total_time="$seconds" -timeout=25 -print_final_stats=1 \
-        -artifact_prefix="$root/fuzz/artifacts/$target-" 2>&1 | tee "$work/$target.log" | grep -E '(pulse|INITED|DONE|ERROR|SUMMARY|stat::|Done)' || true
+        -artifact_prefix="$root/fuzz/artifacts/$target-" ${FUZZ_FLAGS:-} 2>&1 | tee "$work/$target.log" | grep -E '(pulse|INITED|DONE|ERROR|SUMMARY|stat::|Done)' || true
     if ! grep -q 'Done [0-9]* runs' "$work/$target.log"; then
         echo "fuzz_$target stopped on a finding; see $work/$target.log and fuzz/artifacts/"
         exit 1
