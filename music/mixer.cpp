@@ -7,9 +7,10 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 #include "music/audio_output.h"
@@ -218,10 +219,62 @@ Position mixGroupsOfFour(float* out, std::int32_t groups, const std::int16_t* da
 }
 #endif
 
+#if defined(__SSE2__) && defined(__GNUC__)
+bool cpuHasAvx2()
+{
+    static const bool hasAvx2 = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return hasAvx2;
+}
+
+// Settled voices go eight frames at a time where the processor has AVX2: the frames of
+// mixGroupsOfFour in one register, the same operations lane by lane.
+__attribute__((target("avx2"))) Position mixGroupsOfEight(float* out, std::int32_t groups,
+                                                          const std::int16_t* data, Position p,
+                                                          Position delta, const ConstantLevels& levels)
+{
+    const auto low = [](Position q) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(q)); };
+    __m256i fraction = _mm256_setr_epi32(low(p), low(p + delta), low(p + 2 * delta), low(p + 3 * delta),
+                                         low(p + 4 * delta), low(p + 5 * delta), low(p + 6 * delta),
+                                         low(p + 7 * delta));
+    const __m256i fractionStep = _mm256_set1_epi32(low(8 * delta));
+    const __m256 scale = _mm256_set1_ps(weightScale);
+    const float left = levels.left;
+    const float right = levels.right;
+    const __m256 pairsOfLevels = _mm256_setr_ps(left, right, left, right, left, right, left, right);
+    const auto fourPairsAt = [&](Position q) {
+        return _mm_unpacklo_epi64(
+            _mm_unpacklo_epi32(elementPairAt(data, q), elementPairAt(data, q + delta)),
+            _mm_unpacklo_epi32(elementPairAt(data, q + 2 * delta), elementPairAt(data, q + 3 * delta)));
+    };
+    for (std::int32_t g = 0; g < groups; ++g) {
+        const __m256i pairs =
+            _mm256_inserti128_si256(_mm256_castsi128_si256(fourPairsAt(p)), fourPairsAt(p + 4 * delta), 1);
+        p += 8 * delta;
+        const __m256 a = _mm256_cvtepi32_ps(_mm256_srai_epi32(_mm256_slli_epi32(pairs, 16), 16));
+        const __m256 b = _mm256_cvtepi32_ps(_mm256_srai_epi32(pairs, 16));
+        const __m256 weight = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_srli_epi32(fraction, 1)), scale);
+        fraction = _mm256_add_epi32(fraction, fractionStep);
+        const __m256 s = _mm256_add_ps(a, _mm256_mul_ps(weight, _mm256_sub_ps(b, a)));
+        // Within each half: frames 0, 0, 1, 1 and 2, 2, 3, 3; then the halves are put in order.
+        const __m256 low01 = _mm256_unpacklo_ps(s, s);
+        const __m256 high23 = _mm256_unpackhi_ps(s, s);
+        const __m256 firstFour = _mm256_mul_ps(_mm256_permute2f128_ps(low01, high23, 0x20), pairsOfLevels);
+        const __m256 lastFour = _mm256_mul_ps(_mm256_permute2f128_ps(low01, high23, 0x31), pairsOfLevels);
+        _mm256_storeu_ps(out, _mm256_add_ps(_mm256_loadu_ps(out), firstFour));
+        _mm256_storeu_ps(out + 8, _mm256_add_ps(_mm256_loadu_ps(out + 8), lastFour));
+        out += 16;
+    }
+    return p;
+}
+#endif
+
 // Mixes a run of frames that meets no boundary. Frames after the first move by the same delta,
-// so they are mixed four at a time where the processor allows; the first frame and the last few
-// go one at a time. Returns the position after the run and leaves the levels at those of the
-// frame after it.
+// so they are mixed eight or four at a time where the processor allows; the first frame and the
+// last few go one at a time. Returns the position after the run and leaves the levels at those of
+// the frame after it.
 template <bool Backward, typename Levels>
 Position mixRun(float* out, std::int32_t frames, const std::int16_t* data, Position p, Position step,
                 Levels& levels)
@@ -234,9 +287,18 @@ Position mixRun(float* out, std::int32_t frames, const std::int16_t* data, Posit
     p = advance<Backward>(p, step);
     const Position delta = Backward ? Position{0} - laterStep<true>(step) : laterStep<false>(step);
     std::int32_t k = 1;
+#if defined(__SSE2__) && defined(__GNUC__)
+    if constexpr (std::is_same_v<Levels, ConstantLevels>) {
+        if (cpuHasAvx2()) {
+            const std::int32_t eights = (frames - 1) / 8;
+            p = mixGroupsOfEight(out + 2, eights, data, p, delta, levels);
+            k += 8 * eights;
+        }
+    }
+#endif
 #if defined(__SSE2__)
-    const std::int32_t groups = (frames - 1) / 4;
-    p = mixGroupsOfFour(out + 2, groups, data, p, delta, levels);
+    const std::int32_t groups = (frames - k) / 4;
+    p = mixGroupsOfFour(out + 2 * k, groups, data, p, delta, levels);
     k += 4 * groups;
 #endif
     for (; k < frames; ++k) {
