@@ -10,9 +10,10 @@
 
 namespace platform {
 
-// Largest bitmap file we read, and the largest side we accept.
+// Largest bitmap file we read, the largest side and the most pixels we accept.
 constexpr std::size_t maxBitmapFileBytes = 64u << 20;
 constexpr std::int32_t maxBitmapSide = 8192;
+constexpr std::int64_t maxBitmapPixels = std::int64_t{1} << 24;
 
 // Decodes BMP bytes into 5-6-5 (palette black becomes 0). A width and height other than 0 x 0 scale the
 // picture to that size. Null for bytes that are not a sane BMP, with the reason in lastError().

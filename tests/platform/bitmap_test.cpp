@@ -80,12 +80,23 @@ TEST(DecodeBitmap, RefusesBytesThatAreNotASaneBitmap) {
         withSize(100000, 4),
         withSize(4, -100000),
         withSize(0, 4),
+        withSize(4, 8),       // rows the file does not hold
+        withSize(8192, 8192), // more pixels than we take, from a few bytes
     };
     for (std::size_t i = 0; i < bad.size(); ++i) {
         EXPECT_EQ(platform::decodeBitmap(bad[i], 0, 0), nullptr) << "case " << i;
     }
     EXPECT_EQ(platform::decodeBitmap(good, -1, 0), nullptr);
     EXPECT_NE(platform::decodeBitmap(withSize(4, -4), 0, 0), nullptr);
+}
+
+TEST(DecodeBitmap, RefusesRunLengthPicturesOverThePixelBound) {
+    auto bytes = makeBmp8(4, 4, codePalette(), rampIndexes(4, 4));
+    const std::int32_t side = platform::maxBitmapSide, runLength8 = 1;
+    std::memcpy(bytes.data() + 18, &side, 4);
+    std::memcpy(bytes.data() + 22, &side, 4);
+    std::memcpy(bytes.data() + 30, &runLength8, 4);
+    EXPECT_EQ(platform::decodeBitmap(bytes, 0, 0), nullptr);
 }
 
 TEST(DecodeBitmap, AcceptsSidesUpToTheBoundOnly) {
