@@ -46,15 +46,20 @@ else
 fi
 intro_pid=$!
 
+# The title and the class are separate window properties that may arrive one after the other.
 window=""
+classed=""
 for _ in $(seq 1 50); do
     window=$(xdotool search --name "Lumivex DirectDraw Wrapper" 2>/dev/null | head -n 1)
-    [ -n "$window" ] && break
+    if [ -n "$window" ] && xdotool search --class WINCLASS1 2>/dev/null | grep -qx "$window"; then
+        classed=yes
+        break
+    fi
     kill -0 "$intro_pid" 2>/dev/null || fail "the intro ended before its window appeared"
     sleep 0.1
 done
 [ -n "$window" ] || fail "no window titled 'Lumivex DirectDraw Wrapper'"
-xdotool search --class WINCLASS1 2>/dev/null | grep -qx "$window" || fail "the window's WM_CLASS is not WINCLASS1"
+[ -n "$classed" ] || fail "the window's WM_CLASS is not WINCLASS1"
 sleep 3
 
 shot="$outDir/intro_$mode.png"
