@@ -33,10 +33,11 @@ tsan-test: deps
 	cmake --build build-tsan -j $(JOBS) --target $(TSAN_TARGETS)
 	cd build-tsan && ctest --output-on-failure -j $(JOBS) -L thread
 
-fuzz: deps
+fuzz:
+	@bash scripts/install-deps.sh clang libclang-rt-14-dev
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DINTRO_FUZZ=ON -DBUILD_TESTING=OFF -DINTRO_BENCH=OFF
 	cmake --build build-fuzz -j $(JOBS) --target fuzz_xm fuzz_object_text fuzz_bitmap fuzz_seed_writer
 	bash fuzz/run_fuzzers.sh build-fuzz $(FUZZ_SECONDS)
 
 clean:
-	rm -rf build build-asan build-tsan
+	rm -rf build build-asan build-tsan build-fuzz
