@@ -8,6 +8,7 @@
 #include "music/file_stream.h"
 #include "music/player.h"
 #include "music/resource_stream.h"
+#include "music/wav_header.h"
 
 namespace {
 
@@ -78,27 +79,12 @@ bool renderSongBytes(std::span<const std::uint8_t> bytes, const RenderOptions& o
 }
 
 bool writeWav(const char* path, std::span<const std::int16_t> pcm, std::int32_t rate, std::string& error) {
-    constexpr std::uint32_t headerBytes = 44;
-    constexpr std::uint32_t channels = 2;
-    constexpr std::uint32_t bytesPerFrame = channels * 2;
     const std::uint64_t dataBytes = pcm.size() * sizeof(std::int16_t);
-    if (rate <= 0 || dataBytes > 0xFFFFFFFFu - headerBytes) {
+    if (rate <= 0 || dataBytes > 0xFFFFFFFFu - wavHeaderBytes) {
         error = "a WAV file holds a positive rate and less than 4 GiB of sound";
         return false;
     }
-    std::uint8_t header[headerBytes] = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E',
-                                        'f', 'm', 't', ' ', 0, 0, 0, 0, 0, 0, 0, 0,
-                                        0,   0,   0,   0,   0, 0, 0, 0, 0, 0, 0, 0,
-                                        'd', 'a', 't', 'a', 0, 0, 0, 0};
-    putLittleEndian(header + 4, static_cast<std::uint32_t>(dataBytes) + headerBytes - 8, 4);
-    putLittleEndian(header + 16, 16, 4);                                   // format chunk size
-    putLittleEndian(header + 20, 1, 2);                                    // PCM
-    putLittleEndian(header + 22, channels, 2);
-    putLittleEndian(header + 24, static_cast<std::uint32_t>(rate), 4);
-    putLittleEndian(header + 28, static_cast<std::uint32_t>(rate) * bytesPerFrame, 4);
-    putLittleEndian(header + 32, bytesPerFrame, 2);
-    putLittleEndian(header + 34, 16, 2);                                   // bits per sample
-    putLittleEndian(header + 40, static_cast<std::uint32_t>(dataBytes), 4);
+    const auto header = wavHeader(rate, static_cast<std::uint32_t>(dataBytes));
 
     std::vector<std::uint8_t> data(static_cast<std::size_t>(dataBytes));
     for (std::size_t i = 0; i < pcm.size(); ++i) {
@@ -109,7 +95,7 @@ bool writeWav(const char* path, std::span<const std::int16_t> pcm, std::int32_t 
         error = std::string("cannot create ") + path;
         return false;
     }
-    const bool written = std::fwrite(header, 1, headerBytes, file) == headerBytes &&
+    const bool written = std::fwrite(header.data(), 1, header.size(), file) == header.size() &&
                          std::fwrite(data.data(), 1, data.size(), file) == data.size();
     // Closing flushes: a full disk may only show here.
     if (std::fclose(file) != 0 || !written) {

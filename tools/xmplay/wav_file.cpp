@@ -8,34 +8,9 @@
 
 namespace {
 
-constexpr std::uint32_t channels = 2;
-constexpr std::uint32_t bytesPerFrame = channels * 2;
 constexpr std::uint64_t maxDataBytes = 0xFFFFFFFFu - wavHeaderBytes + 8;
 
-void put(std::uint8_t* out, std::uint32_t value, int bytes)
-{
-    for (int i = 0; i < bytes; ++i) out[i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
-
 } // namespace
-
-std::array<std::uint8_t, wavHeaderBytes> wavHeader(std::int32_t rate, std::uint32_t dataBytes)
-{
-    std::array<std::uint8_t, wavHeaderBytes> header{};
-    std::memcpy(header.data(), "RIFF", 4);
-    put(&header[4], dataBytes + wavHeaderBytes - 8, 4);
-    std::memcpy(&header[8], "WAVEfmt ", 8);
-    put(&header[16], 16, 4); // format chunk size
-    put(&header[20], 1, 2);  // integer PCM
-    put(&header[22], channels, 2);
-    put(&header[24], static_cast<std::uint32_t>(rate), 4);
-    put(&header[28], static_cast<std::uint32_t>(rate) * bytesPerFrame, 4);
-    put(&header[32], bytesPerFrame, 2);
-    put(&header[34], 16, 2); // bits per sample
-    std::memcpy(&header[36], "data", 4);
-    put(&header[40], dataBytes, 4);
-    return header;
-}
 
 bool openWav(WavFile& wav, const std::string& path, std::int32_t rate, std::string& error)
 {

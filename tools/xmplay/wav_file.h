@@ -1,14 +1,13 @@
 // A WAV file of 16-bit stereo PCM written as it is rendered, its sizes filled in at the end.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <span>
 #include <string>
 
-constexpr std::uint32_t wavHeaderBytes = 44;
+#include "music/wav_header.h"
 
 struct WavFileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
@@ -20,9 +19,6 @@ struct WavFile {
     std::uint64_t dataBytes = 0;
     bool failed = false;
 };
-
-// The 44-byte header of a WAV file holding `dataBytes` bytes of 16-bit stereo PCM.
-std::array<std::uint8_t, wavHeaderBytes> wavHeader(std::int32_t rate, std::uint32_t dataBytes);
 
 // Creates the file with a header for no data yet; false with the reason in `error`.
 bool openWav(WavFile& wav, const std::string& path, std::int32_t rate, std::string& error);
