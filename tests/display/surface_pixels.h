@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "display/surface.h"
+#include "tests/platform/pixel_access.h"
 
 inline std::uint16_t readPixel(Surface& surface, std::int32_t x, std::int32_t y) {
     const std::uint8_t* bits = surface.lock();
@@ -18,14 +19,4 @@ inline void writePixel(Surface& surface, std::int32_t x, std::int32_t y, std::ui
     std::uint8_t* bits = surface.lock();
     std::memcpy(bits + static_cast<std::ptrdiff_t>(surface.pitch) * y + 2 * x, &value, sizeof value);
     surface.unlock();
-}
-
-// The same read on a platform surface the display owns (its front surface).
-inline std::uint16_t readPixel(platform::PixelSurface& surface, std::int32_t x, std::int32_t y) {
-    std::int32_t pitch = 0;
-    const std::uint8_t* bits = surface.lock(pitch);
-    std::uint16_t value = 0;
-    std::memcpy(&value, bits + static_cast<std::ptrdiff_t>(pitch) * y + 2 * x, sizeof value);
-    surface.unlock();
-    return value;
 }

@@ -7,17 +7,9 @@
 
 #include "platform/bitmap.h"
 #include "tests/platform/bmp_fixture.h"
+#include "tests/platform/pixel_access.h"
 
 namespace {
-
-std::uint16_t pixel(platform::PixelSurface& surface, int x, int y) {
-    std::int32_t pitch = 0;
-    const std::uint8_t* bits = surface.lock(pitch);
-    std::uint16_t value = 0;
-    std::memcpy(&value, bits + static_cast<std::ptrdiff_t>(pitch) * y + 2 * x, sizeof value);
-    surface.unlock();
-    return value;
-}
 
 std::vector<std::uint8_t> rampIndexes(int width, int height) {
     std::vector<std::uint8_t> indexes(static_cast<std::size_t>(width) * height);
@@ -39,7 +31,7 @@ TEST(DecodeBitmap, ConvertsPaletteColoursTo565WithBlackAsZero) {
     EXPECT_EQ(picture->bitsPerPixel(), 16);
     const std::uint16_t expected[] = {0x0000, 0xF800, 0x07E0, 0x001F, 0xFFFF, 0x0821};
     for (int i = 0; i < 6; ++i)
-        EXPECT_EQ(pixel(*picture, i % 3, i / 3), expected[i]) << i;
+        EXPECT_EQ(readPixel(*picture, i % 3, i / 3), expected[i]) << i;
 }
 
 TEST(DecodeBitmap, KeepsTopRowFirstPixelForPixel) {
@@ -48,7 +40,7 @@ TEST(DecodeBitmap, KeepsTopRowFirstPixelForPixel) {
     ASSERT_NE(picture, nullptr);
     for (int y = 0; y < 7; ++y) {
         for (int x = 0; x < 13; ++x)
-            ASSERT_EQ(pixel(*picture, x, y), paletteCode(indexes[y * 13 + x]));
+            ASSERT_EQ(readPixel(*picture, x, y), paletteCode(indexes[y * 13 + x]));
     }
 }
 
@@ -57,8 +49,8 @@ TEST(DecodeBitmap, ScalesToARequestedSize) {
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(picture->width(), 4);
     EXPECT_EQ(picture->height(), 3);
-    EXPECT_EQ(pixel(*picture, 0, 2), paletteCode(1));
-    EXPECT_EQ(pixel(*picture, 3, 0), paletteCode(2));
+    EXPECT_EQ(readPixel(*picture, 0, 2), paletteCode(1));
+    EXPECT_EQ(readPixel(*picture, 3, 0), paletteCode(2));
 }
 
 TEST(DecodeBitmap, RefusesBytesThatAreNotASaneBitmap) {
@@ -114,7 +106,7 @@ TEST(LoadBitmap, FindsResourcesByNumberOnly) {
     resources.add(platform::ResourceKind::Icon, 102, makeBmp8(2, 2, codePalette(), {1, 2, 3, 4}));
     auto found = platform::loadBitmapResource(101, 0, 0);
     ASSERT_NE(found, nullptr);
-    EXPECT_EQ(pixel(*found, 1, 1), paletteCode(4));
+    EXPECT_EQ(readPixel(*found, 1, 1), paletteCode(4));
     EXPECT_EQ(platform::loadBitmapResource(102, 0, 0), nullptr);
     EXPECT_EQ(platform::loadBitmapResource(103, 0, 0), nullptr);
 }
@@ -126,8 +118,8 @@ TEST(LoadBitmap, ReadsFilesByPath) {
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     auto picture = platform::loadBitmapFile(path, 0, 0);
     ASSERT_NE(picture, nullptr);
-    EXPECT_EQ(pixel(*picture, 0, 0), paletteCode(7));
-    EXPECT_EQ(pixel(*picture, 1, 0), 0);
+    EXPECT_EQ(readPixel(*picture, 0, 0), paletteCode(7));
+    EXPECT_EQ(readPixel(*picture, 1, 0), 0);
     std::remove(path.c_str());
     EXPECT_EQ(platform::loadBitmapFile(path, 0, 0), nullptr);
 }

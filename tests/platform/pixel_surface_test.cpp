@@ -3,30 +3,14 @@
 
 #include <SDL.h>
 
-#include <cstring>
 
 #include "platform/pixel_surface.h"
+#include "tests/platform/pixel_access.h"
 
 namespace {
 
 using platform::ClipRect;
 using platform::PixelSurface;
-
-std::uint16_t pixel(PixelSurface& surface, int x, int y) {
-    std::int32_t pitch = 0;
-    const std::uint8_t* bits = surface.lock(pitch);
-    std::uint16_t value = 0;
-    std::memcpy(&value, bits + static_cast<std::ptrdiff_t>(pitch) * y + 2 * x, sizeof value);
-    surface.unlock();
-    return value;
-}
-
-void setPixel(PixelSurface& surface, int x, int y, std::uint16_t value) {
-    std::int32_t pitch = 0;
-    std::uint8_t* bits = surface.lock(pitch);
-    std::memcpy(bits + static_cast<std::ptrdiff_t>(pitch) * y + 2 * x, &value, sizeof value);
-    surface.unlock();
-}
 
 // Pixel (x, y) of a pattern surface: never 0, distinct everywhere.
 std::uint16_t patternValue(int x, int y) {
@@ -37,7 +21,7 @@ std::unique_ptr<PixelSurface> patternSurface(int width, int height) {
     auto surface = PixelSurface::create(width, height, 16);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x)
-            setPixel(*surface, x, y, patternValue(x, y));
+            writePixel(*surface, x, y, patternValue(x, y));
     }
     return surface;
 }
@@ -78,30 +62,30 @@ TEST(PixelSurfaceFill, FillsEveryPixelButNotWhileLocked) {
     ASSERT_TRUE(surface->fill(0xBEEF));
     for (int y = 0; y < 3; ++y) {
         for (int x = 0; x < 5; ++x)
-            EXPECT_EQ(pixel(*surface, x, y), 0xBEEF);
+            EXPECT_EQ(readPixel(*surface, x, y), 0xBEEF);
     }
     std::int32_t pitch = 0;
     surface->lock(pitch);
     EXPECT_FALSE(surface->fill(0));
     surface->unlock();
-    EXPECT_EQ(pixel(*surface, 2, 1), 0xBEEF);
+    EXPECT_EQ(readPixel(*surface, 2, 1), 0xBEEF);
 }
 
 TEST(PixelSurfaceBlit, SkipsTheColourKeyOnlyWhenOneIsSet) {
     auto source = PixelSurface::create(2, 1, 16);
-    setPixel(*source, 0, 0, 0);
-    setPixel(*source, 1, 0, 0x1234);
+    writePixel(*source, 0, 0, 0);
+    writePixel(*source, 1, 0, 0x1234);
     auto destination = PixelSurface::create(2, 1, 16);
 
     destination->fill(0xFFFF);
     ASSERT_TRUE(source->blit(*destination, {0, 0, 2, 1}, {0, 0, 2, 1}));
-    EXPECT_EQ(pixel(*destination, 0, 0), 0);
+    EXPECT_EQ(readPixel(*destination, 0, 0), 0);
 
     source->setColourKey(0);
     destination->fill(0xFFFF);
     ASSERT_TRUE(source->blit(*destination, {0, 0, 2, 1}, {0, 0, 2, 1}));
-    EXPECT_EQ(pixel(*destination, 0, 0), 0xFFFF);
-    EXPECT_EQ(pixel(*destination, 1, 0), 0x1234);
+    EXPECT_EQ(readPixel(*destination, 0, 0), 0xFFFF);
+    EXPECT_EQ(readPixel(*destination, 1, 0), 0x1234);
 }
 
 TEST(PixelSurfaceBlit, RefusesBadRectanglesWithoutAClipper) {
@@ -122,7 +106,7 @@ TEST(PixelSurfaceBlit, RefusesBadRectanglesWithoutAClipper) {
         destination->fill(0);
         EXPECT_EQ(source->blit(*destination, c.to, c.from), c.ok);
         if (!c.ok) {
-            EXPECT_EQ(pixel(*destination, 0, 0), 0);
+            EXPECT_EQ(readPixel(*destination, 0, 0), 0);
         }
     }
 }
@@ -143,7 +127,7 @@ TEST(PixelSurfaceBlit, ClipperCutsToItsRectanglesAndTheSurface) {
             bool allowed = x < 5 || x >= 7;
             if (allowed && y >= 2 && y < 6 && x >= 3 && x < 7) expected = patternValue(x - 3, y - 2);
             if (allowed && y >= 2 && y < 6 && x >= 8) expected = patternValue(x - 8, y - 2);
-            ASSERT_EQ(pixel(*destination, x, y), expected) << x << "," << y;
+            ASSERT_EQ(readPixel(*destination, x, y), expected) << x << "," << y;
         }
     }
 }
@@ -164,9 +148,9 @@ TEST(PixelSurfaceBlit, FailsWhileEitherSurfaceIsLocked) {
 TEST(PixelSurfaceBlit, OverlappingCopyWithinOneSurfaceReadsTheOriginal) {
     auto surface = patternSurface(6, 1);
     ASSERT_TRUE(surface->blit(*surface, {1, 0, 6, 1}, {0, 0, 5, 1}));
-    EXPECT_EQ(pixel(*surface, 0, 0), patternValue(0, 0));
+    EXPECT_EQ(readPixel(*surface, 0, 0), patternValue(0, 0));
     for (int x = 1; x < 6; ++x)
-        EXPECT_EQ(pixel(*surface, x, 0), patternValue(x - 1, 0));
+        EXPECT_EQ(readPixel(*surface, x, 0), patternValue(x - 1, 0));
 }
 
 TEST(PixelSurfaceBlit, RefusesSurfacesOfDifferentDepths) {
@@ -181,7 +165,7 @@ TEST(PixelSurfaceStretch, ScalesTheSourceRectangleOverTheWholeSurface) {
     ASSERT_TRUE(destination->stretchFrom(*source, {2, 2, 4, 4}));
     for (int y = 0; y < 4; ++y) {
         for (int x = 0; x < 4; ++x)
-            EXPECT_EQ(pixel(*destination, x, y), patternValue(2 + x / 2, 2 + y / 2));
+            EXPECT_EQ(readPixel(*destination, x, y), patternValue(2 + x / 2, 2 + y / 2));
     }
 }
 
@@ -192,7 +176,7 @@ TEST(PixelSurfaceStretch, RefusesRectanglesOutsideTheSource) {
     EXPECT_FALSE(destination->stretchFrom(*source, {2, 2, 5, 4}));
     EXPECT_FALSE(destination->stretchFrom(*source, {-1, 0, 2, 2}));
     EXPECT_FALSE(destination->stretchFrom(*source, {1, 1, 1, 3}));
-    EXPECT_EQ(pixel(*destination, 0, 0), 7);
+    EXPECT_EQ(readPixel(*destination, 0, 0), 7);
 }
 
 TEST(PixelSurfaceStretch, ConvertsIntoAnIndexedSurfaceThroughItsPalette) {
