@@ -3,7 +3,6 @@
 
 #include <SDL.h>
 
-
 #include "platform/pixel_surface.h"
 #include "tests/platform/pixel_access.h"
 
