@@ -6,7 +6,7 @@ FUZZ_SECONDS ?= 60
 # Only these executables hold tests labelled `thread`.
 TSAN_TARGETS ?= music_tests
 
-.PHONY: run test deps configure build asan-test tsan-test fuzz clean
+.PHONY: run test deps configure build asan-test tsan-test fuzz format format-check clean
 
 run: build
 	./$(BUILD)/app/intro $(ARGS)
@@ -38,6 +38,17 @@ fuzz:
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DINTRO_FUZZ=ON -DBUILD_TESTING=OFF -DINTRO_BENCH=OFF
 	cmake --build build-fuzz -j $(JOBS) --target fuzz_xm fuzz_object_text fuzz_bitmap fuzz_seed_writer
 	bash fuzz/run_fuzzers.sh build-fuzz $(FUZZ_SECONDS)
+
+# The project's .clang-format over every C and C++ file git knows.
+FORMAT_FILES = git ls-files '*.c' '*.cpp' '*.h'
+
+format:
+	@bash scripts/install-deps.sh clang-format
+	$(FORMAT_FILES) | xargs clang-format -i
+
+format-check:
+	@bash scripts/install-deps.sh clang-format
+	$(FORMAT_FILES) | xargs clang-format --dry-run --Werror
 
 clean:
 	rm -rf build build-asan build-tsan build-fuzz

@@ -23,8 +23,7 @@ constexpr std::uint32_t sampleLength = 20000;
 
 std::map<std::string, double> voiceFramesPerSecond;
 
-Sample makeLoopedSample(std::uint32_t seed)
-{
+Sample makeLoopedSample(std::uint32_t seed) {
     Sample sample;
     sample.length = sampleLength;
     sample.data = std::make_unique<std::int16_t[]>(sampleLength + sampleGuardElements);
@@ -40,8 +39,7 @@ Sample makeLoopedSample(std::uint32_t seed)
     return sample;
 }
 
-std::int32_t pitch(int voice)
-{
+std::int32_t pitch(int voice) {
     return static_cast<std::int32_t>(8363.0 * std::pow(2.0, (voice - 12) / 7.0));
 }
 
@@ -49,8 +47,7 @@ struct Fixture {
     std::vector<Sample> samples;
     std::vector<float> mix = std::vector<float>(2 * blockFrames);
 
-    bool open()
-    {
+    bool open() {
         useMemoryStreams();
         if (!openAudioOutput(32000, platform::WaveOutBackend::Offline)) {
             return false;
@@ -72,14 +69,12 @@ struct Fixture {
     }
 };
 
-void record(benchmark::State& state)
-{
+void record(benchmark::State& state) {
     const auto voiceFrames = static_cast<double>(state.iterations()) * benchVoices * blockFrames;
     state.counters["voice-frames/s"] = benchmark::Counter(voiceFrames, benchmark::Counter::kIsRate);
 }
 
-void mixer(benchmark::State& state)
-{
+void mixer(benchmark::State& state) {
     Fixture fixture;
     if (!fixture.open()) {
         state.SkipWithError("the offline audio output cannot be opened");
@@ -96,8 +91,7 @@ void mixer(benchmark::State& state)
 
 // Two neighbouring samples, interpolated and added into the float pair; the position wraps back
 // by whole loops only between blocks, so the frame loop holds nothing else.
-void baseline(benchmark::State& state)
-{
+void baseline(benchmark::State& state) {
     Fixture fixture;
     if (!fixture.open()) {
         state.SkipWithError("the offline audio output cannot be opened");
@@ -116,7 +110,8 @@ void baseline(benchmark::State& state)
             float* out = fixture.mix.data();
             for (std::int32_t k = 0; k < blockFrames; ++k) {
                 const auto i = static_cast<std::uint32_t>(p >> 32);
-                const float w = static_cast<float>(static_cast<std::uint32_t>(p) >> 1) * (1.0f / 2147483648.0f);
+                const float w =
+                    static_cast<float>(static_cast<std::uint32_t>(p) >> 1) * (1.0f / 2147483648.0f);
                 const float a = data[i];
                 const float s = a + w * (data[i + 1] - a);
                 out[2 * k] += s * left;
@@ -137,9 +132,8 @@ void baseline(benchmark::State& state)
 }
 
 class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
+  public:
+    void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             const auto counter = run.counters.find("voice-frames/s");
@@ -152,8 +146,7 @@ public:
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("mixer/baseline", baseline);
     benchmark::RegisterBenchmark("mixer/mixVoices", mixer);
     benchmark::Initialize(&argc, argv);
@@ -166,7 +159,8 @@ int main(int argc, char** argv)
     const double base = voiceFramesPerSecond["mixer/baseline"];
     const double mix = voiceFramesPerSecond["mixer/mixVoices"];
     if (base > 0 && mix > 0) {
-        std::printf("\nbaseline %.3g voice-frames/s, mixVoices %.3g voice-frames/s: mixVoices takes %.2fx the baseline's time\n",
+        std::printf("\nbaseline %.3g voice-frames/s, mixVoices %.3g voice-frames/s: mixVoices takes %.2fx "
+                    "the baseline's time\n",
                     base, mix, base / mix);
     }
     return 0;

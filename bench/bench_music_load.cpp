@@ -18,8 +18,7 @@ namespace {
 
 std::map<std::string, double> secondsPerCorpus;
 
-std::vector<std::string> corpusFiles()
-{
+std::vector<std::string> corpusFiles() {
     std::vector<std::string> files;
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(INTRO_CORPUS_DIR, error)) {
@@ -31,21 +30,20 @@ std::vector<std::string> corpusFiles()
     return files;
 }
 
-void readBytes(benchmark::State& state, const std::vector<std::string>& files)
-{
+void readBytes(benchmark::State& state, const std::vector<std::string>& files) {
     for (auto _ : state) {
         std::size_t total = 0;
         for (const std::string& file : files) {
             std::ifstream in(file, std::ios::binary);
-            const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            const std::vector<char> bytes((std::istreambuf_iterator<char>(in)),
+                                          std::istreambuf_iterator<char>());
             total += bytes.size();
         }
         benchmark::DoNotOptimize(total);
     }
 }
 
-void loadAll(benchmark::State& state, const std::vector<std::string>& files)
-{
+void loadAll(benchmark::State& state, const std::vector<std::string>& files) {
     useFileStreams();
     for (auto _ : state) {
         for (const std::string& file : files) {
@@ -61,20 +59,19 @@ void loadAll(benchmark::State& state, const std::vector<std::string>& files)
 }
 
 class SecondsReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
+  public:
+    void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            secondsPerCorpus[run.benchmark_name()] = run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            secondsPerCorpus[run.benchmark_name()] =
+                run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
         }
     }
 };
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     const std::vector<std::string> files = corpusFiles();
     if (files.empty()) {
         std::printf("no corpus files at %s\n", INTRO_CORPUS_DIR);
@@ -92,8 +89,8 @@ int main(int argc, char** argv)
     const double read = secondsPerCorpus["music_load/read_bytes"];
     const double load = secondsPerCorpus["music_load/load_songs"];
     if (read > 0 && load > 0) {
-        std::printf("\n%zu files: loading takes %.1f ms, reading the bytes %.1f ms: %.2fx\n", files.size(), load * 1e3,
-                    read * 1e3, load / read);
+        std::printf("\n%zu files: loading takes %.1f ms, reading the bytes %.1f ms: %.2fx\n", files.size(),
+                    load * 1e3, read * 1e3, load / read);
     }
     return 0;
 }

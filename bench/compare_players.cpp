@@ -40,15 +40,13 @@ struct Render {
     double speed() const { return cpuSeconds > 0.0 ? seconds / cpuSeconds : 0.0; }
 };
 
-double threadCpuSeconds()
-{
+double threadCpuSeconds() {
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-Render renderOurs(const std::string& path)
-{
+Render renderOurs(const std::string& path) {
     Render render;
     std::string error;
     useModuleFileStreams();
@@ -57,7 +55,8 @@ Render renderOurs(const std::string& path)
     if (song) {
         render.reported = static_cast<double>(scanSong(*song, rate, 1, frameLimit).frames) / rate;
         const double start = threadCpuSeconds();
-        const std::int64_t frames = renderLoadedSong(*song, 1, frameLimit, [](std::span<const std::int16_t>) {});
+        const std::int64_t frames =
+            renderLoadedSong(*song, 1, frameLimit, [](std::span<const std::int16_t>) {});
         render.cpuSeconds = threadCpuSeconds() - start;
         render.ok = frames >= 0;
         render.seconds = static_cast<double>(frames) / rate;
@@ -67,8 +66,7 @@ Render renderOurs(const std::string& path)
     return render;
 }
 
-Render renderLibxmp(const std::string& path)
-{
+Render renderLibxmp(const std::string& path) {
     Render render;
     xmp_context context = xmp_create_context();
     if (xmp_load_module(context, const_cast<char*>(path.c_str())) == 0) {
@@ -95,13 +93,13 @@ Render renderLibxmp(const std::string& path)
     return render;
 }
 
-Render renderLibopenmpt(const std::string& path)
-{
+Render renderLibopenmpt(const std::string& path) {
     Render render;
     std::ifstream file(path, std::ios::binary);
     const std::vector<char> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    openmpt_module* module = openmpt_module_create_from_memory2(bytes.data(), bytes.size(), openmpt_log_func_silent,
-                                                                nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    openmpt_module* module =
+        openmpt_module_create_from_memory2(bytes.data(), bytes.size(), openmpt_log_func_silent, nullptr,
+                                           nullptr, nullptr, nullptr, nullptr, nullptr);
     if (!module) return render;
     openmpt_module_set_render_param(module, OPENMPT_MODULE_RENDER_INTERPOLATIONFILTER_LENGTH, 2); // linear
     openmpt_module_set_repeat_count(module, 0);
@@ -110,7 +108,8 @@ Render renderLibopenmpt(const std::string& path)
     std::int64_t frames = 0;
     const double start = threadCpuSeconds();
     while (frames < frameLimit) {
-        const std::size_t got = openmpt_module_read_interleaved_stereo(module, rate, peerBlockFrames, buffer.data());
+        const std::size_t got =
+            openmpt_module_read_interleaved_stereo(module, rate, peerBlockFrames, buffer.data());
         if (got == 0) break;
         frames += static_cast<std::int64_t>(got);
     }
@@ -121,16 +120,14 @@ Render renderLibopenmpt(const std::string& path)
     return render;
 }
 
-double median(std::vector<double> values)
-{
+double median(std::vector<double> values) {
     if (values.empty()) return 0.0;
     std::sort(values.begin(), values.end());
     const std::size_t middle = values.size() / 2;
     return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2.0;
 }
 
-std::vector<std::string> corpusFiles(const fs::path& folder)
-{
+std::vector<std::string> corpusFiles(const fs::path& folder) {
     std::vector<std::string> files;
     std::error_code error;
     for (const auto& entry : fs::directory_iterator(folder, error)) {
@@ -140,15 +137,13 @@ std::vector<std::string> corpusFiles(const fs::path& folder)
     return files;
 }
 
-bool within(double a, double b)
-{
+bool within(double a, double b) {
     return std::fabs(a - b) <= lengthTolerance;
 }
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     const fs::path folder = argc > 1 ? fs::path(argv[1]) : fs::path(INTRO_CORPUS_DIR);
     const std::vector<std::string> files = corpusFiles(folder);
     if (files.empty()) {
@@ -158,8 +153,8 @@ int main(int argc, char** argv)
     std::printf("Rendering %zu files to their end at %d Hz, linear interpolation.\n", files.size(), rate);
     std::printf("Speed: seconds of audio per CPU second. Ratio: ours / the faster peer.\n\n");
     std::printf("Lengths in seconds as rendered, then as each player states it before playing.\n\n");
-    std::printf("%-36s %7s %7s %7s  %7s %7s %7s  %6s %6s %6s  %5s\n", "file", "ours", "xmp", "mpt", "ours", "xmp",
-                "mpt", "ours x", "xmp x", "mpt x", "ratio");
+    std::printf("%-36s %7s %7s %7s  %7s %7s %7s  %6s %6s %6s  %5s\n", "file", "ours", "xmp", "mpt", "ours",
+                "xmp", "mpt", "ours x", "xmp x", "mpt x", "ratio");
     std::vector<double> oursSpeed, xmpSpeed, mptSpeed, ratios;
     int agreeXmp = 0, agreeMpt = 0, agreeBoth = 0, failures = 0;
     for (const std::string& path : files) {
@@ -181,22 +176,24 @@ int main(int argc, char** argv)
         agreeXmp += within(ours.seconds, xmp.seconds);
         agreeMpt += within(ours.seconds, mpt.seconds);
         agreeBoth += within(ours.seconds, xmp.seconds) && within(ours.seconds, mpt.seconds);
-        std::printf("%-36.36s %7.2f %7.2f %7.2f  %7.2f %7.2f %7.2f  %6.0f %6.0f %6.0f  %5.2f%s\n", name.c_str(),
-                    ours.seconds, xmp.seconds, mpt.seconds, ours.reported, xmp.reported, mpt.reported, ours.speed(),
-                    xmp.speed(), mpt.speed(), ratio,
-                    within(ours.seconds, xmp.seconds) && within(ours.seconds, mpt.seconds) ? "" : "  length differs");
+        std::printf(
+            "%-36.36s %7.2f %7.2f %7.2f  %7.2f %7.2f %7.2f  %6.0f %6.0f %6.0f  %5.2f%s\n", name.c_str(),
+            ours.seconds, xmp.seconds, mpt.seconds, ours.reported, xmp.reported, mpt.reported, ours.speed(),
+            xmp.speed(), mpt.speed(), ratio,
+            within(ours.seconds, xmp.seconds) && within(ours.seconds, mpt.seconds) ? "" : "  length differs");
         std::fflush(stdout);
     }
     const auto compared = static_cast<int>(ratios.size());
-    std::printf("\n%-36s %7s %7s %7s  %7s %7s %7s  %6.0f %6.0f %6.0f  %5.2f\n", "median", "", "", "", "", "", "",
-                median(oursSpeed), median(xmpSpeed), median(mptSpeed), median(ratios));
+    std::printf("\n%-36s %7s %7s %7s  %7s %7s %7s  %6.0f %6.0f %6.0f  %5.2f\n", "median", "", "", "", "", "",
+                "", median(oursSpeed), median(xmpSpeed), median(mptSpeed), median(ratios));
     const double medianRatio = median(ratios);
     const double agreeShare = compared ? static_cast<double>(agreeBoth) / compared : 0.0;
-    std::printf("\nSpeed: median ratio to the faster peer %.2f (goal %.1f or more): %s\n", medianRatio, speedGoal,
-                medianRatio >= speedGoal ? "met" : "NOT met");
-    std::printf("Length within %.0f s: of libxmp %d/%d, of libopenmpt %d/%d, of both %d/%d = %.0f%% (goal 90%%): %s\n",
-                lengthTolerance, agreeXmp, compared, agreeMpt, compared, agreeBoth, compared, 100.0 * agreeShare,
-                agreeShare >= 0.9 ? "met" : "NOT met");
+    std::printf("\nSpeed: median ratio to the faster peer %.2f (goal %.1f or more): %s\n", medianRatio,
+                speedGoal, medianRatio >= speedGoal ? "met" : "NOT met");
+    std::printf("Length within %.0f s: of libxmp %d/%d, of libopenmpt %d/%d, of both %d/%d = %.0f%% (goal "
+                "90%%): %s\n",
+                lengthTolerance, agreeXmp, compared, agreeMpt, compared, agreeBoth, compared,
+                100.0 * agreeShare, agreeShare >= 0.9 ? "met" : "NOT met");
     if (failures) std::printf("%d files could not be rendered by every player.\n", failures);
     return 0;
 }

@@ -7,7 +7,7 @@
 #include "display/surface.h"
 
 class Scroller {
-public:
+  public:
     // The screen the wave is laid out over and the text enters from.
     static constexpr std::int32_t screenWidth = 640;
     // Text capacity in bytes, the terminating zero included.

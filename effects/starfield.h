@@ -19,7 +19,7 @@ constexpr std::int32_t starSpeeds[starLayerCount] = {4, 3, 2, 1, 0};
 constexpr std::uint16_t starColours[starLayerCount - 1] = {0xFFFF, 0xD6BA, 0xAD75, 0x8430};
 
 class Starfield {
-public:
+  public:
     OffscreenSurface band;
     std::int32_t starCount = 0;
     std::vector<Star> stars;

@@ -1,4 +1,5 @@
-// Fuzz target: object definition text loaded as a set, spun for a few frames and drawn into the object surface.
+// Fuzz target: object definition text loaded as a set, spun for a few frames and drawn into the object
+// surface.
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -27,7 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     objectSet.load(definitionFile, std::span<const std::uint8_t>(data, size));
     const AnimationSettings settings;
     RotationAngles angles{};
-    std::vector<std::uint16_t> pixels(static_cast<std::size_t>(settings.surfaceWidth) * settings.surfaceHeight);
+    std::vector<std::uint16_t> pixels(static_cast<std::size_t>(settings.surfaceWidth) *
+                                      settings.surfaceHeight);
     for (int frame = 0; frame < animatedFrames; ++frame) {
         animateObjects(objectSet, angles, settings);
         objectSet.draw(reinterpret_cast<std::uint8_t*>(pixels.data()), settings.surfaceWidth,

@@ -1,4 +1,5 @@
-// Writes small fixture-shaped seeds for the fuzz targets: modules that touch every effect, definitions, bitmaps.
+// Writes small fixture-shaped seeds for the fuzz targets: modules that touch every effect, definitions,
+// bitmaps.
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -23,7 +24,8 @@ std::vector<std::uint8_t> textBytes(const std::string& text) {
 std::vector<std::int16_t> sineWave(int length, int period) {
     std::vector<std::int16_t> pcm(static_cast<std::size_t>(length));
     for (int i = 0; i < length; ++i) {
-        pcm[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(12000.0 * std::sin(6.2831853 * i / period));
+        pcm[static_cast<std::size_t>(i)] =
+            static_cast<std::int16_t>(12000.0 * std::sin(6.2831853 * i / period));
     }
     return pcm;
 }
@@ -65,7 +67,8 @@ void writeModules(const std::filesystem::path& folder) {
     forward.loopStartBytes = 100;
     forward.loopLengthBytes = 400;
     std::vector<std::int8_t> saw(256);
-    for (int i = 0; i < 256; ++i) saw[static_cast<std::size_t>(i)] = static_cast<std::int8_t>(i - 128);
+    for (int i = 0; i < 256; ++i)
+        saw[static_cast<std::size_t>(i)] = static_cast<std::int8_t>(i - 128);
     xm::Sample pingPong = xm::sample8(saw);
     pingPong.type = 0x02;
     pingPong.loopStartBytes = 16;
@@ -77,7 +80,8 @@ void writeModules(const std::filesystem::path& folder) {
     linear.orders = {0, 1, 0};
     linear.patterns = {everyEffect(1), everyEffect(30)};
     linear.instruments = {envelopedInstrument(forward), envelopedInstrument(pingPong)};
-    for (auto& instrument : linear.instruments) instrument.sampleMap.fill(0);
+    for (auto& instrument : linear.instruments)
+        instrument.sampleMap.fill(0);
     writeFile(folder / "every_effect_linear.xm", xm::build(linear));
 
     xm::Module amiga = linear;
@@ -105,7 +109,8 @@ void writeBitmaps(const std::filesystem::path& folder) {
     const std::int32_t sides[][2] = {{1, 1}, {3, 2}, {17, 5}, {64, 16}};
     for (const auto& side : sides) {
         std::vector<std::uint8_t> indexes(static_cast<std::size_t>(side[0] * side[1]));
-        for (std::size_t i = 0; i < indexes.size(); ++i) indexes[i] = static_cast<std::uint8_t>(i * 13);
+        for (std::size_t i = 0; i < indexes.size(); ++i)
+            indexes[i] = static_cast<std::uint8_t>(i * 13);
         writeFile(folder / ("bmp8_" + std::to_string(side[0]) + "x" + std::to_string(side[1]) + ".bmp"),
                   makeBmp8(side[0], side[1], palette, indexes));
     }
@@ -116,7 +121,8 @@ void writeBitmaps(const std::filesystem::path& folder) {
 int main(int argc, char** argv) {
     if (argc != 2) return 2;
     const std::filesystem::path root = argv[1];
-    for (const char* target : {"xm", "object_text", "bitmap"}) std::filesystem::create_directories(root / target);
+    for (const char* target : {"xm", "object_text", "bitmap"})
+        std::filesystem::create_directories(root / target);
     writeModules(root / "xm");
     writeDefinitions(root / "object_text");
     writeBitmaps(root / "bitmap");

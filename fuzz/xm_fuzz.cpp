@@ -22,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (song != nullptr) {
         if (startSong(song)) {
             // Block by block, as the audio thread would see the device move.
-            for (std::int32_t frames = 0; frames < playedSeconds * outputRate; frames += audioOutput.blockFrames) {
+            for (std::int32_t frames = 0; frames < playedSeconds * outputRate;
+                 frames += audioOutput.blockFrames) {
                 renderOfflineFrames(nullptr, audioOutput.blockFrames);
             }
             stopSong(song);

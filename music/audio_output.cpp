@@ -23,8 +23,7 @@ constexpr std::int32_t lowestRate = 4000;
 constexpr std::int32_t highestRate = 96000;
 constexpr std::size_t mixAlignment = 16;
 
-float* alignedMixBuffer(std::uint8_t* storage)
-{
+float* alignedMixBuffer(std::uint8_t* storage) {
     const auto address = reinterpret_cast<std::uintptr_t>(storage);
     const std::uintptr_t aligned = (address + mixAlignment - 1) & ~std::uintptr_t{mixAlignment - 1};
     return reinterpret_cast<float*>(storage + (aligned - address));
@@ -32,28 +31,23 @@ float* alignedMixBuffer(std::uint8_t* storage)
 
 } // namespace
 
-std::int32_t blockFramesFor(std::int32_t rate)
-{
+std::int32_t blockFramesFor(std::int32_t rate) {
     return (rate * blockMilliseconds / 1000 + 3) & ~3;
 }
 
-std::int32_t ringFramesFor(std::int32_t rate)
-{
+std::int32_t ringFramesFor(std::int32_t rate) {
     return bufferMilliseconds / blockMilliseconds * blockFramesFor(rate) * 2;
 }
 
-std::int32_t rampFramesFor(std::int32_t rate)
-{
+std::int32_t rampFramesFor(std::int32_t rate) {
     return rate * 128 / 44100;
 }
 
-bool blockMayBeFilled(std::int32_t writeBlock, std::int32_t playBlock)
-{
+bool blockMayBeFilled(std::int32_t writeBlock, std::int32_t playBlock) {
     return writeBlock != playBlock && (playBlock <= 1 || writeBlock < playBlock);
 }
 
-bool openAudioOutput(std::int32_t rate, platform::WaveOutBackend backend)
-{
+bool openAudioOutput(std::int32_t rate, platform::WaveOutBackend backend) {
     if (!streamCallbacksInstalled()) {
         return false;
     }
@@ -109,8 +103,7 @@ bool openAudioOutput(std::int32_t rate, platform::WaveOutBackend backend)
     return true;
 }
 
-void closeAudioOutput()
-{
+void closeAudioOutput() {
     AudioOutput& out = audioOutput;
     out.stopRequested = 1;
     // The thread leaves its loop after the pass it is in; a block in progress is finished first.
@@ -129,16 +122,14 @@ void closeAudioOutput()
 namespace {
 
 // One value: nearest integer with halves to even (the default rounding mode), clipped to 16 bits.
-std::int16_t pcmValue(float value)
-{
+std::int16_t pcmValue(float value) {
     return static_cast<std::int16_t>(std::lrint(std::clamp(value, -32768.0f, 32767.0f)));
 }
 
 #if defined(__SSE2__)
 // Eight values (four frames) at a time, rounded and clipped as pcmValue does: the conversion
 // rounds by the same default mode, and the clip comes first so no value is out of range.
-void convertGroupsOfEight(std::int16_t* destination, const float* source, std::int32_t groups)
-{
+void convertGroupsOfEight(std::int16_t* destination, const float* source, std::int32_t groups) {
     const __m128 lowest = _mm_set1_ps(-32768.0f);
     const __m128 highest = _mm_set1_ps(32767.0f);
     const auto rounded = [&](const float* values) {
@@ -155,8 +146,7 @@ void convertGroupsOfEight(std::int16_t* destination, const float* source, std::i
 
 } // namespace
 
-void convertBlock(std::int16_t* destination, const float* source, std::int32_t frameCount)
-{
+void convertBlock(std::int16_t* destination, const float* source, std::int32_t frameCount) {
     if (frameCount <= 0 || !destination || !source) {
         return;
     }
@@ -172,8 +162,7 @@ void convertBlock(std::int16_t* destination, const float* source, std::int32_t f
     }
 }
 
-void fillBlock(std::int32_t block)
-{
+void fillBlock(std::int32_t block) {
     AudioOutput& out = audioOutput;
     std::lock_guard lock(out.blockMutex);
     if (!out.mixRoutine || !out.convertRoutine || block < 0 || block >= out.blockCount) {
@@ -209,8 +198,7 @@ void fillBlock(std::int32_t block)
     out.mixerBusy = 0;
 }
 
-bool audioThreadPass()
-{
+bool audioThreadPass() {
     AudioOutput& out = audioOutput;
     if (!out.ringBuffer || out.blockFrames <= 0) {
         return false;
@@ -227,8 +215,7 @@ bool audioThreadPass()
     return true;
 }
 
-int audioThread(void*)
-{
+int audioThread(void*) {
     while (!audioOutput.stopRequested) {
         audioThreadPass();
         platform::sleepMilliseconds(audioThreadSleepMilliseconds);
@@ -237,8 +224,7 @@ int audioThread(void*)
     return 0;
 }
 
-void renderOfflineFrames(std::int16_t* played, std::int32_t frames)
-{
+void renderOfflineFrames(std::int16_t* played, std::int32_t frames) {
     AudioOutput& out = audioOutput;
     if (out.device.backend != platform::WaveOutBackend::Offline || !out.ringBuffer) {
         return;
@@ -246,9 +232,11 @@ void renderOfflineFrames(std::int16_t* played, std::int32_t frames)
     while (frames > 0) {
         const std::uint64_t position = platform::waveOutPosition(out.device) >> 2;
         const auto toBlockEnd =
-            static_cast<std::int32_t>(static_cast<std::uint64_t>(out.blockFrames) - position % static_cast<std::uint64_t>(out.blockFrames));
+            static_cast<std::int32_t>(static_cast<std::uint64_t>(out.blockFrames) -
+                                      position % static_cast<std::uint64_t>(out.blockFrames));
         const std::int32_t n = std::min(frames, toBlockEnd);
-        platform::waveOutAdvance(out.device, static_cast<std::uint32_t>(n) * 4, reinterpret_cast<std::uint8_t*>(played));
+        platform::waveOutAdvance(out.device, static_cast<std::uint32_t>(n) * 4,
+                                 reinterpret_cast<std::uint8_t*>(played));
         if (played) {
             played += static_cast<std::ptrdiff_t>(n) * 2;
         }

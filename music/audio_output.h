@@ -37,8 +37,8 @@ struct AudioOutput {
     // Bit i (bit i % 64 of word i / 64) is set while voice i has a sample, so the mixer visits the
     // sounding voices without walking past the idle ones.
     std::array<std::uint64_t, voiceCount / 64> soundingVoices{};
-    ListNode voiceList;                         // all voices in index order
-    std::int32_t rampFrames = 0;                // rate x 128 / 44100
+    ListNode voiceList;          // all voices in index order
+    std::int32_t rampFrames = 0; // rate x 128 / 44100
     float rampReciprocal = 0.0f;
     platform::Thread thread;
     std::atomic<std::uint8_t> stopRequested{0};

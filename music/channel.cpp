@@ -100,7 +100,8 @@ void setVolumeEnvelopePosition(Channel& channel, const Instrument& instrument, s
     if (count < 2) return;
     EnvelopeState& state = channel.volumeEnvelopeState;
     std::int32_t j = 0;
-    while (j < count - 1 && position > points[j + 1].x) ++j;
+    while (j < count - 1 && position > points[j + 1].x)
+        ++j;
     state.pointIndex = j;
     if (j >= count - 1) {
         state.output = pointValue(points[count - 1]);
@@ -149,7 +150,8 @@ void updateVoice(Channel& channel, const Sample& sample, const Song& song) {
     }
     std::int32_t hertz = 0;
     const bool linearTable = (song.songFlags & linearFrequencyFlag) != 0;
-    if ((flags & FrequencyChanged) && periodFrequency(channel.period, channel.periodDelta, linearTable, hertz)) {
+    if ((flags & FrequencyChanged) &&
+        periodFrequency(channel.period, channel.periodDelta, linearTable, hertz)) {
         setVoiceFrequency(voice, hertz);
     }
     if (flags & StopVoice) {

@@ -17,29 +17,63 @@ constexpr std::int32_t lowestPortaUpPeriod = 56;
 constexpr std::int32_t firstTempoValue = 32;
 constexpr std::int32_t lastBreakRow = 63;
 
-std::int32_t high(std::uint8_t parameter) { return parameter >> 4; }
-std::int32_t low(std::uint8_t parameter) { return parameter & 0x0F; }
+std::int32_t high(std::uint8_t parameter) {
+    return parameter >> 4;
+}
+std::int32_t low(std::uint8_t parameter) {
+    return parameter & 0x0F;
+}
 
 // Multi-retrigger volume actions 0 to 15; 0 leaves the volume and its flag alone.
 void retriggerVolume(Channel& channel) {
     std::int32_t volume = channel.volume;
     switch (channel.retrigAction) {
-    case 0: return;
-    case 1: volume -= 1; break;
-    case 2: volume -= 2; break;
-    case 3: volume -= 4; break;
-    case 4: volume -= 8; break;
-    case 5: volume -= 16; break;
-    case 6: volume = volume * 2 / 3; break;
-    case 7: volume >>= 1; break;
-    case 8: break;
-    case 9: volume += 1; break;
-    case 10: volume += 2; break;
-    case 11: volume += 4; break;
-    case 12: volume += 8; break;
-    case 13: volume += 16; break;
-    case 14: volume = volume * 3 / 2; break;
-    default: volume *= 2; break;
+    case 0:
+        return;
+    case 1:
+        volume -= 1;
+        break;
+    case 2:
+        volume -= 2;
+        break;
+    case 3:
+        volume -= 4;
+        break;
+    case 4:
+        volume -= 8;
+        break;
+    case 5:
+        volume -= 16;
+        break;
+    case 6:
+        volume = volume * 2 / 3;
+        break;
+    case 7:
+        volume >>= 1;
+        break;
+    case 8:
+        break;
+    case 9:
+        volume += 1;
+        break;
+    case 10:
+        volume += 2;
+        break;
+    case 11:
+        volume += 4;
+        break;
+    case 12:
+        volume += 8;
+        break;
+    case 13:
+        volume += 16;
+        break;
+    case 14:
+        volume = volume * 3 / 2;
+        break;
+    default:
+        volume *= 2;
+        break;
     }
     channel.volume = std::clamp(volume, 0, maxVolume);
     channel.updateFlags |= VolumeChanged;
@@ -89,7 +123,8 @@ void extendedEffect(EffectTick& t) {
         }
         break;
     case 0x9: // retrigger
-        if (!rowTick && x != 0 && tick % x == 0) channel.updateFlags |= Trigger | FrequencyChanged | VolumeChanged;
+        if (!rowTick && x != 0 && tick % x == 0)
+            channel.updateFlags |= Trigger | FrequencyChanged | VolumeChanged;
         break;
     case 0xA: // fine volume slide up
         if (rowTick) {
@@ -166,7 +201,8 @@ void runEffect(EffectTick& t) {
         if (rowTick) {
             if (parameter != 0) channel.portaUpSpeed = parameter;
         } else {
-            channel.period = std::max(slidePeriod(channel.period, -4 * channel.portaUpSpeed), lowestPortaUpPeriod);
+            channel.period =
+                std::max(slidePeriod(channel.period, -4 * channel.portaUpSpeed), lowestPortaUpPeriod);
             channel.periodDelta = 0;
             channel.updateFlags |= FrequencyChanged;
         }

@@ -30,8 +30,8 @@ struct EffectTick {
     const PatternCell& cell;
     const Instrument& instrument;
     Sample& sample;
-    RowFlow* row;      // tick 0 only: the row's position decisions; none on other ticks
-    HeldValues held;   // tick 0 only
+    RowFlow* row;    // tick 0 only: the row's position decisions; none on other ticks
+    HeldValues held; // tick 0 only
 };
 
 // The effect column's action in this tick: the tick-0 action when `row` is given.

@@ -22,8 +22,7 @@ struct FileStream {
 
 } // namespace
 
-void* fileOpen(const char* path)
-{
+void* fileOpen(const char* path) {
     if (!path) {
         return nullptr;
     }
@@ -42,13 +41,11 @@ void* fileOpen(const char* path)
     return stream.release();
 }
 
-void fileClose(void* handle)
-{
+void fileClose(void* handle) {
     std::unique_ptr<FileStream> owner(static_cast<FileStream*>(handle));
 }
 
-void fileRead(void* destination, std::int32_t byteCount, void* handle)
-{
+void fileRead(void* destination, std::int32_t byteCount, void* handle) {
     auto& stream = *static_cast<FileStream*>(handle);
     const std::int32_t count = readableBytes(stream.position, stream.size, byteCount);
     if (count <= 0) {
@@ -67,18 +64,15 @@ void fileRead(void* destination, std::int32_t byteCount, void* handle)
     stream.position += count;
 }
 
-void fileSeek(void* handle, std::int32_t offset, std::uint8_t origin)
-{
+void fileSeek(void* handle, std::int32_t offset, std::uint8_t origin) {
     auto& stream = *static_cast<FileStream*>(handle);
     stream.position = seekedPosition(stream.position, stream.size, offset, origin);
 }
 
-std::int32_t fileTell(void* handle)
-{
+std::int32_t fileTell(void* handle) {
     return static_cast<FileStream*>(handle)->position;
 }
 
-void useFileStreams()
-{
+void useFileStreams() {
     setStreamCallbacks(fileOpen, fileClose, fileRead, fileSeek, fileTell);
 }

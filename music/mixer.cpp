@@ -25,19 +25,16 @@ constexpr std::uint64_t never = std::numeric_limits<std::uint64_t>::max();
 constexpr float weightScale = 1.0f / 2147483648.0f; // 2^-31
 constexpr float levelScale = 1.0f / 255.0f;
 
-std::uint32_t whole(Position p)
-{
+std::uint32_t whole(Position p) {
     return static_cast<std::uint32_t>(p >> 32);
 }
 
-Position fromWhole(std::uint64_t elements)
-{
+Position fromWhole(std::uint64_t elements) {
     return elements << 32;
 }
 
 // The interpolated sample value at p; the lowest bit of the fraction is not used.
-float sampleAt(const std::int16_t* data, Position p)
-{
+float sampleAt(const std::int16_t* data, Position p) {
     const std::uint32_t i = whole(p);
     const float weight = static_cast<float>(static_cast<std::uint32_t>(p) >> 1) * weightScale;
     const float a = data[i];
@@ -45,25 +42,20 @@ float sampleAt(const std::int16_t* data, Position p)
     return a + weight * (b - a);
 }
 
-template <bool Backward>
-Position advance(Position p, Position step)
-{
+template <bool Backward> Position advance(Position p, Position step) {
     return Backward ? (p & ~lowBit) - step : (p & ~lowBit) + step;
 }
 
 // Once a frame has dropped the lowest bit, every later frame moves by the same amount: the
 // step with its lowest bit cleared going forward, rounded up to even going back.
-template <bool Backward>
-Position laterStep(Position step)
-{
+template <bool Backward> Position laterStep(Position step) {
     return Backward ? (step + 1) & ~lowBit : step & ~lowBit;
 }
 
 // Every frame clears the lowest bit of the position before it steps, so from the second frame on
 // the positions move by laterStep; these two give the exact number of frames mixed before the
 // boundary.
-std::uint64_t framesForward(Position p, Position step, Position end)
-{
+std::uint64_t framesForward(Position p, Position step, Position end) {
     if (p >= end) {
         return 0;
     }
@@ -78,8 +70,7 @@ std::uint64_t framesForward(Position p, Position step, Position end)
     return 1 + (end - first + later - 1) / later;
 }
 
-std::uint64_t framesBackward(Position p, Position step, Position start)
-{
+std::uint64_t framesBackward(Position p, Position step, Position start) {
     if (p < start) {
         return 0;
     }
@@ -107,8 +98,7 @@ struct RampLevels {
     float right;
     float leftStep;
     float rightStep;
-    void advance()
-    {
+    void advance() {
         left += leftStep;
         right += rightStep;
     }
@@ -116,8 +106,7 @@ struct RampLevels {
 
 // Adds one frame of the sample at p into the float pair at out.
 template <typename Levels>
-void mixFrame(float* out, const std::int16_t* data, Position p, const Levels& levels)
-{
+void mixFrame(float* out, const std::int16_t* data, Position p, const Levels& levels) {
     const float s = sampleAt(data, p);
     out[0] += s * levels.left;
     out[1] += s * levels.right;
@@ -128,9 +117,7 @@ void mixFrame(float* out, const std::int16_t* data, Position p, const Levels& le
 struct ConstantLevelGroups {
     __m128 pairs;
     explicit ConstantLevelGroups(const ConstantLevels& levels)
-        : pairs(_mm_setr_ps(levels.left, levels.right, levels.left, levels.right))
-    {
-    }
+        : pairs(_mm_setr_ps(levels.left, levels.right, levels.left, levels.right)) {}
     __m128 firstTwo() const { return pairs; }
     __m128 lastTwo() const { return pairs; }
     void advance() {}
@@ -147,39 +134,27 @@ struct RampLevelGroups {
         : steps(_mm_setr_ps(levels.leftStep, levels.rightStep, levels.leftStep, levels.rightStep)),
           first(_mm_setr_ps(levels.left, levels.right, levels.left + levels.leftStep,
                             levels.right + levels.rightStep)),
-          last(twoStepsOn(first))
-    {
-    }
+          last(twoStepsOn(first)) {}
     __m128 twoStepsOn(__m128 pairs) const { return _mm_add_ps(_mm_add_ps(pairs, steps), steps); }
     __m128 firstTwo() const { return first; }
     __m128 lastTwo() const { return last; }
-    void advance()
-    {
+    void advance() {
         first = twoStepsOn(last);
         last = twoStepsOn(first);
     }
-    void storeInto(RampLevels& levels) const
-    {
+    void storeInto(RampLevels& levels) const {
         levels.left = _mm_cvtss_f32(first);
         levels.right = _mm_cvtss_f32(_mm_shuffle_ps(first, first, _MM_SHUFFLE(1, 1, 1, 1)));
     }
 };
 
-template <typename Levels>
-struct LevelGroupsOf;
-template <>
-struct LevelGroupsOf<ConstantLevels> {
-    using Type = ConstantLevelGroups;
-};
-template <>
-struct LevelGroupsOf<RampLevels> {
-    using Type = RampLevelGroups;
-};
+template <typename Levels> struct LevelGroupsOf;
+template <> struct LevelGroupsOf<ConstantLevels> { using Type = ConstantLevelGroups; };
+template <> struct LevelGroupsOf<RampLevels> { using Type = RampLevelGroups; };
 
 // The two neighbouring elements at the whole part of p in one 32-bit lane: data[i] in the low
 // half, data[i + 1] in the high half.
-__m128i elementPairAt(const std::int16_t* data, Position p)
-{
+__m128i elementPairAt(const std::int16_t* data, Position p) {
     std::int32_t pair;
     std::memcpy(&pair, data + whole(p), sizeof pair);
     return _mm_cvtsi32_si128(pair);
@@ -190,8 +165,7 @@ __m128i elementPairAt(const std::int16_t* data, Position p)
 // leaves the levels at those of the frame after it.
 template <typename Levels>
 Position mixGroupsOfFour(float* out, std::int32_t groups, const std::int16_t* data, Position p,
-                         Position delta, Levels& levels)
-{
+                         Position delta, Levels& levels) {
     const auto low = [](Position q) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(q)); };
     __m128i fraction = _mm_setr_epi32(low(p), low(p + delta), low(p + 2 * delta), low(p + 3 * delta));
     const __m128i fractionStep = _mm_set1_epi32(low(4 * delta));
@@ -220,8 +194,7 @@ Position mixGroupsOfFour(float* out, std::int32_t groups, const std::int16_t* da
 #endif
 
 #if defined(__SSE2__) && defined(__GNUC__)
-bool cpuHasAvx2()
-{
+bool cpuHasAvx2() {
     static const bool hasAvx2 = [] {
         __builtin_cpu_init();
         return __builtin_cpu_supports("avx2") != 0;
@@ -233,12 +206,11 @@ bool cpuHasAvx2()
 // mixGroupsOfFour in one register, the same operations lane by lane.
 __attribute__((target("avx2"))) Position mixGroupsOfEight(float* out, std::int32_t groups,
                                                           const std::int16_t* data, Position p,
-                                                          Position delta, const ConstantLevels& levels)
-{
+                                                          Position delta, const ConstantLevels& levels) {
     const auto low = [](Position q) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(q)); };
-    __m256i fraction = _mm256_setr_epi32(low(p), low(p + delta), low(p + 2 * delta), low(p + 3 * delta),
-                                         low(p + 4 * delta), low(p + 5 * delta), low(p + 6 * delta),
-                                         low(p + 7 * delta));
+    __m256i fraction =
+        _mm256_setr_epi32(low(p), low(p + delta), low(p + 2 * delta), low(p + 3 * delta), low(p + 4 * delta),
+                          low(p + 5 * delta), low(p + 6 * delta), low(p + 7 * delta));
     const __m256i fractionStep = _mm256_set1_epi32(low(8 * delta));
     const __m256 scale = _mm256_set1_ps(weightScale);
     const float left = levels.left;
@@ -277,8 +249,7 @@ __attribute__((target("avx2"))) Position mixGroupsOfEight(float* out, std::int32
 // the frame after it.
 template <bool Backward, typename Levels>
 Position mixRun(float* out, std::int32_t frames, const std::int16_t* data, Position p, Position step,
-                Levels& levels)
-{
+                Levels& levels) {
     if (frames <= 0) {
         return p;
     }
@@ -310,9 +281,7 @@ Position mixRun(float* out, std::int32_t frames, const std::int16_t* data, Posit
 }
 
 // A silent voice is not mixed: its position moves on exactly as mixing would have moved it.
-template <bool Backward>
-Position skipSteady(std::int32_t frames, Position p, Position step)
-{
+template <bool Backward> Position skipSteady(std::int32_t frames, Position p, Position step) {
     if (frames <= 0) {
         return p;
     }
@@ -320,40 +289,41 @@ Position skipSteady(std::int32_t frames, Position p, Position step)
     return Backward ? advance<true>(p, step) - rest : advance<false>(p, step) + rest;
 }
 
-std::uint8_t reachedLevel(float level)
-{
+std::uint8_t reachedLevel(float level) {
     // Halves go to the even neighbour under the default rounding mode.
-    return static_cast<std::uint8_t>(std::clamp(std::nearbyint(static_cast<double>(level) * 255.0), 0.0, 255.0));
+    return static_cast<std::uint8_t>(
+        std::clamp(std::nearbyint(static_cast<double>(level) * 255.0), 0.0, 255.0));
 }
 
 // The frames of the ramp to run now: the running one if the targets are unchanged, a new one if
 // a level differs from its target, none when the voice has settled.
-std::int32_t rampFramesNow(Voice& voice)
-{
-    if (voice.rampFramesLeft > 0 && voice.leftLevel == voice.rampTargetLeft && voice.rightLevel == voice.rampTargetRight) {
+std::int32_t rampFramesNow(Voice& voice) {
+    if (voice.rampFramesLeft > 0 && voice.leftLevel == voice.rampTargetLeft &&
+        voice.rightLevel == voice.rampTargetRight) {
         return voice.rampFramesLeft;
     }
     voice.rampTargetLeft = voice.leftLevel;
     voice.rampTargetRight = voice.rightLevel;
     const auto stepFor = [](std::uint8_t target, std::uint8_t current) {
-        return static_cast<float>((static_cast<double>(target) - current) * (1.0 / 255.0) * audioOutput.rampReciprocal);
+        return static_cast<float>((static_cast<double>(target) - current) * (1.0 / 255.0) *
+                                  audioOutput.rampReciprocal);
     };
-    voice.rampStepLeft = voice.leftLevel != voice.currentLeft ? stepFor(voice.leftLevel, voice.currentLeft) : 0.0f;
-    voice.rampStepRight = voice.rightLevel != voice.currentRight ? stepFor(voice.rightLevel, voice.currentRight) : 0.0f;
+    voice.rampStepLeft =
+        voice.leftLevel != voice.currentLeft ? stepFor(voice.leftLevel, voice.currentLeft) : 0.0f;
+    voice.rampStepRight =
+        voice.rightLevel != voice.currentRight ? stepFor(voice.rightLevel, voice.currentRight) : 0.0f;
     const bool differs = voice.leftLevel != voice.currentLeft || voice.rightLevel != voice.currentRight;
     voice.rampFramesLeft = differs ? audioOutput.rampFrames : 0;
     return voice.rampFramesLeft;
 }
 
-void stopPlaying(Voice& voice, Position& p)
-{
+void stopPlaying(Voice& voice, Position& p) {
     setVoiceSample(voice, nullptr);
     p = 0;
 }
 
 // What happens at the boundary; false when the voice stopped.
-bool applyLoopRule(Voice& voice, const Sample& sample, Position& p)
-{
+bool applyLoopRule(Voice& voice, const Sample& sample, Position& p) {
     const Position start = fromWhole(sample.loopStart);
     const Position length = fromWhole(sample.loopLength);
     const Position end = start + length;
@@ -387,8 +357,7 @@ bool applyLoopRule(Voice& voice, const Sample& sample, Position& p)
     }
 }
 
-void mixVoice(Voice& voice, float* out, std::int32_t frameCount)
-{
+void mixVoice(Voice& voice, float* out, std::int32_t frameCount) {
     const Sample& sample = *voice.sample;
     const std::int16_t* data = sample.data.get();
     const Position step = fromWhole(voice.stepInt) | voice.stepFrac;
@@ -438,8 +407,7 @@ void mixVoice(Voice& voice, float* out, std::int32_t frameCount)
 
 } // namespace
 
-void mixVoices(float* destination, [[maybe_unused]] ListNode& voiceList, std::int32_t frameCount)
-{
+void mixVoices(float* destination, [[maybe_unused]] ListNode& voiceList, std::int32_t frameCount) {
     if (frameCount < 1 || !audioOutput.voices) {
         return;
     }

@@ -45,8 +45,8 @@ bool periodFrequency(std::int32_t period, std::int32_t periodDelta, bool linearT
     if (sum == 0) return false;
     if (linearTable) {
         // The exponent's factor is 1/768 as a single-precision constant.
-        const double exponent = static_cast<double>(4608 - std::int64_t{period} + periodDelta) *
-                                0.0013020833721384406;
+        const double exponent =
+            static_cast<double>(4608 - std::int64_t{period} + periodDelta) * 0.0013020833721384406;
         const double frequency = 8363.0 * std::pow(2.0, exponent);
         hertz = frequency < 2147483647.0 ? static_cast<std::int32_t>(frequency) : INT32_MAX;
         return true;
@@ -114,8 +114,8 @@ std::int32_t autoVibratoWave(std::uint8_t type, std::int32_t position) {
 }
 
 void autoVibrato(Channel& channel, const Instrument& instrument) {
-    std::int32_t value = autoVibratoWave(instrument.vibratoType, channel.autoVibratoPosition) *
-                         instrument.vibratoDepth;
+    std::int32_t value =
+        autoVibratoWave(instrument.vibratoType, channel.autoVibratoPosition) * instrument.vibratoDepth;
     if (instrument.vibratoSweep != 0) value = channel.autoVibratoSweep * value / instrument.vibratoSweep;
     channel.periodDelta += value >> 6;
     channel.autoVibratoSweep = std::min<std::int32_t>(channel.autoVibratoSweep + 1, instrument.vibratoSweep);

@@ -2,8 +2,8 @@
 #include "music/player.h"
 
 #include <memory>
-#include <new>
 #include <mutex>
+#include <new>
 
 #include "music/audio_output.h"
 #include "music/channel.h"
@@ -15,13 +15,11 @@ namespace {
 
 // The operations below run with audioOutput.blockMutex held, so no block is being filled.
 
-void releaseSample(Sample* sample)
-{
+void releaseSample(Sample* sample) {
     std::unique_ptr<Sample> owner(sample);
 }
 
-void stopSongLocked(Song& song)
-{
+void stopSongLocked(Song& song) {
     listRemove(song);
     song.active = 0;
     if (song.channels) {
@@ -32,8 +30,7 @@ void stopSongLocked(Song& song)
     }
 }
 
-void freeSongLocked(Song* song)
-{
+void freeSongLocked(Song* song) {
     std::unique_ptr<Song> owner(song);
     stopSongLocked(*song);
     if (song->instruments) {
@@ -58,8 +55,7 @@ struct LoadingSongDeleter {
     void operator()(Song* song) const { freeSongLocked(song); }
 };
 
-Song* loadNewSong(const char* name, SampleDataHook sampleDataHook, std::string& reason)
-{
+Song* loadNewSong(const char* name, SampleDataHook sampleDataHook, std::string& reason) {
     std::unique_ptr<Song, LoadingSongDeleter> song(std::make_unique<Song>().release());
     listInit(*song);
     std::unique_ptr<Stream, StreamCloser> stream(streamOpen(name));
@@ -78,13 +74,11 @@ Song* loadNewSong(const char* name, SampleDataHook sampleDataHook, std::string& 
 
 void idleTick(Song&) {}
 
-std::int32_t framesPerTick(std::int32_t outputRate, std::int32_t bpm)
-{
+std::int32_t framesPerTick(std::int32_t outputRate, std::int32_t bpm) {
     return static_cast<std::int32_t>(std::int64_t{outputRate} * 5 / (2 * std::int64_t{bpm}));
 }
 
-void setTempo(Song& song, std::int32_t bpm)
-{
+void setTempo(Song& song, std::int32_t bpm) {
     // A tempo of 0 has no frame count: keep the one in force.
     if (bpm <= 0) {
         return;
@@ -93,8 +87,7 @@ void setTempo(Song& song, std::int32_t bpm)
     song.samplesPerTick = framesPerTick(audioOutput.outputRate, bpm);
 }
 
-Song* loadSong(const char* name, SampleDataHook sampleDataHook, std::string* error)
-{
+Song* loadSong(const char* name, SampleDataHook sampleDataHook, std::string* error) {
     std::string reason;
     Song* song = nullptr;
     try {
@@ -108,8 +101,7 @@ Song* loadSong(const char* name, SampleDataHook sampleDataHook, std::string* err
     return song;
 }
 
-bool startSong(Song* song)
-{
+bool startSong(Song* song) {
     if (!song) {
         return false;
     }
@@ -143,8 +135,7 @@ bool startSong(Song* song)
     return true;
 }
 
-bool stopSong(Song* song)
-{
+bool stopSong(Song* song) {
     if (!song) {
         return false;
     }
@@ -153,8 +144,7 @@ bool stopSong(Song* song)
     return true;
 }
 
-bool freeSong(Song* song)
-{
+bool freeSong(Song* song) {
     if (!song) {
         return false;
     }
@@ -163,8 +153,7 @@ bool freeSong(Song* song)
     return true;
 }
 
-void freeSample(Sample* sample)
-{
+void freeSample(Sample* sample) {
     if (!sample) {
         return;
     }

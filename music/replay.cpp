@@ -61,7 +61,8 @@ void advanceFrom(Song& song, std::int32_t row) {
     song.nextRow = row + 1;
     if (song.nextRow >= currentRows(song)) {
         song.nextOrderPosition = song.orderPosition + 1;
-        if (song.nextOrderPosition >= songOrderCount(song)) song.nextOrderPosition = restartOrderPosition(song);
+        if (song.nextOrderPosition >= songOrderCount(song))
+            song.nextOrderPosition = restartOrderPosition(song);
         song.nextRow = 0;
     }
 }
@@ -104,7 +105,8 @@ void processChannelRow(Song& song, Channel& channel, const PatternCell& cell, Ro
     const bool portaNote =
         cell.effectType == effectTonePortamento || cell.effectType == effectTonePortamentoVolumeSlide;
     const bool hasNote = isPlayableNote(cell.note);
-    if (cell.instrument != 0 && !portaNote) channel.instrumentIndex = static_cast<std::uint8_t>(cell.instrument - 1);
+    if (cell.instrument != 0 && !portaNote)
+        channel.instrumentIndex = static_cast<std::uint8_t>(cell.instrument - 1);
     if (hasNote && !portaNote) channel.noteIndex = static_cast<std::uint8_t>(cell.note - 1);
     const Resolved resolved = resolveInstrument(song, channel);
     const Instrument& instrument = resolved.instrument;

@@ -12,8 +12,7 @@ namespace {
 
 std::span<const std::uint8_t> memoryBytes;
 
-void* openOver(const std::uint8_t* data, std::size_t size)
-{
+void* openOver(const std::uint8_t* data, std::size_t size) {
     auto stream = std::make_unique<ResourceStream>();
     if (data) {
         stream->data = data;
@@ -25,19 +24,16 @@ void* openOver(const std::uint8_t* data, std::size_t size)
 
 } // namespace
 
-void* resourceOpen(const char*)
-{
+void* resourceOpen(const char*) {
     const platform::ResourceBytes bytes = platform::findResource("TRACK", "XM");
     return openOver(bytes.data, bytes.size);
 }
 
-void resourceClose(void* handle)
-{
+void resourceClose(void* handle) {
     std::unique_ptr<ResourceStream> owner(static_cast<ResourceStream*>(handle));
 }
 
-void resourceRead(void* destination, std::int32_t byteCount, void* handle)
-{
+void resourceRead(void* destination, std::int32_t byteCount, void* handle) {
     auto& stream = *static_cast<ResourceStream*>(handle);
     const std::int32_t count = readableBytes(stream.position, stream.size, byteCount);
     if (count > 0) {
@@ -46,33 +42,27 @@ void resourceRead(void* destination, std::int32_t byteCount, void* handle)
     stream.position += count;
 }
 
-void resourceSeek(void* handle, std::int32_t offset, std::uint8_t origin)
-{
+void resourceSeek(void* handle, std::int32_t offset, std::uint8_t origin) {
     auto& stream = *static_cast<ResourceStream*>(handle);
     stream.position = seekedPosition(stream.position, stream.size, offset, origin);
 }
 
-std::int32_t resourceTell(void* handle)
-{
+std::int32_t resourceTell(void* handle) {
     return static_cast<ResourceStream*>(handle)->position;
 }
 
-void setMemoryStreamBytes(std::span<const std::uint8_t> bytes)
-{
+void setMemoryStreamBytes(std::span<const std::uint8_t> bytes) {
     memoryBytes = bytes;
 }
 
-void* memoryOpen(const char*)
-{
+void* memoryOpen(const char*) {
     return openOver(memoryBytes.data(), memoryBytes.size());
 }
 
-void useResourceStreams()
-{
+void useResourceStreams() {
     setStreamCallbacks(resourceOpen, resourceClose, resourceRead, resourceSeek, resourceTell);
 }
 
-void useMemoryStreams()
-{
+void useMemoryStreams() {
     setStreamCallbacks(memoryOpen, resourceClose, resourceRead, resourceSeek, resourceTell);
 }

@@ -6,8 +6,8 @@
 
 // One open stream over read-only bytes; zero-filled when allocated.
 struct ResourceStream {
-    std::int32_t size = 0;             // bytes of the resource
-    std::int32_t position = 0;         // next byte to read, 0 to size
+    std::int32_t size = 0;              // bytes of the resource
+    std::int32_t position = 0;          // next byte to read, 0 to size
     const std::uint8_t* data = nullptr; // owned by the program image or the caller
 };
 

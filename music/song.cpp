@@ -5,8 +5,7 @@
 
 namespace {
 
-constexpr std::array<Sample*, maxSamplesPerInstrument> allEmptySlots()
-{
+constexpr std::array<Sample*, maxSamplesPerInstrument> allEmptySlots() {
     std::array<Sample*, maxSamplesPerInstrument> slots{};
     for (Sample*& slot : slots) {
         slot = &emptySample;
@@ -19,13 +18,11 @@ constexpr std::array<Sample*, maxSamplesPerInstrument> allEmptySlots()
 constinit Sample emptySample{};
 constinit const Instrument emptyInstrument{.samples = allEmptySlots()};
 
-void ChannelArrayDeleter::operator()(Channel* channels) const
-{
+void ChannelArrayDeleter::operator()(Channel* channels) const {
     std::unique_ptr<Channel[]> owner(channels);
 }
 
-ChannelArray allocateChannels(std::int32_t count)
-{
+ChannelArray allocateChannels(std::int32_t count) {
     if (count <= 0) {
         return {};
     }

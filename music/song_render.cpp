@@ -60,7 +60,8 @@ bool renderInstalled(const char* name, const RenderOptions& options, std::vector
 }
 
 void putLittleEndian(std::uint8_t* out, std::uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) out[i] = static_cast<std::uint8_t>(value >> (8 * i));
+    for (int i = 0; i < bytes; ++i)
+        out[i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
 } // namespace

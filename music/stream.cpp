@@ -8,36 +8,31 @@ namespace {
 
 StreamCallbacks installedCallbacks;
 
-bool complete(const StreamCallbacks& callbacks)
-{
+bool complete(const StreamCallbacks& callbacks) {
     return callbacks.open && callbacks.close && callbacks.read && callbacks.seek && callbacks.tell;
 }
 
 } // namespace
 
-void setStreamCallbacks(void* (*open)(const char*), void (*close)(void*), void (*read)(void*, std::int32_t, void*),
-                        void (*seek)(void*, std::int32_t, std::uint8_t), std::int32_t (*tell)(void*))
-{
+void setStreamCallbacks(void* (*open)(const char*), void (*close)(void*),
+                        void (*read)(void*, std::int32_t, void*),
+                        void (*seek)(void*, std::int32_t, std::uint8_t), std::int32_t (*tell)(void*)) {
     setStreamCallbacks(StreamCallbacks{open, close, read, seek, tell});
 }
 
-void setStreamCallbacks(const StreamCallbacks& callbacks)
-{
+void setStreamCallbacks(const StreamCallbacks& callbacks) {
     installedCallbacks = complete(callbacks) ? callbacks : StreamCallbacks{};
 }
 
-const StreamCallbacks& streamCallbacks()
-{
+const StreamCallbacks& streamCallbacks() {
     return installedCallbacks;
 }
 
-bool streamCallbacksInstalled()
-{
+bool streamCallbacksInstalled() {
     return complete(installedCallbacks);
 }
 
-Stream* streamOpen(const char* name)
-{
+Stream* streamOpen(const char* name) {
     if (!streamCallbacksInstalled()) {
         return nullptr;
     }
@@ -50,8 +45,7 @@ Stream* streamOpen(const char* name)
     return stream.release();
 }
 
-void streamClose(Stream* stream)
-{
+void streamClose(Stream* stream) {
     if (!stream) {
         return;
     }
@@ -59,27 +53,24 @@ void streamClose(Stream* stream)
     owner->callbacks.close(owner->handle);
 }
 
-void streamRead(void* destination, std::int32_t byteCount, Stream* stream)
-{
+void streamRead(void* destination, std::int32_t byteCount, Stream* stream) {
     if (stream) {
         stream->callbacks.read(destination, byteCount, stream->handle);
     }
 }
 
-void streamSeek(Stream* stream, std::int32_t offset, std::uint8_t origin)
-{
+void streamSeek(Stream* stream, std::int32_t offset, std::uint8_t origin) {
     if (stream) {
         stream->callbacks.seek(stream->handle, offset, origin);
     }
 }
 
-std::int32_t streamTell(Stream* stream)
-{
+std::int32_t streamTell(Stream* stream) {
     return stream ? stream->callbacks.tell(stream->handle) : 0;
 }
 
-std::int32_t seekedPosition(std::int32_t position, std::int32_t size, std::int32_t offset, std::uint8_t origin)
-{
+std::int32_t seekedPosition(std::int32_t position, std::int32_t size, std::int32_t offset,
+                            std::uint8_t origin) {
     std::int64_t target = position;
     switch (origin) {
     case seekFromStart:
@@ -98,7 +89,6 @@ std::int32_t seekedPosition(std::int32_t position, std::int32_t size, std::int32
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(target, 0, size));
 }
 
-std::int32_t readableBytes(std::int32_t position, std::int32_t size, std::int32_t byteCount)
-{
+std::int32_t readableBytes(std::int32_t position, std::int32_t size, std::int32_t byteCount) {
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(byteCount, 0, std::int64_t{size} - position));
 }

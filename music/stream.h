@@ -44,5 +44,6 @@ std::int32_t streamTell(Stream* stream);
 // The position rules every implementation shares, for a stream of `size` bytes at `position`:
 // the new position after a seek (kept within 0 ... size; an unknown origin changes nothing),
 // and how many bytes of a read can be delivered.
-std::int32_t seekedPosition(std::int32_t position, std::int32_t size, std::int32_t offset, std::uint8_t origin);
+std::int32_t seekedPosition(std::int32_t position, std::int32_t size, std::int32_t offset,
+                            std::uint8_t origin);
 std::int32_t readableBytes(std::int32_t position, std::int32_t size, std::int32_t byteCount);

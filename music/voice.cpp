@@ -11,8 +11,7 @@ namespace {
 constexpr std::int32_t lowestFrequency = 100;
 constexpr std::int32_t highestFrequency = 705600; // 16 x 44100
 
-Voice* poolVoice(std::int32_t voiceIndex)
-{
+Voice* poolVoice(std::int32_t voiceIndex) {
     if (!audioOutput.voices || voiceIndex < 0 || voiceIndex >= voiceCount) {
         return nullptr;
     }
@@ -21,8 +20,7 @@ Voice* poolVoice(std::int32_t voiceIndex)
 
 // Targets from the stored volume and panning; values outside 0 ... 255 are clamped so the
 // 8-bit levels cannot wrap.
-void updateLevels(Voice& voice)
-{
+void updateLevels(Voice& voice) {
     const std::int32_t volume = std::clamp(voice.volume, 0, 255);
     const std::int32_t panning = std::clamp(voice.panning, 0, 255);
     voice.leftLevel = static_cast<std::uint8_t>((255 - panning) * volume / 255);
@@ -31,8 +29,7 @@ void updateLevels(Voice& voice)
 
 } // namespace
 
-std::int32_t startVoice(std::int32_t voiceIndex, const Sample* sample)
-{
+std::int32_t startVoice(std::int32_t voiceIndex, const Sample* sample) {
     Voice* voice = poolVoice(voiceIndex);
     if (!voice || !sample) {
         return -1;
@@ -46,8 +43,7 @@ std::int32_t startVoice(std::int32_t voiceIndex, const Sample* sample)
     return voice->index;
 }
 
-bool stopVoice(std::int32_t voiceIndex)
-{
+bool stopVoice(std::int32_t voiceIndex) {
     Voice* voice = poolVoice(voiceIndex);
     if (!voice) {
         return false;
@@ -58,8 +54,7 @@ bool stopVoice(std::int32_t voiceIndex)
     return true;
 }
 
-void setVoiceSample(Voice& voice, const Sample* sample)
-{
+void setVoiceSample(Voice& voice, const Sample* sample) {
     voice.sample = sample;
     const auto index = static_cast<std::uint32_t>(voice.index) % voiceCount;
     std::uint64_t& word = audioOutput.soundingVoices[index / 64];
@@ -67,8 +62,7 @@ void setVoiceSample(Voice& voice, const Sample* sample)
     word = sample ? word | bit : word & ~bit;
 }
 
-bool setVoiceFrequency(Voice& voice, std::int32_t hertz)
-{
+bool setVoiceFrequency(Voice& voice, std::int32_t hertz) {
     voice.frequency = hertz;
     const auto clamped = static_cast<std::uint64_t>(std::clamp(hertz, lowestFrequency, highestFrequency));
     const auto rate = static_cast<std::uint64_t>(audioOutput.outputRate);
@@ -82,15 +76,13 @@ bool setVoiceFrequency(Voice& voice, std::int32_t hertz)
     return true;
 }
 
-bool setVoiceVolume(Voice& voice, std::int32_t volume)
-{
+bool setVoiceVolume(Voice& voice, std::int32_t volume) {
     voice.volume = volume;
     updateLevels(voice);
     return true;
 }
 
-bool setVoicePanning(Voice& voice, std::int32_t panning)
-{
+bool setVoicePanning(Voice& voice, std::int32_t panning) {
     voice.panning = panning;
     updateLevels(voice);
     return true;

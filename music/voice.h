@@ -15,13 +15,13 @@ constexpr std::int32_t backwardDirection = 2;
 
 // The links come first so a Voice is a node of the audio output's voice list.
 struct Voice : ListNode {
-    std::int32_t index = 0;        // 0 to 255
-    std::int32_t volume = 0;       // last value given to setVoiceVolume
-    std::int32_t frequency = 0;    // last value given to setVoiceFrequency, before clamping
-    std::int32_t panning = 0;      // last value given to setVoicePanning; 128 is the centre
-    std::uint32_t startOffset = 0; // element at which the next startVoice begins
+    std::int32_t index = 0;         // 0 to 255
+    std::int32_t volume = 0;        // last value given to setVoiceVolume
+    std::int32_t frequency = 0;     // last value given to setVoiceFrequency, before clamping
+    std::int32_t panning = 0;       // last value given to setVoicePanning; 128 is the centre
+    std::uint32_t startOffset = 0;  // element at which the next startVoice begins
     const Sample* sample = nullptr; // none: the voice is silent and skipped
-    std::uint8_t leftLevel = 0;    // target levels from volume and panning
+    std::uint8_t leftLevel = 0;     // target levels from volume and panning
     std::uint8_t rightLevel = 0;
     std::uint32_t positionInt = 0; // 32.32 play position in elements
     std::uint32_t positionFrac = 0;

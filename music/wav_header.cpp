@@ -8,15 +8,14 @@ namespace {
 constexpr std::uint32_t channels = 2;
 constexpr std::uint32_t bytesPerFrame = channels * 2;
 
-void put(std::uint8_t* out, std::uint32_t value, int bytes)
-{
-    for (int i = 0; i < bytes; ++i) out[i] = static_cast<std::uint8_t>(value >> (8 * i));
+void put(std::uint8_t* out, std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i)
+        out[i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
 } // namespace
 
-std::array<std::uint8_t, wavHeaderBytes> wavHeader(std::int32_t rate, std::uint32_t dataBytes)
-{
+std::array<std::uint8_t, wavHeaderBytes> wavHeader(std::int32_t rate, std::uint32_t dataBytes) {
     std::array<std::uint8_t, wavHeaderBytes> header{};
     std::memcpy(header.data(), "RIFF", 4);
     put(&header[4], dataBytes + wavHeaderBytes - 8, 4);

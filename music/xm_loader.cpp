@@ -23,35 +23,31 @@ constexpr std::uint8_t fileKeyOffNote = 97;
 struct Reader {
     Stream& stream;
 
-    std::uint8_t u8()
-    {
+    std::uint8_t u8() {
         std::uint8_t byte = 0;
         streamRead(&byte, 1, &stream);
         return byte;
     }
-    std::uint16_t u16()
-    {
+    std::uint16_t u16() {
         std::array<std::uint8_t, 2> b{};
         streamRead(b.data(), 2, &stream);
         return static_cast<std::uint16_t>(b[0] | b[1] << 8);
     }
-    std::uint32_t u32()
-    {
+    std::uint32_t u32() {
         std::array<std::uint8_t, 4> b{};
         streamRead(b.data(), 4, &stream);
-        return std::uint32_t{b[0]} | std::uint32_t{b[1]} << 8 | std::uint32_t{b[2]} << 16 | std::uint32_t{b[3]} << 24;
+        return std::uint32_t{b[0]} | std::uint32_t{b[1]} << 8 | std::uint32_t{b[2]} << 16 |
+               std::uint32_t{b[3]} << 24;
     }
     void bytes(void* destination, std::int32_t count) { streamRead(destination, count, &stream); }
     void skip(std::int32_t count) { streamSeek(&stream, count, seekFromCurrent); }
     std::int32_t tell() { return streamTell(&stream); }
     // Seeks to `position`, but never back before what has been read already.
-    void seekForwardTo(std::int64_t position)
-    {
+    void seekForwardTo(std::int64_t position) {
         const std::int64_t target = std::clamp<std::int64_t>(position, tell(), INT32_MAX);
         streamSeek(&stream, static_cast<std::int32_t>(target), seekFromStart);
     }
-    std::int32_t size()
-    {
+    std::int32_t size() {
         const std::int32_t here = tell();
         streamSeek(&stream, 0, seekFromEnd);
         const std::int32_t end = tell();
@@ -60,14 +56,12 @@ struct Reader {
     }
 };
 
-bool fail(std::string& error, std::string reason)
-{
+bool fail(std::string& error, std::string reason) {
     error = std::move(reason);
     return false;
 }
 
-PatternCell readCell(Reader& in)
-{
+PatternCell readCell(Reader& in) {
     PatternCell cell;
     const std::uint8_t first = in.u8();
     if (first & 0x80) {
@@ -95,20 +89,19 @@ PatternCell readCell(Reader& in)
     return cell;
 }
 
-std::unique_ptr<PatternCell[]> emptyCells(std::int32_t channels, std::int32_t rows)
-{
-    return std::make_unique<PatternCell[]>(static_cast<std::size_t>(channels) * static_cast<std::size_t>(rows));
+std::unique_ptr<PatternCell[]> emptyCells(std::int32_t channels, std::int32_t rows) {
+    return std::make_unique<PatternCell[]>(static_cast<std::size_t>(channels) *
+                                           static_cast<std::size_t>(rows));
 }
 
-bool readPatterns(Song& song, Reader& in, std::int32_t filePatternCount, std::string& error)
-{
+bool readPatterns(Song& song, Reader& in, std::int32_t filePatternCount, std::string& error) {
     for (std::int32_t p = 0; p < filePatternCount; ++p) {
         in.skip(5); // header length and packing type
         const std::int32_t fileRows = in.u16();
         const std::uint16_t packedSize = in.u16();
         if (fileRows > maxPatternRows) {
-            return fail(error, "pattern " + std::to_string(p) + " has " + std::to_string(fileRows) + " rows, more than " +
-                                   std::to_string(maxPatternRows));
+            return fail(error, "pattern " + std::to_string(p) + " has " + std::to_string(fileRows) +
+                                   " rows, more than " + std::to_string(maxPatternRows));
         }
         Pattern& pattern = song.patterns[p];
         // A pattern of no rows would leave the replay nothing to read: it plays as empty rows.
@@ -131,9 +124,8 @@ bool readPatterns(Song& song, Reader& in, std::int32_t filePatternCount, std::st
 
 // Keeps an envelope within what the replay can follow: at most 12 points, values up to 64, ticks
 // that never go back, sustain and loop points among the points. Anything else switches a part off.
-void boundEnvelope(std::array<EnvelopePoint, maxEnvelopePoints>& points, std::uint8_t& count, std::uint8_t sustain,
-                   std::uint8_t loopStart, std::uint8_t loopEnd, std::uint8_t& type)
-{
+void boundEnvelope(std::array<EnvelopePoint, maxEnvelopePoints>& points, std::uint8_t& count,
+                   std::uint8_t sustain, std::uint8_t loopStart, std::uint8_t loopEnd, std::uint8_t& type) {
     count = std::min<std::uint8_t>(count, maxEnvelopePoints);
     for (EnvelopePoint& point : points) {
         point.y = std::min(point.y, maxEnvelopeValue);
@@ -156,16 +148,14 @@ void boundEnvelope(std::array<EnvelopePoint, maxEnvelopePoints>& points, std::ui
     }
 }
 
-void readEnvelope(Reader& in, std::array<EnvelopePoint, maxEnvelopePoints>& points)
-{
+void readEnvelope(Reader& in, std::array<EnvelopePoint, maxEnvelopePoints>& points) {
     for (EnvelopePoint& point : points) {
         point.x = in.u16();
         point.y = in.u16();
     }
 }
 
-void readInstrumentHeader(Reader& in, Instrument& instrument)
-{
+void readInstrumentHeader(Reader& in, Instrument& instrument) {
     in.skip(4); // sample header size: always taken as 40
     in.bytes(instrument.sampleMap.data(), sampleMapSize);
     readEnvelope(in, instrument.volumeEnvelope);
@@ -193,8 +183,7 @@ void readInstrumentHeader(Reader& in, Instrument& instrument)
 
 // Loop fields after a change of length: without a loop the loop is the whole sample; a loop that
 // starts past the end is no loop; one that runs past the end is cut there.
-void boundLoop(Sample& sample)
-{
+void boundLoop(Sample& sample) {
     if (sample.loopMode != LoopNone && sample.loopStart >= sample.length) {
         sample.loopMode = LoopNone;
     }
@@ -206,8 +195,7 @@ void boundLoop(Sample& sample)
     }
 }
 
-void readSampleHeader(Reader& in, Sample& sample)
-{
+void readSampleHeader(Reader& in, Sample& sample) {
     sample.savedSample = noSavedSample;
     sample.length = in.u32();
     sample.loopStart = in.u32();
@@ -240,13 +228,11 @@ void readSampleHeader(Reader& in, Sample& sample)
     boundLoop(sample);
 }
 
-std::int64_t dataBytes(const Sample& sample)
-{
+std::int64_t dataBytes(const Sample& sample) {
     return static_cast<std::int64_t>(std::uint64_t{sample.sampleBits} * sample.length / 8);
 }
 
-void deltaDecode(std::int16_t* data, std::uint32_t length)
-{
+void deltaDecode(std::int16_t* data, std::uint32_t length) {
     std::uint16_t sum = 0;
     for (std::uint32_t k = 0; k < length; ++k) {
         sum = static_cast<std::uint16_t>(sum + static_cast<std::uint16_t>(data[k]));
@@ -254,15 +240,16 @@ void deltaDecode(std::int16_t* data, std::uint32_t length)
     }
 }
 
-void readSampleData(Song& song, Reader& in, Sample& sample, std::int32_t instrumentIndex, std::int32_t sampleIndex)
-{
+void readSampleData(Song& song, Reader& in, Sample& sample, std::int32_t instrumentIndex,
+                    std::int32_t sampleIndex) {
     // Bounded by the file's size before we get here.
     const auto byteCount = static_cast<std::int32_t>(dataBytes(sample));
     const std::size_t bufferBytes = 2 * std::size_t{sample.length} + 2 * sampleGuardElements;
     sample.data = std::make_unique<std::int16_t[]>(sample.length + sampleGuardElements);
     // 16-bit data goes straight into place; 8-bit data is staged and widened.
     std::vector<std::uint8_t> staging(sample.sampleBits == 8 ? bufferBytes : 0);
-    std::uint8_t* target = sample.sampleBits == 8 ? staging.data() : reinterpret_cast<std::uint8_t*>(sample.data.get());
+    std::uint8_t* target =
+        sample.sampleBits == 8 ? staging.data() : reinterpret_cast<std::uint8_t*>(sample.data.get());
     if (song.sampleDataHook) {
         song.sampleDataHook(target, byteCount, sample.sampleBits, instrumentIndex, sampleIndex);
         in.skip(byteCount);
@@ -281,8 +268,7 @@ void readSampleData(Song& song, Reader& in, Sample& sample, std::int32_t instrum
     applyLoopGuard(sample);
 }
 
-bool readInstruments(Song& song, Reader& in, std::int32_t fileSize, std::string& error)
-{
+bool readInstruments(Song& song, Reader& in, std::int32_t fileSize, std::string& error) {
     for (std::int32_t i = 0; i < song.instrumentCount; ++i) {
         Instrument& instrument = song.instruments[i];
         const std::int32_t start = in.tell();
@@ -325,8 +311,7 @@ bool readInstruments(Song& song, Reader& in, std::int32_t fileSize, std::string&
 
 } // namespace
 
-void applyLoopGuard(Sample& sample)
-{
+void applyLoopGuard(Sample& sample) {
     if (!sample.data) {
         return;
     }
@@ -335,11 +320,11 @@ void applyLoopGuard(Sample& sample)
         sample.data[guard] = static_cast<std::int16_t>(sample.savedSample);
     }
     sample.savedSample = sample.data[guard];
-    sample.data[guard] = sample.loopMode == LoopPingPong ? sample.data[guard - 1] : sample.data[sample.loopStart];
+    sample.data[guard] =
+        sample.loopMode == LoopPingPong ? sample.data[guard - 1] : sample.data[sample.loopStart];
 }
 
-bool loadXm(Song& song, Stream& stream, std::string& error)
-{
+bool loadXm(Song& song, Stream& stream, std::string& error) {
     Reader in{stream};
     streamSeek(&stream, 0, seekFromStart);
     std::array<char, signatureLength> head{};
@@ -367,16 +352,20 @@ bool loadXm(Song& song, Stream& stream, std::string& error)
     in.seekForwardTo(std::int64_t{headerSizeOffset} + headerSize);
 
     if (channelCount == 0 || channelCount > maxChannels) {
-        return fail(error, "channel count " + std::to_string(channelCount) + " is outside 1 to " + std::to_string(maxChannels));
+        return fail(error, "channel count " + std::to_string(channelCount) + " is outside 1 to " +
+                               std::to_string(maxChannels));
     }
     if (song.songLength < 1 || song.songLength > maxSongLength) {
-        return fail(error, "song length " + std::to_string(song.songLength) + " is outside 1 to " + std::to_string(maxSongLength));
+        return fail(error, "song length " + std::to_string(song.songLength) + " is outside 1 to " +
+                               std::to_string(maxSongLength));
     }
     if (filePatternCount > maxPatterns) {
-        return fail(error, "pattern count " + std::to_string(filePatternCount) + " is above " + std::to_string(maxPatterns));
+        return fail(error, "pattern count " + std::to_string(filePatternCount) + " is above " +
+                               std::to_string(maxPatterns));
     }
     if (instrumentCount > maxInstruments) {
-        return fail(error, "instrument count " + std::to_string(instrumentCount) + " is above " + std::to_string(maxInstruments));
+        return fail(error, "instrument count " + std::to_string(instrumentCount) + " is above " +
+                               std::to_string(maxInstruments));
     }
     song.channelCount = static_cast<std::int16_t>(channelCount);
     song.instrumentCount = static_cast<std::int16_t>(instrumentCount);

@@ -8,8 +8,8 @@
 #include "music/stream.h"
 
 // Limits on what a module may say; a file beyond them is refused with a reason.
-constexpr std::int32_t maxChannels = 256;  // channel i plays through voice i of 256
-constexpr std::int32_t maxPatterns = 256;  // in the file's header
+constexpr std::int32_t maxChannels = 256; // channel i plays through voice i of 256
+constexpr std::int32_t maxPatterns = 256; // in the file's header
 constexpr std::int32_t maxPatternRows = 256;
 constexpr std::int32_t maxInstruments = 128; // cells name instruments 1 to 128
 constexpr std::int32_t maxSongLength = 256;  // entries of the order table

@@ -19,7 +19,9 @@ ResourceBytes findNumbered(ResourceKind kind, int id) {
 
 } // namespace
 
-void setResourceTable(std::span<const EmbeddedResource> table) { overrideTable = table; }
+void setResourceTable(std::span<const EmbeddedResource> table) {
+    overrideTable = table;
+}
 
 ResourceBytes findResource(std::string_view name, std::string_view type) {
     for (const EmbeddedResource& entry : activeTable()) {
@@ -30,9 +32,13 @@ ResourceBytes findResource(std::string_view name, std::string_view type) {
     return {};
 }
 
-ResourceBytes findBitmapResource(int id) { return findNumbered(ResourceKind::Bitmap, id); }
+ResourceBytes findBitmapResource(int id) {
+    return findNumbered(ResourceKind::Bitmap, id);
+}
 
-ResourceBytes findIconResource(int id) { return findNumbered(ResourceKind::Icon, id); }
+ResourceBytes findIconResource(int id) {
+    return findNumbered(ResourceKind::Icon, id);
+}
 
 std::optional<std::string> loadStringResource(int id) {
     ResourceBytes bytes = findNumbered(ResourceKind::String, id);

@@ -8,8 +8,7 @@
 
 namespace platform {
 
-bool startThread(Thread& thread, int (*routine)(void*), void* argument)
-{
+bool startThread(Thread& thread, int (*routine)(void*), void* argument) {
     try {
         thread.handle = std::thread([routine, argument] {
             // Refused without privileges: the thread then runs at normal priority.
@@ -22,20 +21,17 @@ bool startThread(Thread& thread, int (*routine)(void*), void* argument)
     return true;
 }
 
-void joinThread(Thread& thread)
-{
+void joinThread(Thread& thread) {
     if (thread.handle.joinable()) {
         thread.handle.join();
     }
 }
 
-bool threadRunning(const Thread& thread)
-{
+bool threadRunning(const Thread& thread) {
     return thread.handle.joinable();
 }
 
-void sleepMilliseconds(std::uint32_t milliseconds)
-{
+void sleepMilliseconds(std::uint32_t milliseconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 

@@ -17,8 +17,7 @@ constexpr std::uint32_t bytesPerFrame = 4;
 constexpr Uint16 sdlBufferFrames = 1024;
 
 // SDL asks for whatever length it likes; the ring is played from the current position on.
-void SDLCALL sdlCallback(void* userdata, Uint8* stream, int length)
-{
+void SDLCALL sdlCallback(void* userdata, Uint8* stream, int length) {
     auto& device = *static_cast<WaveOut*>(userdata);
     if (length <= 0) {
         return;
@@ -33,9 +32,8 @@ void SDLCALL sdlCallback(void* userdata, Uint8* stream, int length)
 // The sound libraries under SDL print their own complaints on stderr when there is no device;
 // our callers report a failed open in one line of their own, so those are silenced while opening.
 class QuietStderr {
-public:
-    QuietStderr()
-    {
+  public:
+    QuietStderr() {
         std::fflush(stderr);
         saved = dup(STDERR_FILENO);
         const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
@@ -44,8 +42,7 @@ public:
             close(null);
         }
     }
-    ~QuietStderr()
-    {
+    ~QuietStderr() {
         std::fflush(stderr);
         if (saved >= 0) {
             dup2(saved, STDERR_FILENO);
@@ -55,12 +52,11 @@ public:
     QuietStderr(const QuietStderr&) = delete;
     QuietStderr& operator=(const QuietStderr&) = delete;
 
-private:
+  private:
     int saved = -1;
 };
 
-bool openSdl(WaveOut& device, std::int32_t rate)
-{
+bool openSdl(WaveOut& device, std::int32_t rate) {
     const QuietStderr quiet;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         return false;
@@ -85,8 +81,7 @@ bool openSdl(WaveOut& device, std::int32_t rate)
 
 } // namespace
 
-bool waveOutOpen(WaveOut& device, WaveOutBackend backend, std::int32_t rate)
-{
+bool waveOutOpen(WaveOut& device, WaveOutBackend backend, std::int32_t rate) {
     waveOutClose(device);
     if (rate <= 0) {
         return false;
@@ -100,8 +95,7 @@ bool waveOutOpen(WaveOut& device, WaveOutBackend backend, std::int32_t rate)
     return true;
 }
 
-void waveOutPlay(WaveOut& device, const std::uint8_t* ring, std::uint32_t ringBytes)
-{
+void waveOutPlay(WaveOut& device, const std::uint8_t* ring, std::uint32_t ringBytes) {
     if (!device.open) {
         return;
     }
@@ -116,8 +110,7 @@ void waveOutPlay(WaveOut& device, const std::uint8_t* ring, std::uint32_t ringBy
     }
 }
 
-std::uint64_t waveOutPosition(const WaveOut& device)
-{
+std::uint64_t waveOutPosition(const WaveOut& device) {
     if (!device.playing) {
         return 0;
     }
@@ -132,8 +125,7 @@ std::uint64_t waveOutPosition(const WaveOut& device)
     return frames * bytesPerFrame;
 }
 
-void waveOutConsume(WaveOut& device, std::uint8_t* destination, std::uint32_t bytes)
-{
+void waveOutConsume(WaveOut& device, std::uint8_t* destination, std::uint32_t bytes) {
     std::uint64_t position = device.playedBytes;
     if (destination && device.ringBytes == 0) {
         std::memset(destination, 0, bytes);
@@ -150,15 +142,13 @@ void waveOutConsume(WaveOut& device, std::uint8_t* destination, std::uint32_t by
     device.playedBytes.fetch_add(bytes);
 }
 
-void waveOutAdvance(WaveOut& device, std::uint32_t bytes, std::uint8_t* played)
-{
+void waveOutAdvance(WaveOut& device, std::uint32_t bytes, std::uint8_t* played) {
     if (device.backend == WaveOutBackend::Offline && device.playing) {
         waveOutConsume(device, played, bytes);
     }
 }
 
-void waveOutClose(WaveOut& device)
-{
+void waveOutClose(WaveOut& device) {
     if (device.sdlDevice != 0) {
         // Closing waits for a callback in progress.
         SDL_CloseAudioDevice(device.sdlDevice);

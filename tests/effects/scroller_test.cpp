@@ -30,7 +30,7 @@ using Placement = std::tuple<std::int32_t, std::int32_t, std::int32_t>;
 
 // Installs a resource table that holds only the given string 1 (or nothing) while it lives.
 class StringTable {
-public:
+  public:
     explicit StringTable(std::string text) : bytes(std::move(text)), size(bytes.size()) {
         entry = {platform::ResourceKind::String,
                  1,
@@ -47,14 +47,14 @@ public:
     }
     ~StringTable() { platform::setResourceTable({}); }
 
-private:
+  private:
     std::string bytes;
     std::size_t size;
     platform::EmbeddedResource entry{};
 };
 
 class ScrollerTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(createScreen(screen));
         device = screen.directDraw;

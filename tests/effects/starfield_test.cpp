@@ -23,7 +23,7 @@ TEST(StarRandom, StartsWithTheKnownSequence) {
 }
 
 class StarfieldTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(createScreen(screen));
         device = screen.directDraw;

@@ -24,8 +24,7 @@ struct FigureCase {
     std::int32_t rampFrames;
 };
 
-TEST(AudioOutputFigures, FollowTheRate)
-{
+TEST(AudioOutputFigures, FollowTheRate) {
     const FigureCase cases[] = {
         {32000, 640, 12800, 92},
         {44100, 884, 17680, 128},
@@ -52,8 +51,7 @@ TEST(AudioOutputFigures, FollowTheRate)
     }
 }
 
-TEST(AudioOutputFigures, RatesOutsideTheSupportedRangeAreRefused)
-{
+TEST(AudioOutputFigures, RatesOutsideTheSupportedRangeAreRefused) {
     useMemoryStreams();
     for (std::int32_t rate : {0, -32000, 3999, 96001}) {
         EXPECT_FALSE(openAudioOutput(rate, platform::WaveOutBackend::Offline)) << rate;
@@ -61,10 +59,9 @@ TEST(AudioOutputFigures, RatesOutsideTheSupportedRangeAreRefused)
     }
 }
 
-TEST(ConvertBlock, RoundsHalvesToEvenAndClips)
-{
+TEST(ConvertBlock, RoundsHalvesToEvenAndClips) {
     const std::pair<float, std::int16_t> cases[] = {
-        {40000.0f, 32767}, {-40000.0f, -32768}, {2.5f, 2},     {3.5f, 4},         {-2.5f, -2},
+        {40000.0f, 32767}, {-40000.0f, -32768}, {2.5f, 2},       {3.5f, 4},         {-2.5f, -2},
         {0.5f, 0},         {1000.4f, 1000},     {1000.6f, 1001}, {32767.4f, 32767}, {-32768.6f, -32768},
     };
     std::vector<float> source;
@@ -78,8 +75,7 @@ TEST(ConvertBlock, RoundsHalvesToEvenAndClips)
     }
 }
 
-TEST(ConvertBlock, NothingForNoFramesOrMissingBuffers)
-{
+TEST(ConvertBlock, NothingForNoFramesOrMissingBuffers) {
     const float source[2] = {5.0f, 6.0f};
     std::int16_t pcm[2] = {99, 99};
     convertBlock(pcm, source, 0);
@@ -90,8 +86,7 @@ TEST(ConvertBlock, NothingForNoFramesOrMissingBuffers)
     EXPECT_EQ(pcm[1], 99);
 }
 
-TEST(ConvertBlock, EveryLengthConvertsItsValuesAndNothingBeyond)
-{
+TEST(ConvertBlock, EveryLengthConvertsItsValuesAndNothingBeyond) {
     std::vector<float> source;
     for (int i = 0; i < 40; ++i) {
         source.push_back(static_cast<float>(i * 1777 % 70001 - 35000) + (i % 4) * 0.25f);
@@ -108,8 +103,7 @@ TEST(ConvertBlock, EveryLengthConvertsItsValuesAndNothingBeyond)
     }
 }
 
-TEST(FillRule, MatchesTheTableForEveryPair)
-{
+TEST(FillRule, MatchesTheTableForEveryPair) {
     for (std::int32_t playing = 0; playing < 20; ++playing) {
         for (std::int32_t write = 0; write < 20; ++write) {
             bool expected = false;
@@ -126,14 +120,14 @@ TEST(FillRule, MatchesTheTableForEveryPair)
 }
 
 class OfflinePassTest : public OfflineOutputTest {
-protected:
+  protected:
     // Moves the offline device to the start of block `block` of the next lap (or this one).
-    void playFromBlock(std::int32_t block)
-    {
+    void playFromBlock(std::int32_t block) {
         const std::uint64_t blockBytes = static_cast<std::uint64_t>(audioOutput.blockFrames) * 4;
         const std::uint64_t ringBytes = blockBytes * 20;
         const std::uint64_t position = platform::waveOutPosition(audioOutput.device);
-        std::uint64_t target = position - position % ringBytes + static_cast<std::uint64_t>(block) * blockBytes;
+        std::uint64_t target =
+            position - position % ringBytes + static_cast<std::uint64_t>(block) * blockBytes;
         if (target < position) {
             target += ringBytes;
         }
@@ -141,8 +135,7 @@ protected:
     }
 };
 
-TEST_F(OfflinePassTest, FillsAtMostOneBlockPerPassOneBehindTheDevice)
-{
+TEST_F(OfflinePassTest, FillsAtMostOneBlockPerPassOneBehindTheDevice) {
     EXPECT_FALSE(audioThreadPass()); // the device plays block 0, which is also the next to fill
     playFromBlock(1);
     EXPECT_TRUE(audioThreadPass());
@@ -156,8 +149,7 @@ TEST_F(OfflinePassTest, FillsAtMostOneBlockPerPassOneBehindTheDevice)
     EXPECT_EQ(audioOutput.writeBlock, 4);
 }
 
-TEST_F(OfflinePassTest, FallenBehindWaitsUntilTheDeviceHasPassedTheBlock)
-{
+TEST_F(OfflinePassTest, FallenBehindWaitsUntilTheDeviceHasPassedTheBlock) {
     playFromBlock(5);
     audioOutput.writeBlock = 7;
     for (std::int32_t block : {5, 6, 7}) {
@@ -172,16 +164,14 @@ TEST_F(OfflinePassTest, FallenBehindWaitsUntilTheDeviceHasPassedTheBlock)
     EXPECT_TRUE(audioThreadPass());
 }
 
-TEST_F(OfflinePassTest, BlockNineteenIsFilledAtOnceWhenTheDeviceIsBackAtZero)
-{
+TEST_F(OfflinePassTest, BlockNineteenIsFilledAtOnceWhenTheDeviceIsBackAtZero) {
     playFromBlock(0);
     audioOutput.writeBlock = 19;
     EXPECT_TRUE(audioThreadPass());
     EXPECT_EQ(audioOutput.writeBlock, 0);
 }
 
-TEST_F(OfflinePassTest, BlocksAreFilledWithSilenceWhenNoSongPlays)
-{
+TEST_F(OfflinePassTest, BlocksAreFilledWithSilenceWhenNoSongPlays) {
     std::fill_n(audioOutput.ringBuffer.get(), audioOutput.ringFrames * 2, std::int16_t{1234});
     std::fill_n(audioOutput.mixBuffer, audioOutput.ringFrames * 2, 55.0f);
     playFromBlock(1);
@@ -195,20 +185,17 @@ TEST_F(OfflinePassTest, BlocksAreFilledWithSilenceWhenNoSongPlays)
 std::vector<std::int64_t> tickFrames;
 std::int64_t framesMixed = 0;
 
-void recordTick(Song&)
-{
+void recordTick(Song&) {
     tickFrames.push_back(framesMixed);
 }
 
-void countFrames(float*, ListNode&, std::int32_t frameCount)
-{
+void countFrames(float*, ListNode&, std::int32_t frameCount) {
     framesMixed += frameCount;
 }
 
 class TickTimingTest : public OfflinePassTest {
-protected:
-    xm::SongPtr startModule(std::uint16_t bpm)
-    {
+  protected:
+    xm::SongPtr startModule(std::uint16_t bpm) {
         xm::Module module;
         module.bpm = bpm;
         xm::SongPtr song = xm::load(xm::build(module));
@@ -223,8 +210,7 @@ protected:
     }
 };
 
-TEST_F(TickTimingTest, TicksFallOnExactFramesAcrossBlockBoundaries)
-{
+TEST_F(TickTimingTest, TicksFallOnExactFramesAcrossBlockBoundaries) {
     xm::SongPtr song = startModule(137);
     ASSERT_EQ(song->samplesPerTick, 583);
     fillBlock(0);
@@ -243,14 +229,12 @@ TEST_F(TickTimingTest, TicksFallOnExactFramesAcrossBlockBoundaries)
     stopSong(song.get());
 }
 
-void speedUpTick(Song& song)
-{
+void speedUpTick(Song& song) {
     recordTick(song);
     setTempo(song, 250); // 320 frames: this very tick is already that long
 }
 
-TEST_F(TickTimingTest, TempoSetInATickSetsThatTicksLength)
-{
+TEST_F(TickTimingTest, TempoSetInATickSetsThatTicksLength) {
     xm::SongPtr song = startModule(125);
     song->tickHandler = speedUpTick;
     fillBlock(0);
@@ -258,8 +242,7 @@ TEST_F(TickTimingTest, TempoSetInATickSetsThatTicksLength)
     stopSong(song.get());
 }
 
-TEST_F(TickTimingTest, StoppedSongsAreNotTicked)
-{
+TEST_F(TickTimingTest, StoppedSongsAreNotTicked) {
     xm::SongPtr song = startModule(125);
     song->active = 0;
     fillBlock(0);
@@ -272,8 +255,7 @@ const std::int16_t loudPcm[16] = {10000, 10000, 10000, 10000, 10000, 10000, 1000
 
 // A tick handler that starts voice 0 on a constant looping sample on the song's first tick.
 Sample loudSample;
-void startLoudVoice(Song& song)
-{
+void startLoudVoice(Song& song) {
     if (song.tick++ == 0) {
         Voice& voice = audioOutput.voices[0];
         voice.currentLeft = voice.leftLevel = 255;
@@ -283,8 +265,7 @@ void startLoudVoice(Song& song)
     }
 }
 
-TEST_F(OfflinePassTest, TheFirstRingLengthIsSilentThenTheMusicStarts)
-{
+TEST_F(OfflinePassTest, TheFirstRingLengthIsSilentThenTheMusicStarts) {
     loudSample = Sample{};
     loudSample.length = 8;
     loudSample.loopStart = 0;
@@ -300,14 +281,15 @@ TEST_F(OfflinePassTest, TheFirstRingLengthIsSilentThenTheMusicStarts)
     std::vector<std::int16_t> played(2 * (12800 + 640));
     renderOfflineFrames(played.data(), 12800);
     renderOfflineFrames(played.data() + 2 * 12800, 640);
-    EXPECT_TRUE(std::all_of(played.begin(), played.begin() + 2 * 12800, [](std::int16_t v) { return v == 0; }));
-    EXPECT_TRUE(std::all_of(played.begin() + 2 * 12800, played.end(), [](std::int16_t v) { return v == 10000; }));
+    EXPECT_TRUE(
+        std::all_of(played.begin(), played.begin() + 2 * 12800, [](std::int16_t v) { return v == 0; }));
+    EXPECT_TRUE(
+        std::all_of(played.begin() + 2 * 12800, played.end(), [](std::int16_t v) { return v == 10000; }));
     stopSong(song.get());
     loudSample = Sample{};
 }
 
-TEST_F(OfflinePassTest, RenderingInOddPiecesGivesTheSameSound)
-{
+TEST_F(OfflinePassTest, RenderingInOddPiecesGivesTheSameSound) {
     // Frame counts that do not divide a block still fill every block as it falls due.
     std::vector<std::int16_t> played(2 * 3000);
     std::int32_t done = 0;
@@ -320,8 +302,7 @@ TEST_F(OfflinePassTest, RenderingInOddPiecesGivesTheSameSound)
     EXPECT_EQ(audioOutput.writeBlock, 4);
 }
 
-TEST(AudioOutputLifecycle, OpenAndCloseTwice)
-{
+TEST(AudioOutputLifecycle, OpenAndCloseTwice) {
     useMemoryStreams();
     closeAudioOutput(); // nothing open
     for (auto backend : {platform::WaveOutBackend::Offline, platform::WaveOutBackend::Silent}) {
@@ -342,8 +323,7 @@ TEST(AudioOutputLifecycle, OpenAndCloseTwice)
     }
 }
 
-TEST(AudioOutputLifecycle, SdlDeviceOnTheDummyDriverPlaysTheRing)
-{
+TEST(AudioOutputLifecycle, SdlDeviceOnTheDummyDriverPlaysTheRing) {
     SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
     useMemoryStreams();
     ASSERT_TRUE(openAudioOutput(32000, platform::WaveOutBackend::Sdl));

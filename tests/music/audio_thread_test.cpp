@@ -17,8 +17,7 @@ std::atomic<int> ticks{0};
 std::atomic<int> tornStates{0};
 
 // Runs on the audio thread: a song is only ever ticked whole, linked and with its channels.
-void checkingTick(Song& song)
-{
+void checkingTick(Song& song) {
     ++ticks;
     const bool whole = song.active == 1 && song.channels && song.next != &song && song.channelCount == 2 &&
                        song.channels[1].voice == &audioOutput.voices[1];
@@ -28,8 +27,7 @@ void checkingTick(Song& song)
     startVoice(0, song.instruments[0].samples[0]);
 }
 
-TEST(AudioThread, StartAndStopASongAThousandTimesWhileBlocksAreFilled)
-{
+TEST(AudioThread, StartAndStopASongAThousandTimesWhileBlocksAreFilled) {
     xm::Module module;
     module.channels = 2;
     module.bpm = 255; // short ticks: several per block
@@ -70,8 +68,7 @@ TEST(AudioThread, StartAndStopASongAThousandTimesWhileBlocksAreFilled)
     EXPECT_TRUE(listEmpty(playingSongs));
 }
 
-TEST(AudioThread, CloseWhileTheThreadRunsStopsItCleanly)
-{
+TEST(AudioThread, CloseWhileTheThreadRunsStopsItCleanly) {
     useMemoryStreams();
     for (int round = 0; round < 20; ++round) {
         ASSERT_TRUE(openAudioOutput(32000, platform::WaveOutBackend::Silent));

@@ -50,7 +50,8 @@ Channel startedChannel() {
 TEST(Envelope, StraightLineDownReachesZeroAtTickTen) {
     Channel channel = startedChannel();
     const Envelope e = envelope({{0, 64}, {10, 0}});
-    EXPECT_EQ(run(channel, e, 13), (std::vector<std::int32_t>{64, 57, 51, 44, 38, 32, 25, 19, 12, 6, 0, 0, 0}));
+    EXPECT_EQ(run(channel, e, 13),
+              (std::vector<std::int32_t>{64, 57, 51, 44, 38, 32, 25, 19, 12, 6, 0, 0, 0}));
     EXPECT_EQ(channel.volumeEnvelopeState.done, 1);
     EXPECT_EQ(channel.volumeEnvelopeState.tick, 10) << "the last point does not advance the tick";
 }
@@ -73,7 +74,8 @@ TEST(Envelope, LoopFromPointOneToThree) {
     e.loopStart = 1;
     e.loopEnd = 3;
     // On arriving at point 3 (tick 6) the envelope is back at point 1's tick and value.
-    EXPECT_EQ(run(channel, e, 14), (std::vector<std::int32_t>{0, 10, 20, 30, 40, 50, 20, 30, 40, 50, 20, 30, 40, 50}));
+    EXPECT_EQ(run(channel, e, 14),
+              (std::vector<std::int32_t>{0, 10, 20, 30, 40, 50, 20, 30, 40, 50, 20, 30, 40, 50}));
     EXPECT_EQ(channel.volumeEnvelopeState.done, 0);
 }
 
@@ -114,7 +116,8 @@ TEST(Envelope, BackwardTicksAndBadLoopPointsStayInRange) {
     // More points than the record holds are bounded to 12.
     Channel many = startedChannel();
     std::vector<EnvelopePoint> points(maxEnvelopePoints);
-    for (std::size_t i = 0; i < points.size(); ++i) points[i] = {static_cast<std::uint16_t>(i), 10};
+    for (std::size_t i = 0; i < points.size(); ++i)
+        points[i] = {static_cast<std::uint16_t>(i), 10};
     for (int i = 0; i < 20 && !many.volumeEnvelopeState.done; ++i) {
         stepEnvelope(many, many.volumeEnvelopeState, points.data(), 200, EnvelopeOn, 0, 0, 0, VolumeChanged);
     }
@@ -226,8 +229,8 @@ struct VoiceCase {
 
 TEST(UpdateVoice, VolumeProduct) {
     const VoiceCase cases[] = {
-        {64, 0, 64, 65536, 64, 127},  {32, 0, 64, 65536, 64, 63},  {64, -64, 64, 65536, 64, 0},
-        {64, 0, 32, 32768, 64, 31},   {80, 0, 64, 65536, 64, 159}, {255, 0, 64, 65536, 64, 508},
+        {64, 0, 64, 65536, 64, 127}, {32, 0, 64, 65536, 64, 63},  {64, -64, 64, 65536, 64, 0},
+        {64, 0, 32, 32768, 64, 31},  {80, 0, 64, 65536, 64, 159}, {255, 0, 64, 65536, 64, 508},
         {64, 0, 64, 65536, 0, 0},
     };
     for (const VoiceCase& c : cases) {
@@ -253,7 +256,7 @@ TEST(UpdateVoice, PanningWithEnvelope) {
         std::int32_t voicePanning;
     };
     const Case cases[] = {
-        {128, 32, 128}, {128, 64, 256}, {128, 0, 0},   {0, 64, 0},     {255, 0, 255},
+        {128, 32, 128}, {128, 64, 256}, {128, 0, 0},    {0, 64, 0},     {255, 0, 255},
         {200, 40, 208}, {100, 20, 64},  {-50, 32, -50}, {300, 32, 300},
     };
     for (const Case& c : cases) {

@@ -28,8 +28,7 @@ struct ManifestEntry {
     std::string frequencyTable;
 };
 
-std::vector<ManifestEntry> readManifest()
-{
+std::vector<ManifestEntry> readManifest() {
     std::vector<ManifestEntry> entries;
     std::ifstream in(corpusDir / "MANIFEST.tsv");
     std::string line;
@@ -45,20 +44,18 @@ std::vector<ManifestEntry> readManifest()
             continue;
         }
         entries.push_back({fields[0], std::stoi(fields[3]), std::stoi(fields[4]), std::stoi(fields[5]),
-                           std::stoi(fields[6]), std::stoi(fields[7]), std::stoi(fields[8]), std::stoi(fields[9]),
-                           fields[10]});
+                           std::stoi(fields[6]), std::stoi(fields[7]), std::stoi(fields[8]),
+                           std::stoi(fields[9]), fields[10]});
     }
     return entries;
 }
 
-xm::SongPtr loadFile(const std::filesystem::path& path, std::string& error)
-{
+xm::SongPtr loadFile(const std::filesystem::path& path, std::string& error) {
     useFileStreams();
     return xm::SongPtr(loadSong(path.c_str(), nullptr, &error));
 }
 
-TEST(Corpus, EveryFileLoadsAndMatchesTheManifest)
-{
+TEST(Corpus, EveryFileLoadsAndMatchesTheManifest) {
     if (!std::filesystem::exists(corpusDir / "MANIFEST.tsv")) {
         GTEST_SKIP() << "no corpus at " << corpusDir;
     }
@@ -75,15 +72,15 @@ TEST(Corpus, EveryFileLoadsAndMatchesTheManifest)
         EXPECT_EQ(song->songLength, entry.songLength) << entry.file;
         EXPECT_EQ(song->defaultSpeed, entry.tempo) << entry.file;
         EXPECT_EQ(song->defaultBpm, entry.bpm) << entry.file;
-        EXPECT_EQ((song->songFlags & linearFrequencyFlag) != 0, entry.frequencyTable == "linear") << entry.file;
+        EXPECT_EQ((song->songFlags & linearFrequencyFlag) != 0, entry.frequencyTable == "linear")
+            << entry.file;
         if (entry.restart < entry.songLength) {
             EXPECT_EQ(song->restartPosition, entry.restart) << entry.file;
         }
     }
 }
 
-TEST(Corpus, EveryXmFileInTheFolderLoads)
-{
+TEST(Corpus, EveryXmFileInTheFolderLoads) {
     if (!std::filesystem::exists(corpusDir)) {
         GTEST_SKIP() << "no corpus at " << corpusDir;
     }

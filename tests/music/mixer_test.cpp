@@ -14,8 +14,8 @@
 namespace {
 
 // A sample as the loader leaves it: the guard in place and 8 elements after the data.
-Sample makeSample(std::vector<std::int16_t> pcm, std::uint8_t mode, std::uint32_t loopStart, std::uint32_t loopLength)
-{
+Sample makeSample(std::vector<std::int16_t> pcm, std::uint8_t mode, std::uint32_t loopStart,
+                  std::uint32_t loopLength) {
     Sample sample;
     sample.length = static_cast<std::uint32_t>(pcm.size());
     sample.data = std::make_unique<std::int16_t[]>(pcm.size() + sampleGuardElements);
@@ -29,20 +29,18 @@ Sample makeSample(std::vector<std::int16_t> pcm, std::uint8_t mode, std::uint32_
     return sample;
 }
 
-std::vector<std::int16_t> ramp(std::size_t length)
-{
+std::vector<std::int16_t> ramp(std::size_t length) {
     std::vector<std::int16_t> pcm(length);
     std::iota(pcm.begin(), pcm.end(), std::int16_t{1});
     return pcm;
 }
 
 class MixerTest : public OfflineOutputTest {
-protected:
+  protected:
     Voice& voice(int i) { return audioOutput.voices[i]; }
 
     // A voice at unity gain on the left and half on the right, settled (no ramp).
-    Voice& settled(int i)
-    {
+    Voice& settled(int i) {
         Voice& v = voice(i);
         v.leftLevel = v.currentLeft = 255;
         v.rightLevel = v.currentRight = 0;
@@ -50,8 +48,7 @@ protected:
         return v;
     }
 
-    std::vector<float> mix(std::int32_t frames)
-    {
+    std::vector<float> mix(std::int32_t frames) {
         std::vector<float> out(2 * static_cast<std::size_t>(frames), 0.0f);
         mixVoices(out.data(), audioOutput.voiceList, frames);
         return out;
@@ -64,11 +61,16 @@ struct StepCase {
     std::uint32_t stepFrac;
 };
 
-TEST_F(MixerTest, StepIsTheClampedFrequencyOverTheRate)
-{
+TEST_F(MixerTest, StepIsTheClampedFrequencyOverTheRate) {
     const StepCase cases[] = {
-        {8363, 0, 1122462859u}, {705600, 22, 214748364u}, {50, 0, 13421772u},   {100, 0, 13421772u},
-        {32000, 1, 0},          {64000, 2, 0},            {1000000, 22, 214748364u}, {-5, 0, 13421772u},
+        {8363, 0, 1122462859u},
+        {705600, 22, 214748364u},
+        {50, 0, 13421772u},
+        {100, 0, 13421772u},
+        {32000, 1, 0},
+        {64000, 2, 0},
+        {1000000, 22, 214748364u},
+        {-5, 0, 13421772u},
     };
     for (const StepCase& c : cases) {
         EXPECT_TRUE(setVoiceFrequency(voice(0), c.hertz));
@@ -85,11 +87,10 @@ struct LevelCase {
     std::uint8_t right;
 };
 
-TEST_F(MixerTest, LevelsComeFromVolumeAndPanning)
-{
+TEST_F(MixerTest, LevelsComeFromVolumeAndPanning) {
     const LevelCase cases[] = {
-        {127, 128, 63, 63}, {127, 0, 127, 0},   {127, 255, 0, 127}, {255, 128, 127, 128}, {0, 128, 0, 0},
-        {300, 255, 0, 255}, {64, -40, 64, 0},   {64, 400, 0, 64},   {-10, 128, 0, 0},
+        {127, 128, 63, 63}, {127, 0, 127, 0}, {127, 255, 0, 127}, {255, 128, 127, 128}, {0, 128, 0, 0},
+        {300, 255, 0, 255}, {64, -40, 64, 0}, {64, 400, 0, 64},   {-10, 128, 0, 0},
     };
     for (const LevelCase& c : cases) {
         setVoiceVolume(voice(0), c.volume);
@@ -101,8 +102,7 @@ TEST_F(MixerTest, LevelsComeFromVolumeAndPanning)
     }
 }
 
-TEST_F(MixerTest, StartAndStopVoice)
-{
+TEST_F(MixerTest, StartAndStopVoice) {
     const Sample sample = makeSample(ramp(4000), LoopForward, 1000, 3000);
     Voice& v = voice(7);
     EXPECT_EQ(v.index, 7);
@@ -131,16 +131,14 @@ TEST_F(MixerTest, StartAndStopVoice)
     EXPECT_FALSE(stopVoice(256));
 }
 
-TEST_F(MixerTest, VoiceOperationsWithoutAPoolDoNothing)
-{
+TEST_F(MixerTest, VoiceOperationsWithoutAPoolDoNothing) {
     const Sample sample = makeSample(ramp(10), LoopNone, 0, 0);
     closeAudioOutput();
     EXPECT_EQ(startVoice(0, &sample), -1);
     EXPECT_FALSE(stopVoice(0));
 }
 
-TEST_F(MixerTest, SampleWithoutLoopPlaysOnceAndStops)
-{
+TEST_F(MixerTest, SampleWithoutLoopPlaysOnceAndStops) {
     const Sample sample = makeSample(ramp(1000), LoopNone, 0, 0);
     Voice& v = settled(0);
     setVoiceFrequency(v, 32000);
@@ -157,8 +155,7 @@ TEST_F(MixerTest, SampleWithoutLoopPlaysOnceAndStops)
     EXPECT_EQ(v.positionInt, 0u);
 }
 
-TEST_F(MixerTest, ForwardLoopGoesBackToTheLoopStart)
-{
+TEST_F(MixerTest, ForwardLoopGoesBackToTheLoopStart) {
     const Sample sample = makeSample(ramp(200), LoopForward, 100, 50);
     Voice& v = settled(0);
     setVoiceFrequency(v, 32000);
@@ -172,8 +169,7 @@ TEST_F(MixerTest, ForwardLoopGoesBackToTheLoopStart)
     EXPECT_EQ(v.positionInt, 100u + (400 - 150) % 50);
 }
 
-TEST_F(MixerTest, PingPongLoopMirrorsOneUnitInsideAtBothEnds)
-{
+TEST_F(MixerTest, PingPongLoopMirrorsOneUnitInsideAtBothEnds) {
     const Sample sample = makeSample(ramp(200), LoopPingPong, 100, 50);
     Voice& v = settled(0);
     setVoiceFrequency(v, 32000);
@@ -197,8 +193,7 @@ TEST_F(MixerTest, PingPongLoopMirrorsOneUnitInsideAtBothEnds)
     EXPECT_NEAR(out[2], 102.0f, 1e-3);
 }
 
-TEST_F(MixerTest, LongStepsOverShortLoopsStayInsideTheData)
-{
+TEST_F(MixerTest, LongStepsOverShortLoopsStayInsideTheData) {
     const std::uint8_t modes[] = {LoopForward, LoopPingPong};
     for (std::uint8_t mode : modes) {
         const Sample sample = makeSample(ramp(8), mode, 3, 1);
@@ -211,8 +206,7 @@ TEST_F(MixerTest, LongStepsOverShortLoopsStayInsideTheData)
     }
 }
 
-TEST_F(MixerTest, EmptySampleStopsWithoutReadingData)
-{
+TEST_F(MixerTest, EmptySampleStopsWithoutReadingData) {
     Voice& v = settled(0);
     setVoiceFrequency(v, 8363);
     startVoice(0, &emptySample);
@@ -221,8 +215,7 @@ TEST_F(MixerTest, EmptySampleStopsWithoutReadingData)
     EXPECT_EQ(out[0], 0.0f);
 }
 
-TEST_F(MixerTest, NoFramesDoNothing)
-{
+TEST_F(MixerTest, NoFramesDoNothing) {
     const Sample sample = makeSample(ramp(100), LoopNone, 0, 0);
     Voice& v = settled(0);
     setVoiceFrequency(v, 32000);
@@ -234,8 +227,7 @@ TEST_F(MixerTest, NoFramesDoNothing)
     EXPECT_EQ(v.positionInt, 0u);
 }
 
-TEST_F(MixerTest, InterpolatesWithTheLowestFractionBitDropped)
-{
+TEST_F(MixerTest, InterpolatesWithTheLowestFractionBitDropped) {
     const Sample sample = makeSample({0, 1000, 2000, 3000}, LoopNone, 0, 0);
     Voice& v = settled(0);
     setVoiceFrequency(v, 8000); // a quarter element per frame
@@ -247,8 +239,7 @@ TEST_F(MixerTest, InterpolatesWithTheLowestFractionBitDropped)
     }
 }
 
-TEST_F(MixerTest, PositionsAreTheSameWithAndWithoutARampForOddSteps)
-{
+TEST_F(MixerTest, PositionsAreTheSameWithAndWithoutARampForOddSteps) {
     // 8363 Hz gives an odd fraction, so the dropped lowest bit matters on every frame.
     const Sample sample = makeSample(ramp(5000), LoopPingPong, 0, 5000);
     for (std::int32_t direction : {forwardDirection, backwardDirection}) {
@@ -271,11 +262,10 @@ TEST_F(MixerTest, PositionsAreTheSameWithAndWithoutARampForOddSteps)
 }
 
 class RampTest : public MixerTest {
-protected:
+  protected:
     Sample constant = makeSample(std::vector<std::int16_t>(10000, 1000), LoopForward, 0, 10000);
 
-    Voice& rampingVoice()
-    {
+    Voice& rampingVoice() {
         Voice& v = voice(0);
         v.currentLeft = v.currentRight = 0;
         v.leftLevel = v.rightLevel = 63;
@@ -285,8 +275,7 @@ protected:
     }
 };
 
-TEST_F(RampTest, ReachesTheTargetsAfterRampFrames)
-{
+TEST_F(RampTest, ReachesTheTargetsAfterRampFrames) {
     ASSERT_EQ(audioOutput.rampFrames, 92);
     Voice& v = rampingVoice();
     const std::vector<float> out = mix(100);
@@ -301,8 +290,7 @@ TEST_F(RampTest, ReachesTheTargetsAfterRampFrames)
     EXPECT_EQ(v.rampFramesLeft, 0);
 }
 
-TEST_F(RampTest, SplitRampGoesOnFromTheRoundedLevel)
-{
+TEST_F(RampTest, SplitRampGoesOnFromTheRoundedLevel) {
     Voice& v = rampingVoice();
     mix(30);
     EXPECT_EQ(v.currentLeft, 21); // 30 x 63 / 92 = 20.5
@@ -312,8 +300,7 @@ TEST_F(RampTest, SplitRampGoesOnFromTheRoundedLevel)
     EXPECT_EQ(v.rampFramesLeft, 0);
 }
 
-TEST_F(RampTest, RemainingDifferenceIsClosedByOneMoreRamp)
-{
+TEST_F(RampTest, RemainingDifferenceIsClosedByOneMoreRamp) {
     Voice& v = rampingVoice();
     // Segments of 3 frames each round 2.05 levels down to 2.
     for (int i = 0; i < 30; ++i) {
@@ -328,8 +315,7 @@ TEST_F(RampTest, RemainingDifferenceIsClosedByOneMoreRamp)
     EXPECT_EQ(v.currentLeft, 63);
 }
 
-TEST_F(RampTest, NewTargetsStartANewFullRampFromTheLevelReached)
-{
+TEST_F(RampTest, NewTargetsStartANewFullRampFromTheLevelReached) {
     Voice& v = rampingVoice();
     mix(40);
     EXPECT_EQ(v.currentLeft, 27); // 40 x 63 / 92 = 27.4
@@ -342,8 +328,7 @@ TEST_F(RampTest, NewTargetsStartANewFullRampFromTheLevelReached)
     EXPECT_EQ(v.currentRight, 20);
 }
 
-TEST_F(RampTest, LoopBoundaryInsideARampSplitsItLikeTwoCalls)
-{
+TEST_F(RampTest, LoopBoundaryInsideARampSplitsItLikeTwoCalls) {
     const Sample shortLoop = makeSample(ramp(40), LoopForward, 10, 30);
     Voice& a = voice(0);
     Voice& b = voice(1);
@@ -366,8 +351,7 @@ TEST_F(RampTest, LoopBoundaryInsideARampSplitsItLikeTwoCalls)
     EXPECT_EQ(a.rampFramesLeft, b.rampFramesLeft);
 }
 
-TEST_F(MixerTest, TwoFullScaleVoicesAddUpAndTheConversionClips)
-{
+TEST_F(MixerTest, TwoFullScaleVoicesAddUpAndTheConversionClips) {
     const Sample loud = makeSample(std::vector<std::int16_t>(64, 32767), LoopForward, 0, 64);
     for (int i = 0; i < 2; ++i) {
         Voice& v = voice(i);
@@ -383,8 +367,7 @@ TEST_F(MixerTest, TwoFullScaleVoicesAddUpAndTheConversionClips)
     EXPECT_EQ(pcm[7], 32767);
 }
 
-TEST_F(MixerTest, VoicesAreMixedInListOrderIntoTheSameFrames)
-{
+TEST_F(MixerTest, VoicesAreMixedInListOrderIntoTheSameFrames) {
     const Sample a = makeSample(std::vector<std::int16_t>(64, 100), LoopForward, 0, 64);
     const Sample b = makeSample(std::vector<std::int16_t>(64, 7), LoopForward, 0, 64);
     settled(3);
@@ -414,8 +397,7 @@ struct Levels {
 
 // The frame-by-frame rule for a run that meets no loop boundary, written out plainly.
 std::vector<float> runReference(const Sample& sample, const SteadyCase& c, std::uint64_t start,
-                                std::uint64_t step, Levels levels, const std::vector<float>& before)
-{
+                                std::uint64_t step, Levels levels, const std::vector<float>& before) {
     std::vector<float> out = before;
     std::uint64_t p = start;
     float& left = levels.left;
@@ -437,8 +419,7 @@ std::vector<float> runReference(const Sample& sample, const SteadyCase& c, std::
 }
 
 // Elements of both signs and full range, so both halves of every neighbouring pair matter.
-Sample mixedSignSample()
-{
+Sample mixedSignSample() {
     std::vector<std::int16_t> pcm(6000);
     for (std::size_t i = 0; i < pcm.size(); ++i) {
         pcm[i] = static_cast<std::int16_t>((i * 7919 % 65536) - 32768);
@@ -447,19 +428,24 @@ Sample mixedSignSample()
 }
 
 const SteadyCase runCases[] = {
-    {8363, forwardDirection, 12345, 1},  {8363, forwardDirection, 12345, 2},
-    {8363, forwardDirection, 1, 5},      {8363, backwardDirection, 99, 6},
-    {8363, backwardDirection, 3, 7},     {33333, forwardDirection, 0, 9},
-    {33333, backwardDirection, 7, 13},   {32000, forwardDirection, 0, 17},
-    {44100, forwardDirection, 5, 640},   {705600, forwardDirection, 11, 120},
-    {705600, backwardDirection, 11, 121}, {100, backwardDirection, 0, 333},
+    {8363, forwardDirection, 12345, 1},
+    {8363, forwardDirection, 12345, 2},
+    {8363, forwardDirection, 1, 5},
+    {8363, backwardDirection, 99, 6},
+    {8363, backwardDirection, 3, 7},
+    {33333, forwardDirection, 0, 9},
+    {33333, backwardDirection, 7, 13},
+    {32000, forwardDirection, 0, 17},
+    {44100, forwardDirection, 5, 640},
+    {705600, forwardDirection, 11, 120},
+    {705600, backwardDirection, 11, 121},
+    {100, backwardDirection, 0, 333},
     {12345, backwardDirection, 0xFFFFFFFFu, 641},
 };
 
 // Places voice 0 at element 3000 with the case's fraction and direction, mixes the case's frames
 // into a buffer that already holds values, and compares with the frame-by-frame rule.
-void expectRunMatchesTheRule(Voice& v, const Sample& sample, const SteadyCase& c)
-{
+void expectRunMatchesTheRule(Voice& v, const Sample& sample, const SteadyCase& c) {
     setVoiceFrequency(v, c.hertz);
     startVoice(0, &sample);
     v.positionInt = 3000;
@@ -485,8 +471,7 @@ void expectRunMatchesTheRule(Voice& v, const Sample& sample, const SteadyCase& c
     }
 }
 
-TEST_F(MixerTest, SteadyRunsAddWhatTheFrameByFrameRuleGives)
-{
+TEST_F(MixerTest, SteadyRunsAddWhatTheFrameByFrameRuleGives) {
     const Sample sample = mixedSignSample();
     for (const SteadyCase& c : runCases) {
         Voice& v = voice(0);
@@ -497,8 +482,7 @@ TEST_F(MixerTest, SteadyRunsAddWhatTheFrameByFrameRuleGives)
     }
 }
 
-TEST_F(MixerTest, RampRunsAddWhatTheFrameByFrameRuleGives)
-{
+TEST_F(MixerTest, RampRunsAddWhatTheFrameByFrameRuleGives) {
     const Sample sample = mixedSignSample();
     for (const SteadyCase& c : runCases) {
         if (c.frames > audioOutput.rampFrames) {
@@ -519,8 +503,7 @@ struct SilentCase {
     std::int32_t hertz;
 };
 
-TEST_F(MixerTest, SilentVoiceMovesOnAsAnAudibleOneDoes)
-{
+TEST_F(MixerTest, SilentVoiceMovesOnAsAnAudibleOneDoes) {
     const SilentCase cases[] = {
         {LoopNone, 8363},     {LoopNone, 44100},     {LoopForward, 8363},    {LoopForward, 705600},
         {LoopPingPong, 8363}, {LoopPingPong, 33333}, {LoopPingPong, 705600},
@@ -546,8 +529,7 @@ TEST_F(MixerTest, SilentVoiceMovesOnAsAnAudibleOneDoes)
     }
 }
 
-TEST_F(MixerTest, EverySoundingVoiceIsMixedWhateverItsIndex)
-{
+TEST_F(MixerTest, EverySoundingVoiceIsMixedWhateverItsIndex) {
     const std::int32_t indices[] = {0, 1, 63, 64, 127, 128, 191, 192, 254, 255};
     std::vector<Sample> samples;
     for (std::int32_t i = 0; i < 10; ++i) {

@@ -7,9 +7,8 @@
 #include "music/resource_stream.h"
 
 class OfflineOutputTest : public testing::Test {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         useMemoryStreams();
         ASSERT_TRUE(openAudioOutput(32000, platform::WaveOutBackend::Offline));
     }

@@ -23,7 +23,8 @@ TEST(AmigaPeriod, TableEndsAndFinetune) {
         {48, 0, 1712}, {0, 0, 27392}, {47, 0, 1813}, {49, 0, 1615}, {48, -128, 1813}, {48, 64, 1664},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(amigaPeriod(c.note, c.finetune), c.period) << "note " << c.note << " finetune " << c.finetune;
+        EXPECT_EQ(amigaPeriod(c.note, c.finetune), c.period)
+            << "note " << c.note << " finetune " << c.finetune;
     }
 }
 
@@ -113,7 +114,8 @@ TEST(Vibrato, SineMagnitudes) {
     for (std::int32_t p = 0; p < 32; ++p) {
         EXPECT_EQ(vibratoMagnitude(0, static_cast<std::int8_t>(p)), sine[static_cast<std::size_t>(p)]) << p;
         if (p > 0) {
-            EXPECT_EQ(vibratoMagnitude(0, static_cast<std::int8_t>(-p)), sine[static_cast<std::size_t>(p)]) << -p;
+            EXPECT_EQ(vibratoMagnitude(0, static_cast<std::int8_t>(-p)), sine[static_cast<std::size_t>(p)])
+                << -p;
         }
     }
     EXPECT_EQ(vibratoMagnitude(0, -32), 0);
@@ -126,8 +128,8 @@ TEST(Vibrato, RampAndSquareMagnitudes) {
         std::int32_t magnitude;
     };
     const Case cases[] = {
-        {1, 0, 0}, {1, 1, 8}, {1, 31, 248}, {1, -1, 7}, {1, -32, 255}, {1, -16, 127},
-        {2, 0, 255}, {3, -20, 255}, {5, 4, 32}, // bits above the low two leave the wave alone
+        {1, 0, 0},     {1, 1, 8},   {1, 31, 248},  {1, -1, 7}, {1, -32, 255},
+        {1, -16, 127}, {2, 0, 255}, {3, -20, 255}, {5, 4, 32}, // bits above the low two leave the wave alone
     };
     for (const Case& c : cases) {
         EXPECT_EQ(vibratoMagnitude(c.waveControl, c.position), c.magnitude)
@@ -156,7 +158,7 @@ TEST(Vibrato, SineDepthAndAssignment) {
     channel.periodDelta = 1000;
     vibrato(channel);
     EXPECT_EQ(channel.periodDelta, -((8 * 255 >> 5) & ~3)); // -60, replacing the old delta
-    channel.vibratoPosition = -5; // magnitude 120
+    channel.vibratoPosition = -5;                           // magnitude 120
     vibrato(channel);
     EXPECT_EQ(channel.periodDelta, (8 * 120 >> 5) & ~3);
 }
@@ -179,12 +181,13 @@ TEST(AutoVibrato, Waves) {
         std::int32_t wave;
     };
     const Case cases[] = {
-        {0, 0, 0},    {0, 64, 63},   {0, 192, -63}, {0, 128, 0},   {1, 0, 64},    {1, 127, 64},
-        {1, 128, -64}, {1, 255, -64}, {2, 0, 0},    {2, 127, -64}, {2, 128, 64},  {2, 255, 0},
-        {3, 0, 0},    {3, 127, 63},  {3, 128, 64},  {3, 129, -64}, {3, 255, -1},  {4, 64, 0},
+        {0, 0, 0},     {0, 64, 63},   {0, 192, -63}, {0, 128, 0},   {1, 0, 64},   {1, 127, 64},
+        {1, 128, -64}, {1, 255, -64}, {2, 0, 0},     {2, 127, -64}, {2, 128, 64}, {2, 255, 0},
+        {3, 0, 0},     {3, 127, 63},  {3, 128, 64},  {3, 129, -64}, {3, 255, -1}, {4, 64, 0},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(autoVibratoWave(c.type, c.position), c.wave) << "type " << int(c.type) << " p " << c.position;
+        EXPECT_EQ(autoVibratoWave(c.type, c.position), c.wave)
+            << "type " << int(c.type) << " p " << c.position;
     }
 }
 

@@ -13,8 +13,7 @@
 
 namespace {
 
-std::vector<const ListNode*> walk(const ListNode& head)
-{
+std::vector<const ListNode*> walk(const ListNode& head) {
     std::vector<const ListNode*> nodes;
     for (const ListNode* node = head.next; node != &head; node = node->next) {
         nodes.push_back(node);
@@ -22,8 +21,7 @@ std::vector<const ListNode*> walk(const ListNode& head)
     return nodes;
 }
 
-TEST(List, AppendsAtTheEndAndRemovesHarmlessly)
-{
+TEST(List, AppendsAtTheEndAndRemovesHarmlessly) {
     ListNode head;
     ListNode a;
     ListNode b;
@@ -46,29 +44,28 @@ TEST(List, AppendsAtTheEndAndRemovesHarmlessly)
     EXPECT_TRUE(listEmpty(head));
 }
 
-TEST(Tempo, FramesPerTickAt32000Hz)
-{
+TEST(Tempo, FramesPerTickAt32000Hz) {
     const std::pair<std::int32_t, std::int32_t> cases[] = {{125, 640}, {137, 583}, {32, 2500}, {255, 313}};
     for (const auto& [bpm, frames] : cases) {
         EXPECT_EQ(framesPerTick(32000, bpm), frames) << bpm;
     }
 }
 
-TEST(Tempo, IntegerFormMatchesTheFloatingPointForm)
-{
+TEST(Tempo, IntegerFormMatchesTheFloatingPointForm) {
     const std::int32_t rates[] = {4000, 8000, 11025, 22050, 32000, 44100, 48000, 96000};
     for (std::int32_t rate : rates) {
         for (std::int32_t bpm = 1; bpm <= 511; ++bpm) {
-            const double perTick = 1000.0 / (bpm * static_cast<double>(0.4f)) * rate * static_cast<double>(0.001f);
-            ASSERT_EQ(framesPerTick(rate, bpm), static_cast<std::int32_t>(perTick)) << rate << " Hz, " << bpm << " BPM";
+            const double perTick =
+                1000.0 / (bpm * static_cast<double>(0.4f)) * rate * static_cast<double>(0.001f);
+            ASSERT_EQ(framesPerTick(rate, bpm), static_cast<std::int32_t>(perTick))
+                << rate << " Hz, " << bpm << " BPM";
         }
     }
 }
 
 class PlayerTest : public OfflineOutputTest {
-protected:
-    xm::SongPtr loadModule()
-    {
+  protected:
+    xm::SongPtr loadModule() {
         xm::Module module;
         module.channels = 3;
         module.speed = 4;
@@ -82,8 +79,7 @@ protected:
     }
 };
 
-TEST_F(PlayerTest, SetTempoUsesTheOutputRateAndKeepsTheTempoForZero)
-{
+TEST_F(PlayerTest, SetTempoUsesTheOutputRateAndKeepsTheTempoForZero) {
     xm::SongPtr song = loadModule();
     ASSERT_TRUE(song);
     setTempo(*song, 137);
@@ -99,8 +95,7 @@ TEST_F(PlayerTest, SetTempoUsesTheOutputRateAndKeepsTheTempoForZero)
     EXPECT_EQ(song->samplesPerTick, 2500);
 }
 
-TEST_F(PlayerTest, StartSongResetsTheReplayStateAndBindsChannelsToVoices)
-{
+TEST_F(PlayerTest, StartSongResetsTheReplayStateAndBindsChannelsToVoices) {
     xm::SongPtr song = loadModule();
     ASSERT_TRUE(song);
     song->row = 9;
@@ -129,8 +124,7 @@ TEST_F(PlayerTest, StartSongResetsTheReplayStateAndBindsChannelsToVoices)
     }
 }
 
-TEST_F(PlayerTest, StartSongOnAPlayingSongRestartsItWithSilencedVoicesAndFreshChannels)
-{
+TEST_F(PlayerTest, StartSongOnAPlayingSongRestartsItWithSilencedVoicesAndFreshChannels) {
     xm::SongPtr song = loadModule();
     ASSERT_TRUE(song);
     ASSERT_TRUE(startSong(song.get()));
@@ -154,8 +148,7 @@ TEST_F(PlayerTest, StartSongOnAPlayingSongRestartsItWithSilencedVoicesAndFreshCh
     stopSong(song.get());
 }
 
-TEST_F(PlayerTest, StopSongOnAStoppedSongChangesNothing)
-{
+TEST_F(PlayerTest, StopSongOnAStoppedSongChangesNothing) {
     xm::SongPtr song = loadModule();
     ASSERT_TRUE(song);
     song->row = 5;
@@ -166,8 +159,7 @@ TEST_F(PlayerTest, StopSongOnAStoppedSongChangesNothing)
     EXPECT_TRUE(listEmpty(playingSongs));
 }
 
-TEST_F(PlayerTest, StopSongUnlinksAndSilencesButKeepsThePosition)
-{
+TEST_F(PlayerTest, StopSongUnlinksAndSilencesButKeepsThePosition) {
     xm::SongPtr song = loadModule();
     ASSERT_TRUE(song);
     ASSERT_TRUE(startSong(song.get()));
@@ -182,13 +174,11 @@ TEST_F(PlayerTest, StopSongUnlinksAndSilencesButKeepsThePosition)
 }
 
 int ticksSeen = 0;
-void countTick(Song&)
-{
+void countTick(Song&) {
     ++ticksSeen;
 }
 
-TEST_F(PlayerTest, FreeSongOnAPlayingSongStopsItFirst)
-{
+TEST_F(PlayerTest, FreeSongOnAPlayingSongStopsItFirst) {
     xm::SongPtr song = loadModule();
     ASSERT_TRUE(song);
     ASSERT_TRUE(startSong(song.get()));
@@ -204,16 +194,14 @@ TEST_F(PlayerTest, FreeSongOnAPlayingSongStopsItFirst)
     EXPECT_EQ(ticksSeen, 2);
 }
 
-TEST_F(PlayerTest, OperationsWithoutASongReportFailure)
-{
+TEST_F(PlayerTest, OperationsWithoutASongReportFailure) {
     EXPECT_FALSE(startSong(nullptr));
     EXPECT_FALSE(stopSong(nullptr));
     EXPECT_FALSE(freeSong(nullptr));
     freeSample(nullptr);
 }
 
-TEST_F(PlayerTest, StartSongNeedsTheVoicePool)
-{
+TEST_F(PlayerTest, StartSongNeedsTheVoicePool) {
     xm::SongPtr song = loadModule();
     ASSERT_TRUE(song);
     closeAudioOutput();
@@ -222,8 +210,7 @@ TEST_F(PlayerTest, StartSongNeedsTheVoicePool)
     EXPECT_TRUE(listEmpty(playingSongs));
 }
 
-TEST_F(PlayerTest, SongsPlayingAcrossAReopenGetTheNewRatesTempo)
-{
+TEST_F(PlayerTest, SongsPlayingAcrossAReopenGetTheNewRatesTempo) {
     xm::SongPtr song = loadModule();
     ASSERT_TRUE(song);
     ASSERT_TRUE(startSong(song.get()));
@@ -235,13 +222,16 @@ TEST_F(PlayerTest, SongsPlayingAcrossAReopenGetTheNewRatesTempo)
     stopSong(song.get());
 }
 
-const std::vector<std::uint8_t> embeddedModule = xm::build([] { xm::Module m; m.channels = 5; return m; }());
+const std::vector<std::uint8_t> embeddedModule = xm::build([] {
+    xm::Module m;
+    m.channels = 5;
+    return m;
+}());
 const std::size_t embeddedSize = embeddedModule.size();
 const platform::EmbeddedResource embeddedTable[] = {
     {platform::ResourceKind::Raw, 0, "TRACK", "XM", embeddedModule.data(), &embeddedSize}};
 
-TEST(LoadSong, AnyNameLoadsTheEmbeddedModule)
-{
+TEST(LoadSong, AnyNameLoadsTheEmbeddedModule) {
     platform::setResourceTable(embeddedTable);
     useResourceStreams();
     for (const char* name : {"", "intro.xm", "anything"}) {
@@ -253,8 +243,7 @@ TEST(LoadSong, AnyNameLoadsTheEmbeddedModule)
     platform::setResourceTable({});
 }
 
-TEST(LoadSong, MissingResourceFailsWithAReason)
-{
+TEST(LoadSong, MissingResourceFailsWithAReason) {
     const platform::EmbeddedResource other[] = {
         {platform::ResourceKind::Raw, 0, "OTHER", "XM", embeddedModule.data(), &embeddedSize}};
     platform::setResourceTable(other);

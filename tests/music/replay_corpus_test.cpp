@@ -115,7 +115,8 @@ TEST_P(ReplayRender, PlaysCleanly) {
     EXPECT_EQ(nonFinite, 0);
     EXPECT_EQ(badPositions, 0);
     double sum = 0.0;
-    for (std::int16_t v : pcm) sum += static_cast<double>(v) * v;
+    for (std::int16_t v : pcm)
+        sum += static_cast<double>(v) * v;
     const double rms = std::sqrt(sum / static_cast<double>(std::max<std::size_t>(pcm.size(), 1)));
     if (hasNotes) {
         EXPECT_GT(rms, audibleRms) << "the file has notes but the render is silent";

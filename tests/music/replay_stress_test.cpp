@@ -49,7 +49,8 @@ xm::Envelope randomEnvelope(Random& random) {
     for (std::size_t i = 0; i < points; ++i) {
         // Mostly rising ticks, sometimes repeated or falling ones.
         x = static_cast<std::uint16_t>(random() % 5 == 0 ? random() % 40 : x + random() % 12);
-        envelope.points.push_back({x, static_cast<std::uint16_t>(random() % 3 == 0 ? random() : random() % 65)});
+        envelope.points.push_back(
+            {x, static_cast<std::uint16_t>(random() % 3 == 0 ? random() : random() % 65)});
     }
     envelope.pointCount = static_cast<std::uint8_t>(random() % 4 == 0 ? byte(random) : points);
     envelope.sustain = static_cast<std::uint8_t>(random() % 14);
@@ -61,7 +62,8 @@ xm::Envelope randomEnvelope(Random& random) {
 
 xm::Sample randomSample(Random& random) {
     std::vector<std::int8_t> pcm(1 + random() % 300);
-    for (std::int8_t& v : pcm) v = static_cast<std::int8_t>(random());
+    for (std::int8_t& v : pcm)
+        v = static_cast<std::int8_t>(random());
     xm::Sample sample = xm::sample8(pcm);
     sample.type = static_cast<std::uint8_t>(random() % 4);
     sample.loopStartBytes = static_cast<std::uint32_t>(random() % pcm.size());
@@ -91,14 +93,17 @@ xm::Module randomModule(Random& random) {
     }
     module.orders.clear();
     const std::size_t orders = 1 + random() % 8;
-    for (std::size_t o = 0; o < orders; ++o) module.orders.push_back(static_cast<std::uint8_t>(random() % (patterns + 1)));
+    for (std::size_t o = 0; o < orders; ++o)
+        module.orders.push_back(static_cast<std::uint8_t>(random() % (patterns + 1)));
     module.restartPosition = static_cast<std::uint16_t>(random() % 10);
     const std::size_t instruments = 1 + random() % 3;
     for (std::size_t i = 0; i < instruments; ++i) {
         xm::Instrument instrument;
         const std::size_t samples = random() % 3;
-        for (std::size_t s = 0; s < samples; ++s) instrument.samples.push_back(randomSample(random));
-        for (std::uint8_t& slot : instrument.sampleMap) slot = static_cast<std::uint8_t>(random() % 18);
+        for (std::size_t s = 0; s < samples; ++s)
+            instrument.samples.push_back(randomSample(random));
+        for (std::uint8_t& slot : instrument.sampleMap)
+            slot = static_cast<std::uint8_t>(random() % 18);
         instrument.volumeEnvelope = randomEnvelope(random);
         instrument.panningEnvelope = randomEnvelope(random);
         instrument.vibratoType = byte(random);

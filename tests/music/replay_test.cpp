@@ -56,7 +56,8 @@ std::string where(const ChannelTick& t) {
 // A 64-byte 8-bit square wave looping over its whole length.
 xm::Sample loopedSample() {
     std::vector<std::int8_t> pcm(64);
-    for (std::size_t i = 0; i < pcm.size(); ++i) pcm[i] = i < 32 ? 60 : -60;
+    for (std::size_t i = 0; i < pcm.size(); ++i)
+        pcm[i] = i < 32 ? 60 : -60;
     xm::Sample sample = xm::sample8(pcm);
     sample.type = 1;
     sample.loopStartBytes = 0;
@@ -82,7 +83,7 @@ xm::Module baseModule(std::uint16_t channels = 1, std::uint16_t rows = 16) {
 }
 
 class Replay : public testing::Test {
-protected:
+  protected:
     void TearDown() override {
         song.reset();
         closeAudioOutput();
@@ -153,8 +154,8 @@ protected:
 using Field = std::function<std::int32_t(const ChannelTick&)>;
 
 // Checks one field of channel 0 over consecutive ticks, naming the first tick that differs.
-void expectTicks(const std::vector<ChannelTick>& trace, const Field& field, const std::vector<std::int32_t>& expected,
-                 const std::string& what) {
+void expectTicks(const std::vector<ChannelTick>& trace, const Field& field,
+                 const std::vector<std::int32_t>& expected, const std::string& what) {
     std::size_t checked = 0;
     for (const ChannelTick& t : trace) {
         if (t.channel != 0) continue;
@@ -243,7 +244,9 @@ const RowCase rowCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Effects, RowEffect, testing::ValuesIn(rowCases),
-                         [](const testing::TestParamInfo<RowCase>& info) { return std::to_string(info.index); });
+                         [](const testing::TestParamInfo<RowCase>& info) {
+                             return std::to_string(info.index);
+                         });
 
 TEST_F(Replay, VolumeColumn65AtSpeed6LowersTheVolumeBy30) {
     xm::Module module = baseModule();
@@ -292,8 +295,9 @@ TEST_F(Replay, PatternDelayRunsTheRowsEffectsWithLargerTicks) {
     start(module);
     const std::vector<ChannelTick> trace = run(13);
     expectTicks(trace, volume, {40, 40, 40, 40, 40, 40, 40, 40, 0, 0, 0, 0, 0}, "volume with EC8 and EE1");
-    expectTicks(trace, [](const ChannelTick& t) { return t.row; }, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1},
-                "row of each tick");
+    expectTicks(
+        trace, [](const ChannelTick& t) { return t.row; }, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1},
+        "row of each tick");
 }
 
 struct SpeedCase {
@@ -304,15 +308,19 @@ struct SpeedCase {
 };
 
 TEST_F(Replay, SpeedAndTempo) {
-    const SpeedCase cases[] = {{0x00, 1, 125, 640}, {0x1F, 31, 125, 640}, {0x20, 6, 32, 2500}, {0xFF, 6, 255, 313}};
+    const SpeedCase cases[] = {
+        {0x00, 1, 125, 640}, {0x1F, 31, 125, 640}, {0x20, 6, 32, 2500}, {0xFF, 6, 255, 313}};
     for (const SpeedCase& c : cases) {
         xm::Module module = baseModule(1, 4);
         cellAt(module, 0, 0, 0) = {0, 0, 0, 15, c.parameter};
         start(module);
         std::vector<std::int32_t> rowOfTick;
-        for (const ChannelTick& t : run(2 * c.ticksPerRow)) rowOfTick.push_back(t.row);
-        EXPECT_EQ(std::count(rowOfTick.begin(), rowOfTick.end(), 0), c.ticksPerRow) << "F" << int(c.parameter);
-        EXPECT_EQ(std::count(rowOfTick.begin(), rowOfTick.end(), 1), c.ticksPerRow) << "F" << int(c.parameter);
+        for (const ChannelTick& t : run(2 * c.ticksPerRow))
+            rowOfTick.push_back(t.row);
+        EXPECT_EQ(std::count(rowOfTick.begin(), rowOfTick.end(), 0), c.ticksPerRow)
+            << "F" << int(c.parameter);
+        EXPECT_EQ(std::count(rowOfTick.begin(), rowOfTick.end(), 1), c.ticksPerRow)
+            << "F" << int(c.parameter);
         EXPECT_EQ(song->bpm, c.bpm);
         EXPECT_EQ(song->samplesPerTick, c.samplesPerTick);
         TearDown();
@@ -354,28 +362,72 @@ TEST_P(PositionFlow, RowTicks) {
 using Rows = std::vector<std::pair<std::int32_t, std::int32_t>>;
 
 const FlowCase flowCases[] = {
-    {"natural end goes to the restart position", {0, 1, 2}, 1, {2, 2, 2}, {},
+    {"natural end goes to the restart position",
+     {0, 1, 2},
+     1,
+     {2, 2, 2},
+     {},
      {{0, 0}, {0, 1}, {1, 0}, {1, 1}, {2, 0}, {2, 1}, {1, 0}, {1, 1}, {2, 0}}},
-    {"a break on the last order goes to 0", {0, 1, 2}, 1, {2, 2, 2}, {{2, 0, 0, 13, 0x01}},
+    {"a break on the last order goes to 0",
+     {0, 1, 2},
+     1,
+     {2, 2, 2},
+     {{2, 0, 0, 13, 0x01}},
      {{0, 0}, {0, 1}, {1, 0}, {1, 1}, {2, 0}, {0, 1}, {1, 0}}},
-    {"Bxx beyond the song length goes to 0", {0, 1, 2}, 0, {2, 2, 2}, {{1, 0, 0, 11, 0x05}},
+    {"Bxx beyond the song length goes to 0",
+     {0, 1, 2},
+     0,
+     {2, 2, 2},
+     {{1, 0, 0, 11, 0x05}},
      {{0, 0}, {0, 1}, {1, 0}, {0, 0}, {0, 1}}},
-    {"B02 jumps to order 2", {0, 1, 2}, 0, {2, 2, 2}, {{0, 0, 1, 11, 0x02}}, {{0, 0}, {2, 0}, {2, 1}, {0, 0}}},
-    {"D70 goes to row 0 of the next order", {0, 1}, 0, {4, 4}, {{0, 1, 0, 13, 0x70}},
+    {"B02 jumps to order 2",
+     {0, 1, 2},
+     0,
+     {2, 2, 2},
+     {{0, 0, 1, 11, 0x02}},
+     {{0, 0}, {2, 0}, {2, 1}, {0, 0}}},
+    {"D70 goes to row 0 of the next order",
+     {0, 1},
+     0,
+     {4, 4},
+     {{0, 1, 0, 13, 0x70}},
      {{0, 0}, {0, 1}, {1, 0}, {1, 1}}},
-    {"D12 goes to row 12 of the next order", {0, 1}, 0, {4, 16}, {{0, 0, 0, 13, 0x12}},
+    {"D12 goes to row 12 of the next order",
+     {0, 1},
+     0,
+     {4, 16},
+     {{0, 0, 0, 13, 0x12}},
      {{0, 0}, {1, 12}, {1, 13}, {1, 14}, {1, 15}, {0, 0}}},
-    {"a break beyond a short pattern starts it at its top", {0, 1}, 0, {4, 8}, {{0, 0, 0, 13, 0x15}},
+    {"a break beyond a short pattern starts it at its top",
+     {0, 1},
+     0,
+     {4, 8},
+     {{0, 0, 0, 13, 0x15}},
      {{0, 0}, {1, 0}, {1, 1}}},
-    {"Bxx then Dxy keeps the jump's order", {0, 1, 2}, 0, {4, 4, 4}, {{0, 0, 0, 11, 0x02}, {0, 0, 1, 13, 0x03}},
+    {"Bxx then Dxy keeps the jump's order",
+     {0, 1, 2},
+     0,
+     {4, 4, 4},
+     {{0, 0, 0, 11, 0x02}, {0, 0, 1, 13, 0x03}},
      {{0, 0}, {2, 3}, {0, 0}}},
-    {"Dxy then Bxx in a later channel resets the row", {0, 1, 2}, 0, {4, 4, 4},
-     {{0, 0, 0, 13, 0x03}, {0, 0, 1, 11, 0x02}}, {{0, 0}, {2, 0}, {2, 1}}},
-    {"a restart beyond the song length goes to 0", {0, 1}, 7, {2, 2}, {}, {{0, 0}, {0, 1}, {1, 0}, {1, 1}, {0, 0}}},
+    {"Dxy then Bxx in a later channel resets the row",
+     {0, 1, 2},
+     0,
+     {4, 4, 4},
+     {{0, 0, 0, 13, 0x03}, {0, 0, 1, 11, 0x02}},
+     {{0, 0}, {2, 0}, {2, 1}}},
+    {"a restart beyond the song length goes to 0",
+     {0, 1},
+     7,
+     {2, 2},
+     {},
+     {{0, 0}, {0, 1}, {1, 0}, {1, 1}, {0, 0}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Orders, PositionFlow, testing::ValuesIn(flowCases),
-                         [](const testing::TestParamInfo<FlowCase>& info) { return std::to_string(info.index); });
+                         [](const testing::TestParamInfo<FlowCase>& info) {
+                             return std::to_string(info.index);
+                         });
 
 // The loader never hands over a pattern of 0 rows or a song of no orders; a song changed after
 // loading still plays safely.
@@ -417,11 +469,14 @@ TEST_F(Replay, PatternLoopPlaysRowsFourToTenThreeTimes) {
     cellAt(module, 0, 10, 0) = {0, 0, 0, 14, 0x62};
     start(module);
     Rows expected;
-    for (std::int32_t r = 0; r <= 10; ++r) expected.emplace_back(0, r);
+    for (std::int32_t r = 0; r <= 10; ++r)
+        expected.emplace_back(0, r);
     for (int pass = 0; pass < 2; ++pass) {
-        for (std::int32_t r = 4; r <= 10; ++r) expected.emplace_back(0, r);
+        for (std::int32_t r = 4; r <= 10; ++r)
+            expected.emplace_back(0, r);
     }
-    for (std::int32_t r = 11; r < 16; ++r) expected.emplace_back(0, r);
+    for (std::int32_t r = 11; r < 16; ++r)
+        expected.emplace_back(0, r);
     expected.emplace_back(0, 0);
     EXPECT_EQ(rowsPlayed(static_cast<int>(expected.size())), expected);
 }
@@ -473,15 +528,18 @@ TEST_F(Replay, KeyOffMovesASustainedEnvelopeOnAndFades) {
     cellAt(module, 0, 2, 0) = {keyOff, 0, 0, 0, 0};
     start(module);
     const std::vector<ChannelTick> trace = run(18);
-    for (std::size_t i = 4; i < 12; ++i) EXPECT_EQ(trace[i].envelope, 32) << "holding at " << where(trace[i]);
+    for (std::size_t i = 4; i < 12; ++i)
+        EXPECT_EQ(trace[i].envelope, 32) << "holding at " << where(trace[i]);
     EXPECT_EQ(trace[11].fadeout, fadeoutFull);
-    expectTicks(std::vector<ChannelTick>(trace.begin() + 12, trace.end()),
-                [](const ChannelTick& t) { return t.envelope; }, {32, 24, 16, 8, 0, 0}, "envelope after key-off");
-    expectTicks(std::vector<ChannelTick>(trace.begin() + 12, trace.end()),
-                [](const ChannelTick& t) { return t.fadeout; },
-                {65536 - 0x800, 65536 - 2 * 0x800, 65536 - 3 * 0x800, 65536 - 4 * 0x800, 65536 - 5 * 0x800,
-                 65536 - 6 * 0x800},
-                "fade-out after key-off");
+    expectTicks(
+        std::vector<ChannelTick>(trace.begin() + 12, trace.end()),
+        [](const ChannelTick& t) { return t.envelope; }, {32, 24, 16, 8, 0, 0}, "envelope after key-off");
+    expectTicks(
+        std::vector<ChannelTick>(trace.begin() + 12, trace.end()),
+        [](const ChannelTick& t) { return t.fadeout; },
+        {65536 - 0x800, 65536 - 2 * 0x800, 65536 - 3 * 0x800, 65536 - 4 * 0x800, 65536 - 5 * 0x800,
+         65536 - 6 * 0x800},
+        "fade-out after key-off");
 }
 
 TEST_F(Replay, EnvelopePositionLxx) {
@@ -493,8 +551,9 @@ TEST_F(Replay, EnvelopePositionLxx) {
     cellAt(module, 0, 1, 0) = {0, 0, 0, 21, 0x05};
     start(module);
     const std::vector<ChannelTick> trace = run(12);
-    expectTicks(std::vector<ChannelTick>(trace.begin() + 6, trace.end()),
-                [](const ChannelTick& t) { return t.envelope; }, {32, 25, 19, 12, 6, 0}, "envelope after L05");
+    expectTicks(
+        std::vector<ChannelTick>(trace.begin() + 6, trace.end()),
+        [](const ChannelTick& t) { return t.envelope; }, {32, 25, 19, 12, 6, 0}, "envelope after L05");
 }
 
 struct PortaCase {
@@ -519,7 +578,8 @@ TEST_F(Replay, TonePortamentoKeepsTheOldNote) {
         second.samples.push_back(quiet);
         module.instruments.push_back(second);
         cellAt(module, 0, 0, 0) = {noteC4, 1, 0x20, 0, 0};
-        cellAt(module, 0, 1, 0) = {noteC4 + 1, c.instrument, 0, c.effect, static_cast<std::uint8_t>(c.effect == 3 ? 0x10 : 0x00)};
+        cellAt(module, 0, 1, 0) = {noteC4 + 1, c.instrument, 0, c.effect,
+                                   static_cast<std::uint8_t>(c.effect == 3 ? 0x10 : 0x00)};
         start(module);
         const std::vector<ChannelTick> trace = run(12);
         const Sample* first = song->instruments[0].samples[0];
@@ -661,7 +721,8 @@ TEST_F(Replay, LongSlidesStayBounded) {
     cellAt(module, 1, 0, 0) = {0, 0, 0xDF, 2, 0xFF};
     cellAt(module, 1, 0, 1) = {0, 0, 0xEF, 1, 0xFF};
     start(module);
-    for (int i = 0; i < 20000; ++i) replayTick(*song);
+    for (int i = 0; i < 20000; ++i)
+        replayTick(*song);
     EXPECT_EQ(song->channels[0].period, periodLimit);
     EXPECT_EQ(song->channels[0].panning, -(1 << 16));
     EXPECT_EQ(song->channels[1].panning, 1 << 16);

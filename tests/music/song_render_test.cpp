@@ -20,14 +20,16 @@ namespace {
 
 std::uint32_t readLittleEndian(const std::vector<std::uint8_t>& bytes, std::size_t at, int size) {
     std::uint32_t value = 0;
-    for (int i = 0; i < size; ++i) value |= std::uint32_t{bytes[at + static_cast<std::size_t>(i)]} << (8 * i);
+    for (int i = 0; i < size; ++i)
+        value |= std::uint32_t{bytes[at + static_cast<std::size_t>(i)]} << (8 * i);
     return value;
 }
 
 // A module whose first row plays a looped square wave on channel 0.
 std::vector<std::uint8_t> toneModule() {
     std::vector<std::int8_t> pcm(64);
-    for (std::size_t i = 0; i < pcm.size(); ++i) pcm[i] = i < 32 ? 100 : -100;
+    for (std::size_t i = 0; i < pcm.size(); ++i)
+        pcm[i] = i < 32 ? 100 : -100;
     xm::Sample sample = xm::sample8(pcm);
     sample.type = 1;
     sample.loopLengthBytes = 64;
@@ -47,11 +49,13 @@ TEST(SongRender, PlaysTheModuleAfterTheDeviceLatency) {
     ASSERT_EQ(pcm.size(), 32000u * 2);
     // The first ring length (400 ms at 32000 Hz) is the device's silent start.
     const std::size_t latencyFrames = static_cast<std::size_t>(ringFramesFor(32000));
-    for (std::size_t i = 0; i < 2 * latencyFrames - 2 * static_cast<std::size_t>(blockFramesFor(32000)); ++i) {
+    for (std::size_t i = 0; i < 2 * latencyFrames - 2 * static_cast<std::size_t>(blockFramesFor(32000));
+         ++i) {
         ASSERT_EQ(pcm[i], 0) << "sample " << i;
     }
     std::int32_t peak = 0;
-    for (std::size_t i = 2 * latencyFrames; i < pcm.size(); ++i) peak = std::max<std::int32_t>(peak, std::abs(pcm[i]));
+    for (std::size_t i = 2 * latencyFrames; i < pcm.size(); ++i)
+        peak = std::max<std::int32_t>(peak, std::abs(pcm[i]));
     EXPECT_GT(peak, 3000);
 }
 
@@ -80,11 +84,12 @@ TEST(SongRender, RefusesWhatIsNotAModule) {
     EXPECT_FALSE(renderSongBytes(bytes, options, pcm, error));
     EXPECT_FALSE(error.empty());
     EXPECT_TRUE(pcm.empty());
-    for (const auto& [rate, seconds] : {std::pair{0, 1.0}, std::pair{200000, 1.0}, std::pair{32000, -1.0},
-                                        std::pair{32000, 1e9}}) {
+    for (const auto& [rate, seconds] :
+         {std::pair{0, 1.0}, std::pair{200000, 1.0}, std::pair{32000, -1.0}, std::pair{32000, 1e9}}) {
         options.rate = rate;
         options.seconds = seconds;
-        EXPECT_FALSE(renderSongBytes(toneModule(), options, pcm, error)) << rate << " Hz, " << seconds << " s";
+        EXPECT_FALSE(renderSongBytes(toneModule(), options, pcm, error))
+            << rate << " Hz, " << seconds << " s";
         EXPECT_TRUE(pcm.empty());
     }
     EXPECT_FALSE(renderSongFile("/nonexistent/file.xm", RenderOptions{}, pcm, error));
@@ -96,7 +101,8 @@ TEST(SongRender, WavHeaderAndData) {
     std::string error;
     ASSERT_TRUE(writeWav(path.c_str(), pcm, 32000, error)) << error;
     std::ifstream in(path, std::ios::binary);
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                          std::istreambuf_iterator<char>());
     std::filesystem::remove(path);
     ASSERT_EQ(bytes.size(), 44u + 12u);
     EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "RIFF");

@@ -19,11 +19,11 @@ constexpr std::int32_t framesPerRow = 6 * 640; // speed 6 at 125 BPM
 constexpr std::int32_t latencyFrames = 12800;  // the ring the device plays before the first block
 constexpr std::uint8_t notes[] = {49, 53, 56, 61};
 
-xm::Module sineModule()
-{
+xm::Module sineModule() {
     std::vector<std::int16_t> sine(4 * cycleElements);
     for (std::size_t i = 0; i < sine.size(); ++i) {
-        sine[i] = static_cast<std::int16_t>(std::lround(20000.0 * std::sin(2.0 * M_PI * static_cast<double>(i) / cycleElements)));
+        sine[i] = static_cast<std::int16_t>(
+            std::lround(20000.0 * std::sin(2.0 * M_PI * static_cast<double>(i) / cycleElements)));
     }
     xm::Sample sample = xm::sample16(sine);
     sample.type = 0x11;
@@ -40,8 +40,7 @@ xm::Module sineModule()
 }
 
 // Upward zero crossings per second of the left channel over [from, from + frames).
-double pitchOf(const std::vector<std::int16_t>& pcm, std::int64_t from, std::int64_t frames)
-{
+double pitchOf(const std::vector<std::int16_t>& pcm, std::int64_t from, std::int64_t frames) {
     std::int64_t first = -1;
     std::int64_t last = -1;
     std::int64_t crossings = 0;
@@ -58,8 +57,7 @@ double pitchOf(const std::vector<std::int16_t>& pcm, std::int64_t from, std::int
     return last > first ? static_cast<double>(crossings) * rate / static_cast<double>(last - first) : 0.0;
 }
 
-TEST(SongSound, SineNotesSoundAtTheirPitches)
-{
+TEST(SongSound, SineNotesSoundAtTheirPitches) {
     const std::vector<std::uint8_t> bytes = xm::build(sineModule());
     RenderOptions options;
     options.rate = rate;
@@ -76,7 +74,8 @@ TEST(SongSound, SineNotesSoundAtTheirPitches)
     for (std::size_t n = 0; n < std::size(notes); ++n) {
         const double expected = 8363.0 * std::pow(2.0, (notes[n] - 49) / 12.0) / cycleElements;
         // The middle of the note, away from the ramps at its edges.
-        const std::int64_t start = latencyFrames + static_cast<std::int64_t>(n) * rowsPerNote * framesPerRow + framesPerRow;
+        const std::int64_t start =
+            latencyFrames + static_cast<std::int64_t>(n) * rowsPerNote * framesPerRow + framesPerRow;
         const double measured = pitchOf(pcm, start, (rowsPerNote - 2) * framesPerRow);
         EXPECT_NEAR(measured, expected, expected * 0.005) << "note " << int{notes[n]};
     }

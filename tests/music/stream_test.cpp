@@ -19,8 +19,7 @@
 
 namespace {
 
-std::array<std::uint8_t, 100> hundredBytes()
-{
+std::array<std::uint8_t, 100> hundredBytes() {
     std::array<std::uint8_t, 100> bytes{};
     std::iota(bytes.begin(), bytes.end(), std::uint8_t{1});
     return bytes;
@@ -32,22 +31,19 @@ const std::array<platform::EmbeddedResource, 1> trackTable{
     platform::EmbeddedResource{platform::ResourceKind::Raw, 0, "TRACK", "XM", trackBytes.data(), &trackSize}};
 
 class ResourceStreamTest : public testing::Test {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         platform::setResourceTable(trackTable);
         handle = resourceOpen("ignored.xm");
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         resourceClose(handle);
         platform::setResourceTable({});
     }
     void* handle = nullptr;
 };
 
-TEST_F(ResourceStreamTest, OpensTheTrackResourceWhateverTheName)
-{
+TEST_F(ResourceStreamTest, OpensTheTrackResourceWhateverTheName) {
     auto& stream = *static_cast<ResourceStream*>(handle);
     EXPECT_EQ(stream.size, 100);
     EXPECT_EQ(stream.position, 0);
@@ -56,8 +52,7 @@ TEST_F(ResourceStreamTest, OpensTheTrackResourceWhateverTheName)
     resourceClose(other);
 }
 
-TEST_F(ResourceStreamTest, ReadPastTheEndCopiesOnlyWhatRemains)
-{
+TEST_F(ResourceStreamTest, ReadPastTheEndCopiesOnlyWhatRemains) {
     resourceSeek(handle, 80, seekFromStart);
     std::array<std::uint8_t, 30> destination;
     destination.fill(0xEE);
@@ -78,8 +73,7 @@ struct SeekCase {
     std::int32_t expected;
 };
 
-TEST_F(ResourceStreamTest, SeeksStayWithinTheResource)
-{
+TEST_F(ResourceStreamTest, SeeksStayWithinTheResource) {
     const SeekCase cases[] = {
         {40, 10, seekFromEnd, 100},    // the end, the offset not applied
         {40, 150, seekFromStart, 100}, // beyond the end stops there
@@ -97,18 +91,16 @@ TEST_F(ResourceStreamTest, SeeksStayWithinTheResource)
     }
 }
 
-TEST_F(ResourceStreamTest, NegativeReadCountReadsNothing)
-{
+TEST_F(ResourceStreamTest, NegativeReadCountReadsNothing) {
     std::uint8_t byte = 0xEE;
     resourceRead(&byte, -5, handle);
     EXPECT_EQ(byte, 0xEE);
     EXPECT_EQ(resourceTell(handle), 0);
 }
 
-TEST(ResourceStream, MissingResourceGivesAnEmptyStream)
-{
-    const std::array<platform::EmbeddedResource, 1> other{
-        platform::EmbeddedResource{platform::ResourceKind::Raw, 0, "OTHER", "XM", trackBytes.data(), &trackSize}};
+TEST(ResourceStream, MissingResourceGivesAnEmptyStream) {
+    const std::array<platform::EmbeddedResource, 1> other{platform::EmbeddedResource{
+        platform::ResourceKind::Raw, 0, "OTHER", "XM", trackBytes.data(), &trackSize}};
     platform::setResourceTable(other);
     void* handle = resourceOpen("x");
     ASSERT_NE(handle, nullptr);
@@ -120,13 +112,11 @@ TEST(ResourceStream, MissingResourceGivesAnEmptyStream)
     platform::setResourceTable({});
 }
 
-void* refuseOpen(const char*)
-{
+void* refuseOpen(const char*) {
     return nullptr;
 }
 
-TEST(StreamCallbacks, OneMissingRoutineEmptiesAllFive)
-{
+TEST(StreamCallbacks, OneMissingRoutineEmptiesAllFive) {
     useResourceStreams();
     ASSERT_TRUE(streamCallbacksInstalled());
     setStreamCallbacks(resourceOpen, resourceClose, nullptr, resourceSeek, resourceTell);
@@ -142,14 +132,12 @@ TEST(StreamCallbacks, OneMissingRoutineEmptiesAllFive)
     closeAudioOutput();
 }
 
-TEST(StreamCallbacks, StreamOpenGivesNoneWhenOpenFails)
-{
+TEST(StreamCallbacks, StreamOpenGivesNoneWhenOpenFails) {
     setStreamCallbacks(refuseOpen, resourceClose, resourceRead, resourceSeek, resourceTell);
     EXPECT_EQ(streamOpen("x"), nullptr);
 }
 
-TEST(StreamCallbacks, StreamOperationsWithoutAStreamDoNothing)
-{
+TEST(StreamCallbacks, StreamOperationsWithoutAStreamDoNothing) {
     std::uint8_t byte = 0xEE;
     streamRead(&byte, 1, nullptr);
     streamSeek(nullptr, 5, seekFromStart);
@@ -158,8 +146,7 @@ TEST(StreamCallbacks, StreamOperationsWithoutAStreamDoNothing)
     EXPECT_EQ(byte, 0xEE);
 }
 
-TEST(StreamCallbacks, StreamKeepsTheRoutinesItWasOpenedWith)
-{
+TEST(StreamCallbacks, StreamKeepsTheRoutinesItWasOpenedWith) {
     const std::vector<std::uint8_t> bytes{1, 2, 3, 4};
     setMemoryStreamBytes(bytes);
     useMemoryStreams();
@@ -176,12 +163,13 @@ TEST(StreamCallbacks, StreamKeepsTheRoutinesItWasOpenedWith)
     setMemoryStreamBytes({});
 }
 
-TEST(FileStream, ReadsSeeksAndTellsLikeTheResourceStream)
-{
-    const std::filesystem::path path = std::filesystem::temp_directory_path() / ("music_file_stream_test_" + std::to_string(::getpid()) + ".bin");
+TEST(FileStream, ReadsSeeksAndTellsLikeTheResourceStream) {
+    const std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                       ("music_file_stream_test_" + std::to_string(::getpid()) + ".bin");
     {
         std::ofstream file(path, std::ios::binary);
-        file.write(reinterpret_cast<const char*>(trackBytes.data()), static_cast<std::streamsize>(trackBytes.size()));
+        file.write(reinterpret_cast<const char*>(trackBytes.data()),
+                   static_cast<std::streamsize>(trackBytes.size()));
     }
     void* handle = fileOpen(path.c_str());
     ASSERT_NE(handle, nullptr);
@@ -203,8 +191,7 @@ TEST(FileStream, ReadsSeeksAndTellsLikeTheResourceStream)
     std::filesystem::remove(path);
 }
 
-TEST(FileStream, MissingFileCannotBeOpened)
-{
+TEST(FileStream, MissingFileCannotBeOpened) {
     EXPECT_EQ(fileOpen("/nonexistent/music_stream_test.xm"), nullptr);
     EXPECT_EQ(fileOpen(nullptr), nullptr);
 }

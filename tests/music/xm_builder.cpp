@@ -10,32 +10,27 @@ namespace xm {
 
 namespace {
 
-void put8(std::vector<std::uint8_t>& out, std::uint32_t value)
-{
+void put8(std::vector<std::uint8_t>& out, std::uint32_t value) {
     out.push_back(static_cast<std::uint8_t>(value));
 }
 
-void put16(std::vector<std::uint8_t>& out, std::uint32_t value)
-{
+void put16(std::vector<std::uint8_t>& out, std::uint32_t value) {
     put8(out, value);
     put8(out, value >> 8);
 }
 
-void put32(std::vector<std::uint8_t>& out, std::uint32_t value)
-{
+void put32(std::vector<std::uint8_t>& out, std::uint32_t value) {
     put16(out, value);
     put16(out, value >> 16);
 }
 
-void putText(std::vector<std::uint8_t>& out, const std::string& text, std::size_t size)
-{
+void putText(std::vector<std::uint8_t>& out, const std::string& text, std::size_t size) {
     for (std::size_t i = 0; i < size; ++i) {
         put8(out, i < text.size() ? static_cast<std::uint8_t>(text[i]) : 0);
     }
 }
 
-void putEnvelopePoints(std::vector<std::uint8_t>& out, const Envelope& envelope)
-{
+void putEnvelopePoints(std::vector<std::uint8_t>& out, const Envelope& envelope) {
     for (std::size_t i = 0; i < 12; ++i) {
         const EnvelopePoint point = i < envelope.points.size() ? envelope.points[i] : EnvelopePoint{};
         put16(out, point.x);
@@ -43,15 +38,13 @@ void putEnvelopePoints(std::vector<std::uint8_t>& out, const Envelope& envelope)
     }
 }
 
-std::uint8_t pointCount(const Envelope& envelope)
-{
+std::uint8_t pointCount(const Envelope& envelope) {
     return envelope.pointCount.value_or(static_cast<std::uint8_t>(envelope.points.size()));
 }
 
 } // namespace
 
-Sample sample8(const std::vector<std::int8_t>& pcm)
-{
+Sample sample8(const std::vector<std::int8_t>& pcm) {
     Sample sample;
     std::uint8_t previous = 0;
     for (std::int8_t value : pcm) {
@@ -62,8 +55,7 @@ Sample sample8(const std::vector<std::int8_t>& pcm)
     return sample;
 }
 
-Sample sample16(const std::vector<std::int16_t>& pcm)
-{
+Sample sample16(const std::vector<std::int16_t>& pcm) {
     Sample sample;
     sample.type = 0x10;
     std::uint16_t previous = 0;
@@ -75,8 +67,7 @@ Sample sample16(const std::vector<std::int16_t>& pcm)
     return sample;
 }
 
-void packCell(std::vector<std::uint8_t>& out, const Cell& cell)
-{
+void packCell(std::vector<std::uint8_t>& out, const Cell& cell) {
     const std::uint8_t fields[5] = {cell.note, cell.instrument, cell.volume, cell.effect, cell.parameter};
     std::uint8_t flags = 0x80;
     for (int i = 0; i < 5; ++i) {
@@ -92,8 +83,7 @@ void packCell(std::vector<std::uint8_t>& out, const Cell& cell)
     }
 }
 
-std::vector<std::uint8_t> build(const Module& module)
-{
+std::vector<std::uint8_t> build(const Module& module) {
     std::vector<std::uint8_t> out;
     putText(out, module.signature, 17);
     putText(out, "test module", 20);
@@ -134,7 +124,8 @@ std::vector<std::uint8_t> build(const Module& module)
 
     for (const Instrument& instrument : module.instruments) {
         const std::size_t start = out.size();
-        const std::uint16_t sampleCount = instrument.sampleCount.value_or(static_cast<std::uint16_t>(instrument.samples.size()));
+        const std::uint16_t sampleCount =
+            instrument.sampleCount.value_or(static_cast<std::uint16_t>(instrument.samples.size()));
         const std::uint32_t headerSize = instrument.headerSize.value_or(sampleCount ? 263 : 29);
         put32(out, headerSize);
         putText(out, "instrument", 22);
@@ -184,23 +175,21 @@ std::vector<std::uint8_t> build(const Module& module)
     return out;
 }
 
-Cell note(std::uint8_t note)
-{
+Cell note(std::uint8_t note) {
     Cell cell;
     cell.note = note;
     return cell;
 }
 
-Pattern pattern(std::uint16_t rows, std::vector<Cell> cells)
-{
+Pattern pattern(std::uint16_t rows, std::vector<Cell> cells) {
     Pattern result;
     result.rows = rows;
     result.cells = std::move(cells);
     return result;
 }
 
-Pattern rawPattern(std::uint16_t rows, std::vector<std::uint8_t> data, std::optional<std::uint16_t> packedSize)
-{
+Pattern rawPattern(std::uint16_t rows, std::vector<std::uint8_t> data,
+                   std::optional<std::uint16_t> packedSize) {
     Pattern result;
     result.rows = rows;
     result.rawData = std::move(data);
@@ -208,22 +197,19 @@ Pattern rawPattern(std::uint16_t rows, std::vector<std::uint8_t> data, std::opti
     return result;
 }
 
-Instrument instrument(std::vector<Sample> samples)
-{
+Instrument instrument(std::vector<Sample> samples) {
     Instrument result;
     result.samples = std::move(samples);
     return result;
 }
 
-Instrument instrumentClaiming(std::uint16_t sampleCount)
-{
+Instrument instrumentClaiming(std::uint16_t sampleCount) {
     Instrument result;
     result.sampleCount = sampleCount;
     return result;
 }
 
-Module withSample(const Sample& sample)
-{
+Module withSample(const Sample& sample) {
     Module module;
     Instrument instrument;
     instrument.samples.push_back(sample);
@@ -231,13 +217,11 @@ Module withSample(const Sample& sample)
     return module;
 }
 
-void SongDeleter::operator()(Song* song) const
-{
+void SongDeleter::operator()(Song* song) const {
     freeSong(song);
 }
 
-SongPtr load(const std::vector<std::uint8_t>& bytes, std::string* error, SampleDataHook hook)
-{
+SongPtr load(const std::vector<std::uint8_t>& bytes, std::string* error, SampleDataHook hook) {
     setMemoryStreamBytes(bytes);
     useMemoryStreams();
     SongPtr song(loadSong("memory", hook, error));

@@ -32,7 +32,7 @@ struct Pattern {
 };
 
 struct Envelope {
-    std::vector<EnvelopePoint> points; // up to 12 written
+    std::vector<EnvelopePoint> points;      // up to 12 written
     std::optional<std::uint8_t> pointCount; // stated count; by default points.size()
     std::uint8_t sustain = 0;
     std::uint8_t loopStart = 0;
@@ -41,7 +41,7 @@ struct Envelope {
 };
 
 struct Sample {
-    std::vector<std::uint8_t> data;         // the bytes written to the file (delta-coded)
+    std::vector<std::uint8_t> data;           // the bytes written to the file (delta-coded)
     std::optional<std::uint32_t> lengthBytes; // stated length; by default data.size()
     std::uint32_t loopStartBytes = 0;
     std::uint32_t loopLengthBytes = 0;
@@ -94,7 +94,8 @@ void packCell(std::vector<std::uint8_t>& out, const Cell& cell);
 // Shorthands for the records above.
 Cell note(std::uint8_t note);
 Pattern pattern(std::uint16_t rows, std::vector<Cell> cells = {});
-Pattern rawPattern(std::uint16_t rows, std::vector<std::uint8_t> data, std::optional<std::uint16_t> packedSize = {});
+Pattern rawPattern(std::uint16_t rows, std::vector<std::uint8_t> data,
+                   std::optional<std::uint16_t> packedSize = {});
 Instrument instrument(std::vector<Sample> samples);
 // An instrument that states `sampleCount` samples and has none.
 Instrument instrumentClaiming(std::uint16_t sampleCount);
@@ -108,6 +109,7 @@ struct SongDeleter {
 using SongPtr = std::unique_ptr<Song, SongDeleter>;
 
 // Loads the bytes through the memory stream; none on failure, with the reason in `error`.
-SongPtr load(const std::vector<std::uint8_t>& bytes, std::string* error = nullptr, SampleDataHook hook = nullptr);
+SongPtr load(const std::vector<std::uint8_t>& bytes, std::string* error = nullptr,
+             SampleDataHook hook = nullptr);
 
 } // namespace xm

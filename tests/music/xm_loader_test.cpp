@@ -15,8 +15,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-xm::Module oneChannel(const Bytes& rawData, std::uint16_t rows)
-{
+xm::Module oneChannel(const Bytes& rawData, std::uint16_t rows) {
     xm::Module module;
     module.channels = 1;
     module.patterns[0].rows = rows;
@@ -24,24 +23,21 @@ xm::Module oneChannel(const Bytes& rawData, std::uint16_t rows)
     return module;
 }
 
-xm::SongPtr loadOk(const xm::Module& module)
-{
+xm::SongPtr loadOk(const xm::Module& module) {
     std::string error;
     xm::SongPtr song = xm::load(xm::build(module), &error);
     EXPECT_TRUE(song) << error;
     return song;
 }
 
-std::string refusal(const xm::Module& module)
-{
+std::string refusal(const xm::Module& module) {
     std::string error;
     xm::SongPtr song = xm::load(xm::build(module), &error);
     EXPECT_FALSE(song);
     return error;
 }
 
-TEST(XmLoader, ReadsTheHeader)
-{
+TEST(XmLoader, ReadsTheHeader) {
     xm::Module module;
     module.channels = 6;
     module.orders = {0, 1, 0, 1};
@@ -72,8 +68,7 @@ TEST(XmLoader, ReadsTheHeader)
     EXPECT_FALSE(song->channels);
 }
 
-TEST(XmLoader, RefusesAnyDifferenceInTheSignature)
-{
+TEST(XmLoader, RefusesAnyDifferenceInTheSignature) {
     const std::string signature = "Extended Module: ";
     for (std::size_t i = 0; i < signature.size(); ++i) {
         xm::Module module;
@@ -91,14 +86,18 @@ struct CellCase {
     std::vector<PatternCell> expected; // the first cells of the pattern
 };
 
-TEST(XmLoader, DecodesPackedAndUnpackedCells)
-{
+TEST(XmLoader, DecodesPackedAndUnpackedCells) {
     const CellCase cases[] = {
         {"0x80 alone is an empty cell of one byte", {0x80, 0x81, 5}, 2, {{}, {5, 0, 0, 0, 0}}},
         {"0x9F reads all five fields", {0x9F, 1, 2, 3, 4, 5, 0x81, 6}, 2, {{1, 2, 3, 4, 5}, {6, 0, 0, 0, 0}}},
-        {"an unpacked cell starting with 0 takes five bytes", {0, 2, 3, 4, 5, 0x81, 7}, 2, {{0, 2, 3, 4, 5}, {7, 0, 0, 0, 0}}},
+        {"an unpacked cell starting with 0 takes five bytes",
+         {0, 2, 3, 4, 5, 0x81, 7},
+         2,
+         {{0, 2, 3, 4, 5}, {7, 0, 0, 0, 0}}},
         {"unpacked cell", {49, 1, 0x40, 0x0F, 0x06}, 1, {{49, 1, 0x40, 0x0F, 0x06}}},
-        {"single fields", {0x82, 9, 0x84, 0x30, 0x88, 0x0A, 0x90, 0x77}, 4,
+        {"single fields",
+         {0x82, 9, 0x84, 0x30, 0x88, 0x0A, 0x90, 0x77},
+         4,
          {{0, 9, 0, 0, 0}, {0, 0, 0x30, 0, 0}, {0, 0, 0, 0x0A, 0}, {0, 0, 0, 0, 0x77}}},
         {"note 97 is key-off", {0x81, 97}, 1, {{255, 0, 0, 0, 0}}},
         {"notes 1 and 96 stay", {0x81, 1, 0x81, 96}, 2, {{1, 0, 0, 0, 0}, {96, 0, 0, 0, 0}}},
@@ -124,8 +123,7 @@ TEST(XmLoader, DecodesPackedAndUnpackedCells)
     }
 }
 
-TEST(XmLoader, CellsLieRowByRowWithAllChannelsOfARow)
-{
+TEST(XmLoader, CellsLieRowByRowWithAllChannelsOfARow) {
     xm::Module module;
     module.channels = 3;
     module.patterns[0].rows = 2;
@@ -137,8 +135,7 @@ TEST(XmLoader, CellsLieRowByRowWithAllChannelsOfARow)
     }
 }
 
-TEST(XmLoader, PackedSizeZeroConsumesOnlyTheHeader)
-{
+TEST(XmLoader, PackedSizeZeroConsumesOnlyTheHeader) {
     xm::Module module;
     module.channels = 1;
     module.orders = {0, 1};
@@ -152,21 +149,18 @@ TEST(XmLoader, PackedSizeZeroConsumesOnlyTheHeader)
     EXPECT_EQ(song->patterns[1].cells[0].note, 13);
 }
 
-TEST(XmLoader, PackedSizeIsNotUsedToReposition)
-{
+TEST(XmLoader, PackedSizeIsNotUsedToReposition) {
     xm::Module module;
     module.channels = 1;
     module.orders = {0, 1};
     // The first pattern claims 100 bytes but its one cell needs two: the next header follows them.
-    module.patterns = {xm::rawPattern(1, Bytes{0x81, 3}, 100),
-                       xm::rawPattern(1, Bytes{0x81, 4})};
+    module.patterns = {xm::rawPattern(1, Bytes{0x81, 3}, 100), xm::rawPattern(1, Bytes{0x81, 4})};
     xm::SongPtr song = loadOk(module);
     ASSERT_TRUE(song);
     EXPECT_EQ(song->patterns[1].cells[0].note, 4);
 }
 
-TEST(XmLoader, OrderTableNamingMissingPatternsAddsEmptyOnes)
-{
+TEST(XmLoader, OrderTableNamingMissingPatternsAddsEmptyOnes) {
     xm::Module module;
     module.channels = 2;
     module.patterns.assign(30, xm::pattern(8));
@@ -184,8 +178,7 @@ TEST(XmLoader, OrderTableNamingMissingPatternsAddsEmptyOnes)
     EXPECT_EQ(song->patterns[29].rows, 8);
 }
 
-TEST(XmLoader, FilePatternCountWinsWhenLarger)
-{
+TEST(XmLoader, FilePatternCountWinsWhenLarger) {
     xm::Module module;
     module.patterns.assign(5, xm::pattern(2));
     module.orders = {1};
@@ -195,8 +188,7 @@ TEST(XmLoader, FilePatternCountWinsWhenLarger)
     EXPECT_EQ(song->patternCount, 5);
 }
 
-TEST(XmLoader, ReadsInstrumentFields)
-{
+TEST(XmLoader, ReadsInstrumentFields) {
     xm::Instrument instrument;
     instrument.samples = {xm::sample8({1, 2, 3}), xm::sample8({4, 5})};
     instrument.sampleMap[0] = 1;
@@ -235,8 +227,7 @@ TEST(XmLoader, ReadsInstrumentFields)
     EXPECT_EQ(loaded.samples[1]->data[1], 5 * 256);
 }
 
-TEST(XmLoader, EmptySlotsPointAtTheSharedEmptySample)
-{
+TEST(XmLoader, EmptySlotsPointAtTheSharedEmptySample) {
     xm::Module module;
     module.instruments = {xm::instrument({xm::sample8({1})}), xm::Instrument{}};
     xm::SongPtr song = loadOk(module);
@@ -251,8 +242,7 @@ TEST(XmLoader, EmptySlotsPointAtTheSharedEmptySample)
     }
 }
 
-TEST(XmLoader, EnvelopesOfFewerThanTwoPointsAreOff)
-{
+TEST(XmLoader, EnvelopesOfFewerThanTwoPointsAreOff) {
     xm::Instrument instrument;
     instrument.samples = {xm::sample8({1})};
     instrument.volumeEnvelope = {{{0, 64}}, std::nullopt, 0, 0, 0, 1};
@@ -265,9 +255,9 @@ TEST(XmLoader, EnvelopesOfFewerThanTwoPointsAreOff)
     EXPECT_EQ(song->instruments[0].panningType, 0);
 }
 
-TEST(XmLoader, FadeoutIsDoubledAndWraps)
-{
-    const std::pair<std::uint16_t, std::uint16_t> cases[] = {{0x8000, 0}, {0x1234, 0x2468}, {0xFFFF, 0xFFFE}, {0, 0}};
+TEST(XmLoader, FadeoutIsDoubledAndWraps) {
+    const std::pair<std::uint16_t, std::uint16_t> cases[] = {
+        {0x8000, 0}, {0x1234, 0x2468}, {0xFFFF, 0xFFFE}, {0, 0}};
     for (const auto& [file, loaded] : cases) {
         xm::Instrument instrument = xm::instrument({xm::sample8({1})});
         instrument.fadeout = file;
@@ -291,8 +281,7 @@ struct SampleHeaderCase {
     std::uint8_t loopMode;
 };
 
-TEST(XmLoader, WorksOutLengthsAndLoops)
-{
+TEST(XmLoader, WorksOutLengthsAndLoops) {
     const SampleHeaderCase cases[] = {
         {"8-bit without loop", 500, 100, 50, 0, 500, 0, 500, LoopNone},
         {"8-bit forward", 500, 100, 50, 1, 500, 100, 50, LoopForward},
@@ -324,8 +313,7 @@ TEST(XmLoader, WorksOutLengthsAndLoops)
     }
 }
 
-TEST(XmLoader, OddSixteenBitSampleReadsWholeElementsOnly)
-{
+TEST(XmLoader, OddSixteenBitSampleReadsWholeElementsOnly) {
     // 1001 bytes: 500 elements are read, and the odd byte is where the next sample's data begins.
     xm::Sample first;
     first.type = 0x10;
@@ -344,8 +332,7 @@ TEST(XmLoader, OddSixteenBitSampleReadsWholeElementsOnly)
     EXPECT_EQ(song->instruments[0].samples[1]->data[0], 0x05 * 256);
 }
 
-TEST(XmLoader, DecodesDeltas)
-{
+TEST(XmLoader, DecodesDeltas) {
     xm::Sample eight;
     eight.data = {1, 1, 1, 0xFF};
     xm::SongPtr song = loadOk(xm::withSample(eight));
@@ -367,8 +354,7 @@ TEST(XmLoader, DecodesDeltas)
     EXPECT_EQ(loaded16.data[2], 32767);
 }
 
-TEST(XmLoader, SampleHeaderFieldsAreKept)
-{
+TEST(XmLoader, SampleHeaderFieldsAreKept) {
     xm::Sample sample = xm::sample8({1, 2});
     sample.volume = 40;
     sample.finetune = -16;
@@ -392,8 +378,7 @@ struct GuardCase {
     std::uint32_t copied;
 };
 
-TEST(XmLoader, LoopGuardHoldsTheElementPlaybackContinuesWith)
-{
+TEST(XmLoader, LoopGuardHoldsTheElementPlaybackContinuesWith) {
     const GuardCase cases[] = {
         {"forward 100..199", 1, 100, 100, 200, 100},
         {"ping-pong 100..199", 2, 100, 100, 200, 199},
@@ -432,8 +417,7 @@ struct HookCall {
 std::vector<HookCall> hookCalls;
 
 void recordingHook(std::uint8_t* buffer, std::int32_t byteCount, std::uint8_t bits, std::int32_t instrument,
-                   std::int32_t sample)
-{
+                   std::int32_t sample) {
     hookCalls.push_back({byteCount, bits, instrument, sample});
     // Final PCM: 1, 1, 1 stays 1, 1, 1 (no delta decoding after a hook).
     for (std::int32_t i = 0; i < byteCount; ++i) {
@@ -441,11 +425,11 @@ void recordingHook(std::uint8_t* buffer, std::int32_t byteCount, std::uint8_t bi
     }
 }
 
-TEST(XmLoader, SampleDataHookSuppliesFinalData)
-{
+TEST(XmLoader, SampleDataHookSuppliesFinalData) {
     hookCalls.clear();
     xm::Module module;
-    module.instruments = {xm::Instrument{}, xm::instrument({xm::sample8({5, 5, 5}), xm::sample16({9, 9}), xm::Sample{}})};
+    module.instruments = {xm::Instrument{},
+                          xm::instrument({xm::sample8({5, 5, 5}), xm::sample16({9, 9}), xm::Sample{}})};
     module.channels = 1;
     module.orders = {0, 1};
     module.patterns.push_back(xm::rawPattern(1, Bytes{0x81, 2}));
@@ -474,15 +458,13 @@ struct MalformedCase {
     const char* reasonPart;
 };
 
-xm::Module with(std::function<void(xm::Module&)> change)
-{
+xm::Module with(std::function<void(xm::Module&)> change) {
     xm::Module module;
     change(module);
     return module;
 }
 
-TEST(XmLoader, RefusesHeadersBeyondItsLimits)
-{
+TEST(XmLoader, RefusesHeadersBeyondItsLimits) {
     const MalformedCase cases[] = {
         {"no channels", with([](xm::Module& m) { m.channels = 0; }), "channel count 0"},
         {"257 channels", with([](xm::Module& m) { m.channels = 257; }), "channel count 257"},
@@ -495,7 +477,11 @@ TEST(XmLoader, RefusesHeadersBeyondItsLimits)
         {"pattern of 257 rows", with([](xm::Module& m) { m.patterns[0].rows = 257; }), "257 rows"},
         {"17 samples", with([](xm::Module& m) { m.instruments = {xm::instrumentClaiming(17)}; }),
          "17 samples"},
-        {"header cut off", with([](xm::Module& m) { m.headerSize = 0; m.patterns.clear(); }), "channel count 0"},
+        {"header cut off", with([](xm::Module& m) {
+             m.headerSize = 0;
+             m.patterns.clear();
+         }),
+         "channel count 0"},
     };
     for (const MalformedCase& c : cases) {
         const std::string error = refusal(c.module);
@@ -503,16 +489,14 @@ TEST(XmLoader, RefusesHeadersBeyondItsLimits)
     }
 }
 
-TEST(XmLoader, SeventeenSamplesAfterGoodInstrumentsFreesEverything)
-{
+TEST(XmLoader, SeventeenSamplesAfterGoodInstrumentsFreesEverything) {
     xm::Module module;
     module.instruments = {xm::instrument({xm::sample8({1, 2, 3})}), xm::instrumentClaiming(17)};
     const std::string error = refusal(module);
     EXPECT_NE(error.find("instrument 2"), std::string::npos) << error;
 }
 
-TEST(XmLoader, BoundsWhatTheReplayWouldIndex)
-{
+TEST(XmLoader, BoundsWhatTheReplayWouldIndex) {
     xm::Module module;
     module.orders = {0, 0};
     module.restartPosition = 2; // at the song length
@@ -522,7 +506,8 @@ TEST(XmLoader, BoundsWhatTheReplayWouldIndex)
     instrument.samples = {xm::sample8({1})};
     instrument.volumeEnvelope = {{}, 13, 12, 0, 1, 7};
     for (std::uint16_t i = 0; i < 12; ++i) {
-        instrument.volumeEnvelope.points.push_back({static_cast<std::uint16_t>(4 * i), i == 1 ? std::uint16_t{200} : i});
+        instrument.volumeEnvelope.points.push_back(
+            {static_cast<std::uint16_t>(4 * i), i == 1 ? std::uint16_t{200} : i});
     }
     instrument.panningEnvelope = {{{0, 32}, {4, 0}}, std::nullopt, 1, 0, 5, 7};
     module.instruments = {instrument};
@@ -540,8 +525,7 @@ TEST(XmLoader, BoundsWhatTheReplayWouldIndex)
     EXPECT_EQ(loaded.panningType, 3);
 }
 
-TEST(XmLoader, EnvelopeGoingBackInTimeIsOff)
-{
+TEST(XmLoader, EnvelopeGoingBackInTimeIsOff) {
     xm::Instrument instrument;
     instrument.samples = {xm::sample8({1})};
     instrument.volumeEnvelope = {{{0, 64}, {10, 32}, {5, 0}}, std::nullopt, 0, 0, 0, 1};
@@ -552,8 +536,7 @@ TEST(XmLoader, EnvelopeGoingBackInTimeIsOff)
     EXPECT_EQ(song->instruments[0].volumeType, 0);
 }
 
-TEST(XmLoader, SampleLengthIsBoundedByWhatTheFileHolds)
-{
+TEST(XmLoader, SampleLengthIsBoundedByWhatTheFileHolds) {
     xm::Sample sample = xm::sample8({1, 2, 3, 4});
     sample.lengthBytes = 0xFFFFFFF0;
     sample.loopStartBytes = 2;
@@ -568,8 +551,7 @@ TEST(XmLoader, SampleLengthIsBoundedByWhatTheFileHolds)
     EXPECT_EQ(loaded.data[3], 4 * 256);
 }
 
-TEST(XmLoader, SmallInstrumentHeaderSizeNeverSeeksBack)
-{
+TEST(XmLoader, SmallInstrumentHeaderSizeNeverSeeksBack) {
     xm::Instrument instrument;
     instrument.samples = {xm::sample8({3, 4})};
     instrument.headerSize = 10;
@@ -581,8 +563,7 @@ TEST(XmLoader, SmallInstrumentHeaderSizeNeverSeeksBack)
     EXPECT_EQ(song->instruments[1].samples[0]->data[0], 6 * 256);
 }
 
-TEST(XmLoader, LargerHeaderSizesAreSkipped)
-{
+TEST(XmLoader, LargerHeaderSizesAreSkipped) {
     xm::Module module;
     module.headerSize = 300;
     module.channels = 1;
@@ -597,8 +578,7 @@ TEST(XmLoader, LargerHeaderSizesAreSkipped)
     EXPECT_EQ(song->instruments[0].samples[0]->data[0], 3 * 256);
 }
 
-xm::Module fullModule()
-{
+xm::Module fullModule() {
     xm::Module module;
     module.channels = 2;
     module.orders = {0, 1, 0};
@@ -619,8 +599,7 @@ xm::Module fullModule()
 }
 
 // What the replay and the mixer rely on, whatever the file said.
-void expectPlayable(const Song& song, const std::string& where)
-{
+void expectPlayable(const Song& song, const std::string& where) {
     EXPECT_GE(song.channelCount, 1) << where;
     EXPECT_LE(song.channelCount, 256) << where;
     EXPECT_GE(song.songLength, 1) << where;
@@ -655,8 +634,7 @@ void expectPlayable(const Song& song, const std::string& where)
     }
 }
 
-TEST(XmLoader, FileCutAnywhereLoadsOrFailsCleanly)
-{
+TEST(XmLoader, FileCutAnywhereLoadsOrFailsCleanly) {
     const Bytes whole = xm::build(fullModule());
     ASSERT_TRUE(xm::load(whole));
     std::size_t loaded = 0;
@@ -675,8 +653,7 @@ TEST(XmLoader, FileCutAnywhereLoadsOrFailsCleanly)
     EXPECT_GT(loaded, whole.size() / 2);
 }
 
-TEST(XmLoader, CorruptedBytesNeverBreakTheLoader)
-{
+TEST(XmLoader, CorruptedBytesNeverBreakTheLoader) {
     const Bytes whole = xm::build(fullModule());
     const std::uint8_t values[] = {0x00, 0x7F, 0x80, 0xFF};
     for (std::size_t at = 17; at < whole.size(); ++at) {
@@ -695,8 +672,7 @@ TEST(XmLoader, CorruptedBytesNeverBreakTheLoader)
     }
 }
 
-TEST(XmLoader, LoadSongWithoutCallbacksSaysWhy)
-{
+TEST(XmLoader, LoadSongWithoutCallbacksSaysWhy) {
     setStreamCallbacks({});
     std::string error;
     EXPECT_EQ(loadSong("x", nullptr, &error), nullptr);

@@ -37,7 +37,7 @@ TEST(CommittedTrack, StaysUnder200KiB) {
 }
 
 class LoadedTrack : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::string error;
         ASSERT_TRUE(composeTrack(description, error)) << error;
@@ -74,7 +74,8 @@ TEST_F(LoadedTrack, HasTheDescribedCells) {
         for (int row = 0; row < expected.rows; ++row) {
             for (int channel = 0; channel < expected.channels; ++channel) {
                 const ModuleCell& want = expected.at(row, channel);
-                const PatternCell& got = loaded.cells[static_cast<std::size_t>(row * expected.channels + channel)];
+                const PatternCell& got =
+                    loaded.cells[static_cast<std::size_t>(row * expected.channels + channel)];
                 const std::uint8_t note = want.note == moduleKeyOff ? keyOffNote : want.note;
                 ASSERT_EQ(got.note, note) << "pattern " << p << " row " << row << " channel " << channel;
                 ASSERT_EQ(got.instrument, want.instrument) << "pattern " << p << " row " << row;
@@ -132,8 +133,7 @@ TEST(TrackPlayback, LastsNinetySecondsToThreeMinutesAndRarelyClips) {
     options.stop = [&](const Song& song, std::int64_t frames) {
         restart = song.restartPosition;
         lastOrder = song.songLength - 1;
-        if (song.orderPosition == lastOrder)
-            reachedEnd = true;
+        if (song.orderPosition == lastOrder) reachedEnd = true;
         if (reachedEnd && song.orderPosition == restart) {
             loopFrame = frames;
             return true;
@@ -152,8 +152,7 @@ TEST(TrackPlayback, LastsNinetySecondsToThreeMinutesAndRarelyClips) {
     int peak = 0;
     for (std::int16_t value : pcm) {
         peak = std::max(peak, std::abs(static_cast<int>(value)));
-        if (value == 32767 || value == -32768)
-            ++clipped;
+        if (value == 32767 || value == -32768) ++clipped;
     }
     EXPECT_LE(clipped, 16u);
     EXPECT_GT(peak, 8000) << "the track plays far too quietly";

@@ -28,13 +28,13 @@ TEST_P(CellPacking, StoresTheShorterForm) {
     EXPECT_EQ(out, GetParam().bytes);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cells, CellPacking,
-    testing::Values(PackCase{{0, 0, 0, 0, 0}, {0x80}}, PackCase{{49, 0, 0, 0, 0}, {0x81, 49}},
-                    PackCase{{97, 1, 0, 0, 0}, {0x83, 97, 1}},
-                    PackCase{{0, 0, 0x50, 10, 0x0F}, {0x9C, 0x50, 10, 0x0F}},
-                    PackCase{{0, 0, 0, 1, 0}, {0x88, 1}},
-                    PackCase{{49, 2, 0x30, 3, 8}, {49, 2, 0x30, 3, 8}}));
+INSTANTIATE_TEST_SUITE_P(Cells, CellPacking,
+                         testing::Values(PackCase{{0, 0, 0, 0, 0}, {0x80}},
+                                         PackCase{{49, 0, 0, 0, 0}, {0x81, 49}},
+                                         PackCase{{97, 1, 0, 0, 0}, {0x83, 97, 1}},
+                                         PackCase{{0, 0, 0x50, 10, 0x0F}, {0x9C, 0x50, 10, 0x0F}},
+                                         PackCase{{0, 0, 0, 1, 0}, {0x88, 1}},
+                                         PackCase{{49, 2, 0x30, 3, 8}, {49, 2, 0x30, 3, 8}}));
 
 struct DeltaCase {
     int bits;
@@ -214,15 +214,16 @@ INSTANTIATE_TEST_SUITE_P(
                     }},
         RefusedCase{"envelope ticks going back",
                     [](Module& m) { m.instruments[0].volumeEnvelope.points[2].x = 5; }},
-        RefusedCase{"sustain beyond the points", [](Module& m) { m.instruments[0].volumeEnvelope.sustainPoint = 3; }},
+        RefusedCase{"sustain beyond the points",
+                    [](Module& m) { m.instruments[0].volumeEnvelope.sustainPoint = 3; }},
         RefusedCase{"loop beyond the sample", [](Module& m) { m.instruments[0].samples[0].loopLength = 5; }},
-        RefusedCase{"sample map names a missing sample", [](Module& m) { m.instruments[0].sampleMap[10] = 1; }},
+        RefusedCase{"sample map names a missing sample",
+                    [](Module& m) { m.instruments[0].sampleMap[10] = 1; }},
         RefusedCase{"volume above 64", [](Module& m) { m.instruments[0].samples[0].volume = 65; }}),
     [](const testing::TestParamInfo<RefusedCase>& info) {
         std::string name;
         for (const char* c = info.param.what; *c != 0; ++c) {
-            if (*c != ' ')
-                name += *c;
+            if (*c != ' ') name += *c;
         }
         return name;
     });

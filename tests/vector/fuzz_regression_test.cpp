@@ -31,7 +31,8 @@ TEST(FuzzRegression, ZigZagOutlineStopsWalkingBelowTheBuffer) {
     zigZag.draw(bytes.data(), width, height);
 
     const auto rowBytes = static_cast<std::ptrdiff_t>(2 * width);
-    EXPECT_NE(std::count(bytes.begin(), bytes.begin() + rowBytes, zigZag.colour), 0) << "the top row is drawn";
+    EXPECT_NE(std::count(bytes.begin(), bytes.begin() + rowBytes, zigZag.colour), 0)
+        << "the top row is drawn";
     EXPECT_EQ(std::count(bytes.begin() + height * rowBytes, bytes.end(), background), guardRows * rowBytes)
         << "nothing below the buffer is touched";
 }

@@ -7,26 +7,22 @@
 namespace {
 
 constexpr std::array<const char*, 12> noteLetters = {"C-", "C#", "D-", "D#", "E-", "F-",
-                                                      "F#", "G-", "G#", "A-", "A#", "B-"};
+                                                     "F#", "G-", "G#", "A-", "A#", "B-"};
 
 bool isEmptyField(std::string_view field) {
     return !field.empty() && field.find_first_not_of('.') == std::string_view::npos;
 }
 
 int hexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     return -1;
 }
 
 // Two hex digits, or -1.
 int hexByte(std::string_view field) {
-    if (field.size() != 2)
-        return -1;
+    if (field.size() != 2) return -1;
     const int high = hexDigit(field[0]);
     const int low = hexDigit(field[1]);
     return high < 0 || low < 0 ? -1 : high * 16 + low;
@@ -37,8 +33,7 @@ bool parseNote(std::string_view field, ModuleCell& cell) {
         cell.note = moduleKeyOff;
         return true;
     }
-    if (field.size() != 3 || field[2] < '0' || field[2] > '7')
-        return false;
+    if (field.size() != 3 || field[2] < '0' || field[2] > '7') return false;
     for (std::size_t semitone = 0; semitone < noteLetters.size(); ++semitone) {
         if (field.substr(0, 2) == noteLetters[semitone]) {
             cell.note = static_cast<std::uint8_t>((field[2] - '0') * 12 + static_cast<int>(semitone) + 1);
@@ -57,23 +52,20 @@ bool parseVolume(std::string_view field, ModuleCell& cell) {
     constexpr std::string_view commands = "-+DUSVPLRM";
     const std::size_t command = field.size() == 2 ? commands.find(field[0]) : std::string_view::npos;
     const int amount = field.size() == 2 ? hexDigit(field[1]) : -1;
-    if (command == std::string_view::npos || amount < 0)
-        return false;
+    if (command == std::string_view::npos || amount < 0) return false;
     cell.volumeColumn = static_cast<std::uint8_t>(0x60 + 16 * static_cast<int>(command) + amount);
     return true;
 }
 
 bool parseEffect(std::string_view field, ModuleCell& cell) {
-    if (field.size() != 3)
-        return false;
+    if (field.size() != 3) return false;
     int type = -1;
     if (field[0] >= '0' && field[0] <= '9')
         type = field[0] - '0';
     else if (field[0] >= 'A' && field[0] <= 'Z')
         type = field[0] - 'A' + 10;
     const int parameter = hexByte(field.substr(1));
-    if (type < 0 || parameter < 0)
-        return false;
+    if (type < 0 || parameter < 0) return false;
     cell.effectType = static_cast<std::uint8_t>(type);
     cell.effectParameter = static_cast<std::uint8_t>(parameter);
     return true;
@@ -102,8 +94,7 @@ bool parseCell(std::string_view text, ModuleCell& cell, std::string& error) {
     }
     for (std::size_t i = 0; i < fields.size(); ++i) {
         const std::string_view field = fields[i];
-        if (isEmptyField(field))
-            continue;
+        if (isEmptyField(field)) continue;
         bool valid = false;
         if (i == 0) {
             valid = parseNote(field, cell);
@@ -118,8 +109,8 @@ bool parseCell(std::string_view text, ModuleCell& cell, std::string& error) {
         }
         if (!valid) {
             static constexpr std::array<const char*, 4> names = {"note", "instrument", "volume", "effect"};
-            error = "bad " + std::string(names[i]) + " \"" + std::string(field) + "\" in cell \"" + std::string(text) +
-                    "\"";
+            error = "bad " + std::string(names[i]) + " \"" + std::string(field) + "\" in cell \"" +
+                    std::string(text) + "\"";
             return false;
         }
     }
@@ -131,22 +122,21 @@ bool parsePhrase(std::string_view text, std::vector<ModuleCell>& cells, std::str
     std::size_t start = 0;
     while (true) {
         const std::size_t bar = text.find('|', start);
-        const std::string_view slot = text.substr(start, bar == std::string_view::npos ? text.npos : bar - start);
+        const std::string_view slot =
+            text.substr(start, bar == std::string_view::npos ? text.npos : bar - start);
         // Every '|' ends a row, so text after the last one is a row only if it holds something.
         if (bar == std::string_view::npos && slot.find_first_not_of(" \t\n") == std::string_view::npos)
             return true;
         ModuleCell cell;
-        if (!parseCell(slot, cell, error))
-            return false;
+        if (!parseCell(slot, cell, error)) return false;
         cells.push_back(cell);
-        if (bar == std::string_view::npos)
-            return true;
+        if (bar == std::string_view::npos) return true;
         start = bar + 1;
     }
 }
 
 std::string noteName(int note) {
-    if (note < 1 || note > 96)
-        return "???";
-    return std::string(noteLetters[static_cast<std::size_t>((note - 1) % 12)]) + static_cast<char>('0' + (note - 1) / 12);
+    if (note < 1 || note > 96) return "???";
+    return std::string(noteLetters[static_cast<std::size_t>((note - 1) % 12)]) +
+           static_cast<char>('0' + (note - 1) / 12);
 }

@@ -140,9 +140,11 @@ ModuleSample bassSound() {
             const double frequency = k * fundamental;
             const double ratio = frequency / cutoff;
             const double peak = (frequency - cutoff) / (0.25 * cutoff);
-            const double response = 1.0 / std::sqrt(1.0 + ratio * ratio * ratio * ratio) + 0.7 * std::exp(-peak * peak);
+            const double response =
+                1.0 / std::sqrt(1.0 + ratio * ratio * ratio * ratio) + 0.7 * std::exp(-peak * peak);
             const double tone = (k % 2 == 1 ? 1.0 : 0.55) / k;
-            value += tone * response * std::sin(2.0 * std::numbers::pi * k * static_cast<double>(n % cycle) / cycle);
+            value += tone * response *
+                     std::sin(2.0 * std::numbers::pi * k * static_cast<double>(n % cycle) / cycle);
         }
         wave[n] = value;
     }
@@ -153,10 +155,13 @@ ModuleSample bassSound() {
 ModuleSample leadSound() {
     constexpr int relative = 12;
     const int cycle = static_cast<int>(cycleLength(relative));
-    const auto wave = singleCycle(cycle, 18, [](int k) {
-        const double soften = 1.0 + (k / 11.0) * (k / 11.0);
-        return (k % 2 == 1 ? 1.0 : 0.5) / (k * soften);
-    }, false);
+    const auto wave = singleCycle(
+        cycle, 18,
+        [](int k) {
+            const double soften = 1.0 + (k / 11.0) * (k / 11.0);
+            return (k % 2 == 1 ? 1.0 : 0.5) / (k * soften);
+        },
+        false);
     return looped("lead", quantise(wave, 16, 0.92), 16, ModuleLoop::Forward, 0, relative);
 }
 
@@ -164,7 +169,8 @@ ModuleSample pulseSound() {
     constexpr int relative = 12;
     const int cycle = static_cast<int>(cycleLength(relative));
     constexpr double duty = 0.25;
-    const auto wave = singleCycle(cycle, 14, [](int k) { return std::sin(std::numbers::pi * k * duty) / k; }, true);
+    const auto wave = singleCycle(
+        cycle, 14, [](int k) { return std::sin(std::numbers::pi * k * duty) / k; }, true);
     return looped("pulse", quantise(wave, 8, 0.9), 8, ModuleLoop::Forward, 0, relative);
 }
 
@@ -205,8 +211,8 @@ ModuleSample padSound(bool minor) {
         }
     }
     const auto loopStart = static_cast<std::uint32_t>(0.15 * rate);
-    return looped(minor ? "minor pad" : "major pad", quantise(wave, 8, 0.9), 8, ModuleLoop::PingPong, loopStart,
-                  relative);
+    return looped(minor ? "minor pad" : "major pad", quantise(wave, 8, 0.9), 8, ModuleLoop::PingPong,
+                  loopStart, relative);
 }
 
 ModuleSample noiseSound() {

@@ -11,11 +11,17 @@ std::uint32_t Prng::next() {
     return state;
 }
 
-double Prng::bipolar() { return static_cast<double>(next()) / 2147483648.0 - 1.0; }
+double Prng::bipolar() {
+    return static_cast<double>(next()) / 2147483648.0 - 1.0;
+}
 
-double noteRate(int note, int relativeNote) { return 8363.0 * std::exp2((note - 49 + relativeNote) / 12.0); }
+double noteRate(int note, int relativeNote) {
+    return 8363.0 * std::exp2((note - 49 + relativeNote) / 12.0);
+}
 
-double cycleLength(int relativeNote) { return 32.0 * std::exp2(relativeNote / 12.0); }
+double cycleLength(int relativeNote) {
+    return 32.0 * std::exp2(relativeNote / 12.0);
+}
 
 std::vector<std::int16_t> quantise(const std::vector<double>& wave, int bits, double peak) {
     double largest = 0.0;

@@ -69,32 +69,30 @@ std::string cellText(int note, int instrument, int volume, std::string_view effe
 
 // Writes text into one pattern and keeps the first error with the place it happened.
 class PatternWriter {
-public:
+  public:
     PatternWriter(ModulePattern& target, std::string sectionName, std::string& firstError)
         : pattern(target), name(std::move(sectionName)), error(firstError) {}
 
     void cell(int channel, int row, std::string_view text) {
         ModuleCell parsed;
         std::string message;
-        if (!parseCell(text, parsed, message))
-            return fail(channel, row, message);
+        if (!parseCell(text, parsed, message)) return fail(channel, row, message);
         put(channel, row, parsed);
     }
 
     void phrase(int channel, int row, std::string_view text) {
         std::vector<ModuleCell> cells;
         std::string message;
-        if (!parsePhrase(text, cells, message))
-            return fail(channel, row, message);
+        if (!parsePhrase(text, cells, message)) return fail(channel, row, message);
         for (const ModuleCell& parsed : cells)
             put(channel, row++, parsed);
     }
 
     // One character per row; '.' leaves the row alone, any other character is looked up in the legend.
-    void steps(int channel, int row, std::string_view sequence, const std::function<std::string(char)>& legend) {
+    void steps(int channel, int row, std::string_view sequence,
+               const std::function<std::string(char)>& legend) {
         for (char step : sequence) {
-            if (step != '.')
-                cell(channel, row, legend(step));
+            if (step != '.') cell(channel, row, legend(step));
             ++row;
         }
     }
@@ -125,8 +123,7 @@ public:
             ModuleCell parsed;
             std::string message;
             if (transpose != 0 && pitch != "---" && pitch != "===") {
-                if (!parseCell(pitch, parsed, message))
-                    return fail(channel, row, message);
+                if (!parseCell(pitch, parsed, message)) return fail(channel, row, message);
                 pitch = noteName(parsed.note + transpose);
             }
             note(channel, row, instrument, volume, pitch, length, token.substr(flagsStart));
@@ -140,8 +137,7 @@ public:
     void echo(int from, int to, int delay, int instrument) {
         for (int row = pattern.rows - 1 - delay; row >= 0; --row) {
             ModuleCell copy = pattern.at(row, from);
-            if (copy.instrument != 0)
-                copy.instrument = static_cast<std::uint8_t>(instrument);
+            if (copy.instrument != 0) copy.instrument = static_cast<std::uint8_t>(instrument);
             copy.volumeColumn = 0;
             put(to, row + delay, copy);
         }
@@ -151,7 +147,7 @@ public:
         }
     }
 
-private:
+  private:
     void note(int channel, int row, int instrument, int volume, std::string_view pitch, int length,
               std::string_view flags) {
         const bool glide = flags.find('/') != std::string_view::npos;
@@ -159,12 +155,11 @@ private:
         const bool dive = flags.find('\\') != std::string_view::npos;
         const bool fade = flags.find('>') != std::string_view::npos;
         const bool release = flags.find('^') != std::string_view::npos;
-        if (pitch == "---")
-            return;
-        if (pitch == "===")
-            return cell(channel, row, "===");
+        if (pitch == "---") return;
+        if (pitch == "===") return cell(channel, row, "===");
         // A glide keeps the sounding note's envelope, so it carries no instrument number.
-        const std::string start = std::string(pitch) + (glide ? " .. " : " " + hex2(instrument) + " ") + hex2(volume);
+        const std::string start =
+            std::string(pitch) + (glide ? " .. " : " " + hex2(instrument) + " ") + hex2(volume);
         const int glideRows = glide ? std::min(length, 3) : 0;
         cell(channel, row, start + (glide ? " 308" : ""));
         for (int held = 1; held < length; ++held) {
@@ -191,7 +186,8 @@ private:
 
     void fail(int channel, int row, const std::string& message) {
         if (error.empty())
-            error = name + ", channel " + std::to_string(channel) + ", row " + std::to_string(row) + ": " + message;
+            error = name + ", channel " + std::to_string(channel) + ", row " + std::to_string(row) + ": " +
+                    message;
     }
 
     ModulePattern& pattern;
@@ -214,8 +210,7 @@ void backbeat(PatternWriter& w, int bar) {
 void hats(PatternWriter& w, int bar, int closedVolume = 0x14) {
     int open = 0;
     w.steps(HatChannel, bar * barRows, ".coc.coc.coc.coc", [&](char step) {
-        if (step == 'c')
-            return cellText(49, Hats, closedVolume);
+        if (step == 'c') return cellText(49, Hats, closedVolume);
         return cellText(61, Hats, closedVolume + 0x10, open++ % 2 == 0 ? "860" : "8A0");
     });
 }
@@ -225,7 +220,8 @@ void hats(PatternWriter& w, int bar, int closedVolume = 0x14) {
 void snareRun(PatternWriter& w, int bar, int rows, int stride, int startVolume, int note = 49) {
     int volume = startVolume;
     for (int row = barRows - rows, hit = 0; row < barRows; row += stride, ++hit) {
-        w.cell(SnareChannel, bar * barRows + row, cellText(note, Snare, volume, hit % 2 == 1 ? "903" : "..."));
+        w.cell(SnareChannel, bar * barRows + row,
+               cellText(note, Snare, volume, hit % 2 == 1 ? "903" : "..."));
         volume = std::min(0x3C, volume + 4);
     }
 }
@@ -233,8 +229,7 @@ void snareRun(PatternWriter& w, int bar, int rows, int stride, int startVolume, 
 void bassLine(PatternWriter& w, int bar, const Chord& chord, std::string_view steps = "L.H.L.H.L.H.L.H.",
               int volume = 0x2C) {
     w.steps(BassChannel, bar * barRows, steps, [&](char step) {
-        if (step == 'o')
-            return std::string("===");
+        if (step == 'o') return std::string("===");
         return cellText(chord.bassNote() + (step == 'H' ? 12 : 0), Bass, step == 'H' ? volume - 8 : volume);
     });
 }
@@ -257,7 +252,8 @@ void bellMotif(PatternWriter& w, int bar, const Chord& chord) {
     const int notes[] = {top, top - 5, top - 12 + chord.third(), top - 5, top, top - 5};
     const int rows[] = {0, 3, 6, 8, 11, 14};
     for (int i = 0; i < 6; ++i)
-        w.cell(BellChannel, bar * barRows + rows[i], noteName(notes[i]) + " " + hex2(Bell) + (i % 2 ? " P4" : " PC"));
+        w.cell(BellChannel, bar * barRows + rows[i],
+               noteName(notes[i]) + " " + hex2(Bell) + (i % 2 ? " P4" : " PC"));
 }
 
 // Noise sweeping upwards (1xx) over `rows` rows, growing from one volume to another by fine
@@ -268,7 +264,8 @@ void riser(PatternWriter& w, int row, int rows, int fromVolume, int toVolume, st
     for (int held = 1; held < rows - 1; ++held) {
         const int rise = fromVolume + (toVolume - fromVolume) * held / (rows - 2) - volume;
         volume += rise;
-        w.cell(FxChannel, row + held, rise > 0 ? "... .. U" + hex2(rise).substr(1) + " 100" : "... .. .. 100");
+        w.cell(FxChannel, row + held,
+               rise > 0 ? "... .. U" + hex2(rise).substr(1) + " 100" : "... .. .. 100");
     }
     w.cell(FxChannel, row + rows - 1, "=== .. .. 100");
 }
@@ -299,9 +296,9 @@ constexpr std::string_view breakTune = "A-5:8~ G-5:4 F-5:4 "
                                        "E-5:12~ C-5:4 "
                                        "A-4:4 E-5:8/~ ===:4";
 constexpr std::string_view interludeTune = "F-5:2 A-5:2 D-6:4 C-6:2 A-5:2 F-5:4 "
-                                          "G-5:2 B-5:2 D-6:4 E-6:2 D-6:2 B-5:4 "
-                                          "E-5:2 G-5:2 C-6:4 E-6:4 D-6:2 C-6:2 "
-                                          "B-5:4 G#5:4 E-5:4 B-4:4";
+                                           "G-5:2 B-5:2 D-6:4 E-6:2 D-6:2 B-5:4 "
+                                           "E-5:2 G-5:2 C-6:4 E-6:4 D-6:2 C-6:2 "
+                                           "B-5:4 G#5:4 E-5:4 B-4:4";
 constexpr std::string_view variationA = "C-6:2 A-5:2 F-5:2 A-5:2 C-6:2 A-5:2 G-5:2 F-5:2 "
                                         "D-6:2 B-5:2 G-5:2 B-5:2 D-6:4~ E-6:2 D-6:2 "
                                         "B-5:4 G-5:2 E-5:2 G-5:2 B-5:2 E-6:4~ "
@@ -322,7 +319,8 @@ void introPad(PatternWriter& w) {
         bellMotif(w, bar, chord);
     }
     for (int bar = 2; bar < 4; ++bar)
-        w.steps(HatChannel, bar * barRows, "c.c.c.c.c.c.c.c.", [&](char) { return cellText(49, Hats, 0x06 + 4 * bar); });
+        w.steps(HatChannel, bar * barRows, "c.c.c.c.c.c.c.c.",
+                [&](char) { return cellText(49, Hats, 0x06 + 4 * bar); });
     riser(w, 3 * barRows, barRows, 0x06, 0x20, "104");
 }
 
@@ -364,9 +362,10 @@ void fill(PatternWriter& w) {
     }
     pad(w, 0, G, 0x30);
     snareRun(w, 0, 8, 2, 0x18);
-    w.phrase(SnareChannel, barRows,
-             "C-5 02 20|C-5 02 21 902|A-4 02 22|A-4 02 23 902|F-4 02 24|F-4 02 25 902|C-4 02 26|C-4 02 27 902|"
-             "A-3 02 28|A-3 02 29 902|F-3 02 2A|F-3 02 2B 902|F-3 02 2C|C-3 02 2D 902|C-3 02 2E|C-3 02 2F 902|");
+    w.phrase(
+        SnareChannel, barRows,
+        "C-5 02 20|C-5 02 21 902|A-4 02 22|A-4 02 23 902|F-4 02 24|F-4 02 25 902|C-4 02 26|C-4 02 27 902|"
+        "A-3 02 28|A-3 02 29 902|F-3 02 2A|F-3 02 2B 902|F-3 02 2C|C-3 02 2D 902|C-3 02 2E|C-3 02 2F 902|");
     riser(w, 0, 2 * barRows - 1, 0x08, 0x24, "103");
     w.cell(FxChannel, 2 * barRows - 1, "... .. .. D00");
 }
@@ -378,7 +377,8 @@ void breakdown(PatternWriter& w) {
         bassLine(w, bar, chord, "L...........o...", 0x28);
         arpeggio(w, bar, chord, 0x18, 0x10, "A...a...A...a...");
         if (bar >= 2)
-            w.steps(HatChannel, bar * barRows, "..c...c...c...cc", [](char) { return cellText(49, Hats, 0x0A); });
+            w.steps(HatChannel, bar * barRows, "..c...c...c...cc",
+                    [](char) { return cellText(49, Hats, 0x0A); });
     }
     w.melody(LeadChannel, 0, Lead, 0x26, breakTune);
     w.echo(LeadChannel, EchoChannel, 3, Echo);
@@ -409,8 +409,7 @@ void build(PatternWriter& w) {
         pad(w, bar, chord, 0x2C);
         arpeggio(w, bar, chord, 0x14 + 5 * bar, 0x0C + 4 * bar);
         hats(w, bar, 0x08 + 2 * bar);
-        if (bar >= 2)
-            bassLine(w, bar, chord);
+        if (bar >= 2) bassLine(w, bar, chord);
     }
     w.cell(LeadChannel, 0, "===");
     w.cell(EchoChannel, 0, "===");
@@ -453,11 +452,13 @@ void outro(PatternWriter& w) {
 
 // --- The instruments -------------------------------------------------------------------------
 
-ModuleEnvelope envelope(std::vector<ModulePoint> points, int sustain = -1, int loopStart = -1, int loopEnd = -1) {
+ModuleEnvelope envelope(std::vector<ModulePoint> points, int sustain = -1, int loopStart = -1,
+                        int loopEnd = -1) {
     return ModuleEnvelope{std::move(points), sustain, loopStart, loopEnd};
 }
 
-ModuleInstrument instrument(const char* name, ModuleSample sample, std::uint8_t volume, std::uint8_t panning) {
+ModuleInstrument instrument(const char* name, ModuleSample sample, std::uint8_t volume,
+                            std::uint8_t panning) {
     ModuleInstrument made;
     made.name = name;
     sample.volume = volume;
@@ -567,8 +568,7 @@ bool composeTrack(Module& module, std::string& error) {
         PatternWriter writer(module.patterns.back(), section.name, error);
         section.write(writer);
     }
-    if (!error.empty())
-        return false;
+    if (!error.empty()) return false;
 
     // Intro, groove, the theme twice, fill, break, interlude and build, variation, the theme at its
     // fullest, outro; then the outro's jump (and the restart position) go back to the groove.

@@ -9,7 +9,9 @@ constexpr char signature[] = "Extended Module: ";
 constexpr std::uint16_t formatVersion = 0x0104;
 constexpr std::size_t maxEnvelopePoints = 12;
 
-void put8(std::vector<std::uint8_t>& out, unsigned value) { out.push_back(static_cast<std::uint8_t>(value & 0xFFu)); }
+void put8(std::vector<std::uint8_t>& out, unsigned value) {
+    out.push_back(static_cast<std::uint8_t>(value & 0xFFu));
+}
 
 void put16(std::vector<std::uint8_t>& out, unsigned value) {
     put8(out, value);
@@ -27,16 +29,15 @@ void putText(std::vector<std::uint8_t>& out, const std::string& text, std::size_
         out.push_back(static_cast<std::uint8_t>(i < text.size() ? text[i] : pad));
 }
 
-void putZeros(std::vector<std::uint8_t>& out, std::size_t count) { out.insert(out.end(), count, 0); }
+void putZeros(std::vector<std::uint8_t>& out, std::size_t count) {
+    out.insert(out.end(), count, 0);
+}
 
 std::uint8_t envelopeType(const ModuleEnvelope& envelope) {
-    if (envelope.points.size() < 2)
-        return 0;
+    if (envelope.points.size() < 2) return 0;
     std::uint8_t type = 1;
-    if (envelope.sustainPoint >= 0)
-        type |= 2;
-    if (envelope.loopStartPoint >= 0 && envelope.loopEndPoint >= 0)
-        type |= 4;
+    if (envelope.sustainPoint >= 0) type |= 2;
+    if (envelope.loopStartPoint >= 0 && envelope.loopEndPoint >= 0) type |= 4;
     return type;
 }
 
@@ -47,7 +48,8 @@ bool checkEnvelope(const ModuleEnvelope& envelope, const std::string& where, std
         return false;
     }
     for (int i = 1; i < count; ++i) {
-        if (envelope.points[static_cast<std::size_t>(i)].x <= envelope.points[static_cast<std::size_t>(i - 1)].x) {
+        if (envelope.points[static_cast<std::size_t>(i)].x <=
+            envelope.points[static_cast<std::size_t>(i - 1)].x) {
             error = where + ": envelope ticks must rise from point to point";
             return false;
         }
@@ -59,7 +61,8 @@ bool checkEnvelope(const ModuleEnvelope& envelope, const std::string& where, std
         }
     }
     const bool pointsValid = envelope.sustainPoint < count && envelope.loopStartPoint < count &&
-                             envelope.loopEndPoint < count && envelope.loopStartPoint <= envelope.loopEndPoint;
+                             envelope.loopEndPoint < count &&
+                             envelope.loopStartPoint <= envelope.loopEndPoint;
     if (!pointsValid) {
         error = where + ": sustain or loop point outside the envelope";
         return false;
@@ -75,7 +78,9 @@ void putEnvelopePoints(std::vector<std::uint8_t>& out, const ModuleEnvelope& env
     }
 }
 
-std::uint8_t pointIndex(int point) { return static_cast<std::uint8_t>(std::max(point, 0)); }
+std::uint8_t pointIndex(int point) {
+    return static_cast<std::uint8_t>(std::max(point, 0));
+}
 
 bool checkSample(const ModuleSample& sample, const std::string& where, std::string& error) {
     if (sample.bits != 8 && sample.bits != 16) {
@@ -108,8 +113,7 @@ void putSampleHeader(std::vector<std::uint8_t>& out, const ModuleSample& sample)
     put8(out, sample.volume);
     put8(out, static_cast<std::uint8_t>(sample.finetune));
     unsigned type = sample.loop == ModuleLoop::Forward ? 1u : sample.loop == ModuleLoop::PingPong ? 2u : 0u;
-    if (sample.bits == 16)
-        type |= 0x10u;
+    if (sample.bits == 16) type |= 0x10u;
     put8(out, type);
     put8(out, sample.panning);
     put8(out, static_cast<std::uint8_t>(sample.relativeNote));
@@ -134,8 +138,7 @@ bool writeInstrument(const ModuleInstrument& instrument, int number, std::vector
         }
     }
     for (const ModuleSample& sample : instrument.samples) {
-        if (!checkSample(sample, where + " sample " + sample.name, error))
-            return false;
+        if (!checkSample(sample, where + " sample " + sample.name, error)) return false;
     }
 
     const std::size_t start = out.size();
@@ -144,8 +147,7 @@ bool writeInstrument(const ModuleInstrument& instrument, int number, std::vector
     putText(out, instrument.name, 22, ' ');
     put8(out, 0);
     put16(out, static_cast<unsigned>(instrument.samples.size()));
-    if (instrument.samples.empty())
-        return true;
+    if (instrument.samples.empty()) return true;
     put32(out, xmSampleHeaderSize);
     out.insert(out.end(), instrument.sampleMap.begin(), instrument.sampleMap.end());
     putEnvelopePoints(out, instrument.volumeEnvelope);
@@ -206,8 +208,7 @@ bool writePattern(const ModulePattern& pattern, int number, int channels, std::v
     put16(out, static_cast<unsigned>(pattern.rows));
     // An all-empty pattern is stored without data.
     put16(out, empty ? 0u : static_cast<unsigned>(packed.size()));
-    if (!empty)
-        out.insert(out.end(), packed.begin(), packed.end());
+    if (!empty) out.insert(out.end(), packed.begin(), packed.end());
     return true;
 }
 
@@ -230,8 +231,7 @@ void packCell(const ModuleCell& cell, std::vector<std::uint8_t>& out) {
     }
     out.push_back(static_cast<std::uint8_t>(0x80u | mask));
     for (int i = 0; i < 5; ++i) {
-        if (fields[i] != 0)
-            out.push_back(fields[i]);
+        if (fields[i] != 0) out.push_back(fields[i]);
     }
 }
 
@@ -260,7 +260,8 @@ bool writeXm(const Module& module, std::vector<std::uint8_t>& bytes, std::string
         error = "order list must hold 1 to 256 entries";
         return false;
     }
-    if (module.restartPosition < 0 || static_cast<std::size_t>(module.restartPosition) >= module.orders.size()) {
+    if (module.restartPosition < 0 ||
+        static_cast<std::size_t>(module.restartPosition) >= module.orders.size()) {
         error = "restart position outside the order list";
         return false;
     }
@@ -298,12 +299,10 @@ bool writeXm(const Module& module, std::vector<std::uint8_t>& bytes, std::string
     putZeros(out, 256 - module.orders.size());
 
     for (std::size_t i = 0; i < module.patterns.size(); ++i) {
-        if (!writePattern(module.patterns[i], static_cast<int>(i), module.channels, out, error))
-            return false;
+        if (!writePattern(module.patterns[i], static_cast<int>(i), module.channels, out, error)) return false;
     }
     for (std::size_t i = 0; i < module.instruments.size(); ++i) {
-        if (!writeInstrument(module.instruments[i], static_cast<int>(i + 1), out, error))
-            return false;
+        if (!writeInstrument(module.instruments[i], static_cast<int>(i + 1), out, error)) return false;
     }
     bytes = std::move(out);
     return true;

@@ -1,5 +1,6 @@
 // Soak run: the recorder's headless loop with nothing written, for minutes of simulated time, checking that
-// memory stays flat, that composing a frame never allocates and that the audio pass keeps ahead of the device.
+// memory stays flat, that composing a frame never allocates and that the audio pass keeps ahead of the
+// device.
 #include <SDL.h>
 #include <malloc.h>
 
@@ -45,7 +46,9 @@ void release(void* block) {
     std::free(block);
 }
 
-std::uint64_t allocationsSoFar() { return allocationCount.load(std::memory_order_relaxed); }
+std::uint64_t allocationsSoFar() {
+    return allocationCount.load(std::memory_order_relaxed);
+}
 
 constexpr std::int32_t defaultSeconds = 600;
 // Memory is measured against the end of the first minute, or of the first fifth of a shorter run.
@@ -59,7 +62,8 @@ long statusBytes(const std::string& field) {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line)) {
-        if (line.compare(0, field.size() + 1, field + ":") == 0) return std::atol(line.c_str() + field.size() + 1) * 1024;
+        if (line.compare(0, field.size() + 1, field + ":") == 0)
+            return std::atol(line.c_str() + field.size() + 1) * 1024;
     }
     return 0;
 }
@@ -73,7 +77,8 @@ struct MemorySnapshot {
 };
 
 MemorySnapshot snapshot(std::uint32_t atMs) {
-    return {atMs, statusBytes("VmRSS"), statusBytes("RssAnon"), liveHeapBytes.load(std::memory_order_relaxed)};
+    return {atMs, statusBytes("VmRSS"), statusBytes("RssAnon"),
+            liveHeapBytes.load(std::memory_order_relaxed)};
 }
 
 struct Soak {
@@ -101,8 +106,8 @@ void checkDeviceAhead(Soak& soak) {
         ++soak.blocksFilled;
         soak.lastWriteBlock = out.writeBlock;
     }
-    const std::uint64_t enteredBlock =
-        platform::waveOutPosition(out.device) / bytesPerSoundFrame / static_cast<std::uint64_t>(out.blockFrames);
+    const std::uint64_t enteredBlock = platform::waveOutPosition(out.device) / bytesPerSoundFrame /
+                                       static_cast<std::uint64_t>(out.blockFrames);
     const auto blockCount = static_cast<std::uint64_t>(out.blockCount);
     if (enteredBlock >= blockCount && soak.blocksFilled < enteredBlock - blockCount + 1) ++soak.lateBlocks;
 }
@@ -132,7 +137,9 @@ void afterFrame(void* context) {
     soak.allocationMark = allocationsSoFar();
 }
 
-double mebibytes(long bytes) { return static_cast<double>(bytes) / (1024.0 * 1024.0); }
+double mebibytes(long bytes) {
+    return static_cast<double>(bytes) / (1024.0 * 1024.0);
+}
 
 void printMemory(const MemorySnapshot& memory) {
     std::printf("memory at %u s: RSS %.2f MiB (anonymous %.2f MiB), operator-new heap %lld bytes\n",
@@ -140,41 +147,65 @@ void printMemory(const MemorySnapshot& memory) {
                 static_cast<long long>(memory.heapBytes));
 }
 
-unsigned long long wide(std::uint64_t value) { return value; }
+unsigned long long wide(std::uint64_t value) {
+    return value;
+}
 
-const char* const usage = "usage: soak [--seconds N]\n"
-                          "Runs the intro's recorder loop headless, writing nothing, for N seconds of intro time\n"
-                          "(default 600, at most 3600) and checks that memory stays flat after the first minute,\n"
-                          "that composing a frame never allocates and that the audio pass never falls behind\n"
-                          "the device. Exits 0 when every check holds.\n";
+const char* const usage =
+    "usage: soak [--seconds N]\n"
+    "Runs the intro's recorder loop headless, writing nothing, for N seconds of intro time\n"
+    "(default 600, at most 3600) and checks that memory stays flat after the first minute,\n"
+    "that composing a frame never allocates and that the audio pass never falls behind\n"
+    "the device. Exits 0 when every check holds.\n";
 
 bool parseSeconds(const char* text, std::int32_t& seconds) {
     const char* end = text + std::strlen(text);
     std::int32_t value = 0;
     const auto [next, code] = std::from_chars(text, end, value);
-    if (code != std::errc{} || next != end || value < minRecordSeconds || value > maxRecordSeconds) return false;
+    if (code != std::errc{} || next != end || value < minRecordSeconds || value > maxRecordSeconds)
+        return false;
     seconds = value;
     return true;
 }
 
 } // namespace
 
-void* operator new(std::size_t size) { return allocate(size, alignof(std::max_align_t)); }
-void* operator new[](std::size_t size) { return allocate(size, alignof(std::max_align_t)); }
+void* operator new(std::size_t size) {
+    return allocate(size, alignof(std::max_align_t));
+}
+void* operator new[](std::size_t size) {
+    return allocate(size, alignof(std::max_align_t));
+}
 void* operator new(std::size_t size, std::align_val_t alignment) {
     return allocate(size, static_cast<std::size_t>(alignment));
 }
 void* operator new[](std::size_t size, std::align_val_t alignment) {
     return allocate(size, static_cast<std::size_t>(alignment));
 }
-void operator delete(void* block) noexcept { release(block); }
-void operator delete[](void* block) noexcept { release(block); }
-void operator delete(void* block, std::size_t) noexcept { release(block); }
-void operator delete[](void* block, std::size_t) noexcept { release(block); }
-void operator delete(void* block, std::align_val_t) noexcept { release(block); }
-void operator delete[](void* block, std::align_val_t) noexcept { release(block); }
-void operator delete(void* block, std::size_t, std::align_val_t) noexcept { release(block); }
-void operator delete[](void* block, std::size_t, std::align_val_t) noexcept { release(block); }
+void operator delete(void* block) noexcept {
+    release(block);
+}
+void operator delete[](void* block) noexcept {
+    release(block);
+}
+void operator delete(void* block, std::size_t) noexcept {
+    release(block);
+}
+void operator delete[](void* block, std::size_t) noexcept {
+    release(block);
+}
+void operator delete(void* block, std::align_val_t) noexcept {
+    release(block);
+}
+void operator delete[](void* block, std::align_val_t) noexcept {
+    release(block);
+}
+void operator delete(void* block, std::size_t, std::align_val_t) noexcept {
+    release(block);
+}
+void operator delete[](void* block, std::size_t, std::align_val_t) noexcept {
+    release(block);
+}
 
 int main(int argc, char** argv) {
     std::int32_t seconds = defaultSeconds;
@@ -185,7 +216,8 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (std::strcmp(argv[i], "--seconds") != 0 || i + 1 == argc || !parseSeconds(argv[i + 1], seconds)) {
-            std::fprintf(stderr, "soak: --seconds takes %d to %d\n%s", minRecordSeconds, maxRecordSeconds, usage);
+            std::fprintf(stderr, "soak: --seconds takes %d to %d\n%s", minRecordSeconds, maxRecordSeconds,
+                         usage);
             return 2;
         }
     }
@@ -203,9 +235,11 @@ int main(int argc, char** argv) {
     std::string error;
     const auto start = std::chrono::steady_clock::now();
     const int exitCode = recordIntro(options, result, error);
-    const double wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double wallSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (exitCode != 0) {
-        std::fprintf(stderr, "soak: %s\n", !startupFailure().empty() ? startupFailure().c_str() : error.c_str());
+        std::fprintf(stderr, "soak: %s\n",
+                     !startupFailure().empty() ? startupFailure().c_str() : error.c_str());
         return 1;
     }
 
@@ -216,7 +250,8 @@ int main(int argc, char** argv) {
     std::printf("frame composition: %llu allocations, in %llu of %llu frames\n", wide(soak.frameAllocations),
                 wide(soak.framesThatAllocated), wide(soak.frames));
     std::printf("audio pass: %llu passes behind the device\n", wide(soak.lateBlocks));
-    std::printf("rest of the loop (messages, clock, audio pass): %llu allocations\n", wide(soak.loopAllocations));
+    std::printf("rest of the loop (messages, clock, audio pass): %llu allocations\n",
+                wide(soak.loopAllocations));
 
     bool passed = true;
     auto check = [&passed](bool holds, const char* failure) {

@@ -5,8 +5,7 @@
 
 #include "tools/xmplay/xmplay.h"
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     return runXmplay(args, std::cout, std::cerr);
 }

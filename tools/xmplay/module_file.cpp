@@ -33,8 +33,7 @@ struct Overrun {
 
 Overrun overrun;
 
-void* checkedOpen(const char* path)
-{
+void* checkedOpen(const char* path) {
     void* file = fileOpen(path);
     if (!file) return nullptr;
     auto checked = std::make_unique<CheckedFile>();
@@ -47,14 +46,12 @@ void* checkedOpen(const char* path)
     return checked.release();
 }
 
-void checkedClose(void* handle)
-{
+void checkedClose(void* handle) {
     std::unique_ptr<CheckedFile> checked(static_cast<CheckedFile*>(handle));
     fileClose(checked->file);
 }
 
-void checkedRead(void* destination, std::int32_t byteCount, void* handle)
-{
+void checkedRead(void* destination, std::int32_t byteCount, void* handle) {
     auto& checked = *static_cast<CheckedFile*>(handle);
     const std::int32_t position = fileTell(checked.file);
     if (!overrun.happened && byteCount > 0 && std::int64_t{position} + byteCount > checked.size) {
@@ -64,19 +61,16 @@ void checkedRead(void* destination, std::int32_t byteCount, void* handle)
     fileRead(destination, byteCount, checked.file);
 }
 
-void checkedSeek(void* handle, std::int32_t offset, std::uint8_t origin)
-{
+void checkedSeek(void* handle, std::int32_t offset, std::uint8_t origin) {
     fileSeek(static_cast<CheckedFile*>(handle)->file, offset, origin);
 }
 
-std::int32_t checkedTell(void* handle)
-{
+std::int32_t checkedTell(void* handle) {
     return fileTell(static_cast<CheckedFile*>(handle)->file);
 }
 
 // Why the path cannot be read as a module file, or empty when it can.
-std::string pathProblem(const std::string& path)
-{
+std::string pathProblem(const std::string& path) {
     struct stat status {};
     if (stat(path.c_str(), &status) != 0) {
         return errno == ENOENT ? "no such file" : std::strerror(errno);
@@ -93,13 +87,11 @@ std::string pathProblem(const std::string& path)
 
 } // namespace
 
-void useModuleFileStreams()
-{
+void useModuleFileStreams() {
     setStreamCallbacks(checkedOpen, checkedClose, checkedRead, checkedSeek, checkedTell);
 }
 
-Song* loadModuleFile(const std::string& path, SampleDataHook hook, std::string& error)
-{
+Song* loadModuleFile(const std::string& path, SampleDataHook hook, std::string& error) {
     error = pathProblem(path);
     if (!error.empty()) return nullptr;
     useModuleFileStreams();

@@ -6,8 +6,7 @@
 
 namespace {
 
-bool parseInteger(const std::string& text, std::int32_t low, std::int32_t high, std::int32_t& value)
-{
+bool parseInteger(const std::string& text, std::int32_t low, std::int32_t high, std::int32_t& value) {
     std::int32_t parsed = 0;
     const char* end = text.data() + text.size();
     const auto [stop, failure] = std::from_chars(text.data(), end, parsed);
@@ -16,12 +15,12 @@ bool parseInteger(const std::string& text, std::int32_t low, std::int32_t high, 
     return true;
 }
 
-bool parseSeconds(const std::string& text, double& value)
-{
+bool parseSeconds(const std::string& text, double& value) {
     double parsed = 0.0;
     const char* end = text.data() + text.size();
     const auto [stop, failure] = std::from_chars(text.data(), end, parsed);
-    if (failure != std::errc{} || stop != end || !std::isfinite(parsed) || parsed <= 0.0 || parsed > maxPlaySeconds) {
+    if (failure != std::errc{} || stop != end || !std::isfinite(parsed) || parsed <= 0.0 ||
+        parsed > maxPlaySeconds) {
         return false;
     }
     value = parsed;
@@ -30,8 +29,7 @@ bool parseSeconds(const std::string& text, double& value)
 
 } // namespace
 
-bool parseOptions(std::span<const std::string> args, XmplayOptions& options, std::string& error)
-{
+bool parseOptions(std::span<const std::string> args, XmplayOptions& options, std::string& error) {
     options = XmplayOptions{};
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string name = args[i];
@@ -45,7 +43,8 @@ bool parseOptions(std::span<const std::string> args, XmplayOptions& options, std
                 hasValue = true;
             }
         }
-        const bool takesValue = name == "--wav" || name == "--seconds" || name == "--loops" || name == "--rate";
+        const bool takesValue =
+            name == "--wav" || name == "--seconds" || name == "--loops" || name == "--rate";
         if (takesValue && !hasValue) {
             if (i + 1 >= args.size()) {
                 error = name + " needs a value";
@@ -74,7 +73,8 @@ bool parseOptions(std::span<const std::string> args, XmplayOptions& options, std
             }
         } else if (name == "--loops") {
             if (!parseInteger(value, 1, maxLoops, options.loops)) {
-                error = "--loops takes a whole number from 1 to " + std::to_string(maxLoops) + ", not '" + value + "'";
+                error = "--loops takes a whole number from 1 to " + std::to_string(maxLoops) + ", not '" +
+                        value + "'";
                 return false;
             }
         } else if (name == "--rate") {
@@ -100,8 +100,7 @@ bool parseOptions(std::span<const std::string> args, XmplayOptions& options, std
     return true;
 }
 
-std::string usageText()
-{
+std::string usageText() {
     return "usage: xmplay [options] FILE.xm\n"
            "Plays an Extended Module (XM) file on the intro's music engine, to its end.\n"
            "\n"

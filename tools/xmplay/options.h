@@ -14,7 +14,7 @@ constexpr double maxPlaySeconds = 3 * 3600.0;
 
 struct XmplayOptions {
     std::string modulePath;
-    std::string wavPath; // empty: play on the audio device
+    std::string wavPath;  // empty: play on the audio device
     double seconds = 0.0; // a cap on the length; 0 for none
     std::int32_t loops = 1;
     std::int32_t rate = defaultPlayRate;

@@ -21,8 +21,7 @@ constexpr std::int32_t firstTempoValue = 32;
 constexpr std::int32_t lastBreakRow = 63;
 
 // Rows of the pattern at an order position; 0 when the entry names no pattern.
-std::int32_t rowsAt(const Song& song, std::int32_t orderPosition)
-{
+std::int32_t rowsAt(const Song& song, std::int32_t orderPosition) {
     if (!song.patterns || orderPosition < 0 || orderPosition >= orderTableSize) return 0;
     const std::int32_t number = song.orderTable[static_cast<std::size_t>(orderPosition)];
     return number < song.patternCount ? song.patterns[number].rows : 0;
@@ -30,13 +29,11 @@ std::int32_t rowsAt(const Song& song, std::int32_t orderPosition)
 
 // The row a row tick plays: the one decided during the previous row, or the top of the pattern
 // when a break named a row beyond its end.
-std::int32_t enteredRow(const Song& song, std::int32_t orderPosition, std::int32_t row)
-{
+std::int32_t enteredRow(const Song& song, std::int32_t orderPosition, std::int32_t row) {
     return row >= rowsAt(song, orderPosition) ? 0 : row;
 }
 
-bool allZero(std::span<const std::uint8_t> values)
-{
+bool allZero(std::span<const std::uint8_t> values) {
     return std::all_of(values.begin(), values.end(), [](std::uint8_t v) { return v == 0; });
 }
 
@@ -56,8 +53,7 @@ struct FlowState {
 
     explicit FlowState(const Song& scanned) : song(scanned) {}
 
-    const Pattern* pattern() const
-    {
+    const Pattern* pattern() const {
         if (!song.patterns || orderPosition < 0 || orderPosition >= orderTableSize) return nullptr;
         const std::int32_t number = song.orderTable[static_cast<std::size_t>(orderPosition)];
         return number < song.patternCount ? &song.patterns[number] : nullptr;
@@ -67,8 +63,7 @@ struct FlowState {
 
     // The row after `from`, going on to the next order position (or the restart position after
     // the last) at the pattern's end.
-    void advanceFrom(std::int32_t from)
-    {
+    void advanceFrom(std::int32_t from) {
         nextRow = from + 1;
         if (nextRow >= rows()) {
             nextOrderPosition = orderPosition + 1;
@@ -81,8 +76,7 @@ struct FlowState {
     }
 
     // Moves to the row a row tick plays.
-    void enterRow()
-    {
+    void enterRow() {
         if (nextOrderPosition >= 0) orderPosition = nextOrderPosition;
         if (nextRow >= 0) row = nextRow;
         row = enteredRow(song, orderPosition, row);
@@ -90,8 +84,7 @@ struct FlowState {
 
     // The row's jumps, breaks, loops, delays, speed and tempo, channel by channel; returns the
     // row's length in ticks.
-    std::int64_t playRow()
-    {
+    std::int64_t playRow() {
         nextRow = -1;
         nextOrderPosition = -1;
         bool jumped = false;
@@ -102,7 +95,8 @@ struct FlowState {
         const std::int32_t channels = std::max<std::int32_t>(song.channelCount, 0);
         for (std::int32_t c = 0; c < channels && hasCells; ++c) {
             const PatternCell& cell =
-                p->cells[static_cast<std::size_t>(row) * static_cast<std::size_t>(channels) + static_cast<std::size_t>(c)];
+                p->cells[static_cast<std::size_t>(row) * static_cast<std::size_t>(channels) +
+                         static_cast<std::size_t>(c)];
             const std::int32_t parameter = cell.effectParameter;
             const std::int32_t x = parameter >> 4;
             const std::int32_t y = parameter & 0x0F;
@@ -157,8 +151,7 @@ struct FlowState {
 } // namespace
 
 bool markPlayed(PlayedRows& played, std::int32_t orderPosition, std::int32_t row,
-                std::span<const std::uint8_t> loopCounts)
-{
+                std::span<const std::uint8_t> loopCounts) {
     if (allZero(loopCounts) && orderPosition >= 0 && orderPosition < orderTableSize && row >= 0 &&
         row < plainRowLimit) {
         const auto bit = static_cast<std::size_t>(orderPosition * plainRowLimit + row);
@@ -172,21 +165,21 @@ bool markPlayed(PlayedRows& played, std::int32_t orderPosition, std::int32_t row
     std::uint64_t digest = 0xCBF29CE484222325u;
     const auto mix = [&digest](std::uint8_t byte) { digest = (digest ^ byte) * 0x100000001B3u; };
     for (const std::int32_t value : {orderPosition, row}) {
-        for (int shift = 0; shift < 32; shift += 8) mix(static_cast<std::uint8_t>(static_cast<std::uint32_t>(value) >> shift));
+        for (int shift = 0; shift < 32; shift += 8)
+            mix(static_cast<std::uint8_t>(static_cast<std::uint32_t>(value) >> shift));
     }
-    for (const std::uint8_t count : loopCounts) mix(count);
+    for (const std::uint8_t count : loopCounts)
+        mix(count);
     return !played.looping.insert(digest).second;
 }
 
-void clearPlayed(PlayedRows& played)
-{
+void clearPlayed(PlayedRows& played) {
     std::fill(played.plain.begin(), played.plain.end(), 0);
     played.looping.clear();
 }
 
 bool rowEndsSong(PassCounter& counter, std::int32_t orderPosition, std::int32_t row,
-                 std::span<const std::uint8_t> loopCounts)
-{
+                 std::span<const std::uint8_t> loopCounts) {
     const bool repeated = markPlayed(counter.played, orderPosition, row, loopCounts);
     if (!repeated && counter.rowsInPass < maxRowsPerPass) {
         ++counter.rowsInPass;
@@ -200,13 +193,11 @@ bool rowEndsSong(PassCounter& counter, std::int32_t orderPosition, std::int32_t 
     return false;
 }
 
-std::int32_t tickFrames(std::int32_t rate, std::int32_t bpm)
-{
+std::int32_t tickFrames(std::int32_t rate, std::int32_t bpm) {
     return bpm > 0 ? std::max(framesPerTick(rate, bpm), 1) : 1;
 }
 
-SongScan scanSong(const Song& song, std::int32_t rate, std::int32_t passes, std::int64_t frameLimit)
-{
+SongScan scanSong(const Song& song, std::int32_t rate, std::int32_t passes, std::int64_t frameLimit) {
     FlowState flow(song);
     flow.orderCount = std::clamp<std::int32_t>(song.songLength, 0, orderTableSize);
     flow.speed = song.defaultSpeed;
@@ -237,12 +228,12 @@ namespace {
 // The watch of the one song being watched; the tick handler has no room for it.
 SongEndWatch* watched = nullptr;
 
-void watchedTick(Song& song)
-{
+void watchedTick(Song& song) {
     SongEndWatch& watch = *watched;
     // Taken before the tick: the row it is about to play, with the loop counts before the row runs.
     if (song.tick == 0 && watch.endFrame < 0) {
-        const std::int32_t orderPosition = song.nextOrderPosition >= 0 ? song.nextOrderPosition : song.orderPosition;
+        const std::int32_t orderPosition =
+            song.nextOrderPosition >= 0 ? song.nextOrderPosition : song.orderPosition;
         const std::int32_t row = enteredRow(song, orderPosition, song.nextRow >= 0 ? song.nextRow : song.row);
         const std::int32_t channels = song.channels ? std::max<std::int32_t>(song.channelCount, 0) : 0;
         watch.loopCounts.resize(static_cast<std::size_t>(channels));
@@ -254,7 +245,8 @@ void watchedTick(Song& song)
             watch.endFrame = watch.frames;
         } else {
             const bool inTable = orderPosition >= 0 && orderPosition < orderTableSize;
-            const std::int32_t pattern = inTable ? song.orderTable[static_cast<std::size_t>(orderPosition)] : 0;
+            const std::int32_t pattern =
+                inTable ? song.orderTable[static_cast<std::size_t>(orderPosition)] : 0;
             watch.marks[static_cast<std::size_t>(watch.rowTicks) % watch.marks.size()] =
                 RowMark{watch.frames, orderPosition, pattern, row};
             ++watch.rowTicks;
@@ -266,8 +258,7 @@ void watchedTick(Song& song)
 
 } // namespace
 
-void watchSongEnd(Song& song, SongEndWatch& watch, std::int32_t passes)
-{
+void watchSongEnd(Song& song, SongEndWatch& watch, std::int32_t passes) {
     watch.counter = PassCounter{};
     watch.counter.passesWanted = passes;
     watch.frames = 0;
@@ -278,14 +269,12 @@ void watchSongEnd(Song& song, SongEndWatch& watch, std::int32_t passes)
     song.tickHandler = watchedTick;
 }
 
-void unwatchSongEnd(Song& song)
-{
+void unwatchSongEnd(Song& song) {
     if (song.tickHandler == watchedTick && watched) song.tickHandler = watched->replay;
     watched = nullptr;
 }
 
-RowMark rowMarkAt(const SongEndWatch& watch, std::int64_t frame)
-{
+RowMark rowMarkAt(const SongEndWatch& watch, std::int64_t frame) {
     const auto size = static_cast<std::int64_t>(watch.marks.size());
     const std::int64_t oldest = std::max<std::int64_t>(0, watch.rowTicks - size);
     for (std::int64_t i = watch.rowTicks - 1; i >= oldest; --i) {

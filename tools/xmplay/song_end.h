@@ -81,7 +81,7 @@ struct SongEndWatch {
     std::int64_t endFrame = -1; // the frame the song ended at; -1 while it plays
     std::int64_t rowTicks = 0;  // rows played; the row tick that ends the song is not one
     std::vector<RowMark> marks = std::vector<RowMark>(1024); // recent row ticks, a ring
-    TickHandler replay = nullptr; // the song's own tick handler
+    TickHandler replay = nullptr;                            // the song's own tick handler
     std::vector<std::uint8_t> loopCounts;
 };
 

@@ -30,8 +30,7 @@ struct HeaderText {
 };
 
 // Printable text of a blank- or zero-padded field.
-std::string fieldText(const std::array<char, 60>& header, std::size_t offset)
-{
+std::string fieldText(const std::array<char, 60>& header, std::size_t offset) {
     std::string text;
     for (std::size_t i = offset; i < offset + textFieldBytes; ++i) {
         const auto c = static_cast<unsigned char>(header[i]);
@@ -41,8 +40,7 @@ std::string fieldText(const std::array<char, 60>& header, std::size_t offset)
     return text;
 }
 
-HeaderText readHeaderText(const std::string& path)
-{
+HeaderText readHeaderText(const std::string& path) {
     std::array<char, 60> header{};
     std::ifstream file(path, std::ios::binary);
     file.read(header.data(), static_cast<std::streamsize>(header.size()));
@@ -59,33 +57,32 @@ std::array<std::uint8_t, maxInstruments * maxSamplesPerInstrument> fileSampleBit
 
 // Records the bits and leaves the data zero: the report needs no sound.
 void recordSampleBits(std::uint8_t*, std::int32_t, std::uint8_t sampleBits, std::int32_t instrumentIndex,
-                      std::int32_t sampleIndex)
-{
+                      std::int32_t sampleIndex) {
     const std::int64_t slot = std::int64_t{instrumentIndex} * maxSamplesPerInstrument + sampleIndex;
     if (slot >= 0 && slot < static_cast<std::int64_t>(fileSampleBits.size())) {
         fileSampleBits[static_cast<std::size_t>(slot)] = sampleBits;
     }
 }
 
-const char* loopName(std::uint8_t loopMode)
-{
+const char* loopName(std::uint8_t loopMode) {
     switch (loopMode) {
-    case LoopForward: return "forward loop";
-    case LoopPingPong: return "ping-pong loop";
-    default: return "no loop";
+    case LoopForward:
+        return "forward loop";
+    case LoopPingPong:
+        return "ping-pong loop";
+    default:
+        return "no loop";
     }
 }
 
-std::int32_t notesIn(const Pattern& pattern, std::int32_t channels)
-{
+std::int32_t notesIn(const Pattern& pattern, std::int32_t channels) {
     if (!pattern.cells) return 0;
     const std::int64_t cells = std::int64_t{pattern.rows} * channels;
     return static_cast<std::int32_t>(std::count_if(pattern.cells.get(), pattern.cells.get() + cells,
                                                    [](const PatternCell& cell) { return cell.note != 0; }));
 }
 
-void printHeader(const Song& song, const std::string& path, std::int32_t rate, std::ostream& out)
-{
+void printHeader(const Song& song, const std::string& path, std::int32_t rate, std::ostream& out) {
     const HeaderText text = readHeaderText(path);
     std::error_code ignored;
     const auto bytes = std::filesystem::file_size(path, ignored);
@@ -108,8 +105,7 @@ void printHeader(const Song& song, const std::string& path, std::int32_t rate, s
         << " rows, " << scan.ticks << " ticks" << (scan.ended ? "" : ", cut at the scan's bound") << ")\n";
 }
 
-void printOrders(const Song& song, std::ostream& out)
-{
+void printOrders(const Song& song, std::ostream& out) {
     out << "\nOrder table\n";
     const std::int32_t count = std::clamp<std::int32_t>(song.songLength, 0, 256);
     char entry[16];
@@ -124,8 +120,7 @@ void printOrders(const Song& song, std::ostream& out)
     }
 }
 
-void printPatterns(const Song& song, std::ostream& out)
-{
+void printPatterns(const Song& song, std::ostream& out) {
     out << "\nPatterns (rows, cells with a note)\n";
     char line[64];
     for (std::int32_t p = 0; p < song.patternCount; ++p) {
@@ -136,8 +131,7 @@ void printPatterns(const Song& song, std::ostream& out)
     }
 }
 
-void printInstruments(const Song& song, std::ostream& out)
-{
+void printInstruments(const Song& song, std::ostream& out) {
     out << "\nInstruments and samples\n";
     char line[256];
     for (std::int32_t i = 0; i < song.instrumentCount; ++i) {
@@ -159,11 +153,12 @@ void printInstruments(const Song& song, std::ostream& out)
                           loopName(sample.loopMode));
             out << line;
             if (sample.loopMode == LoopForward || sample.loopMode == LoopPingPong) {
-                std::snprintf(line, sizeof line, " %u to %u", sample.loopStart, sample.loopStart + sample.loopLength);
+                std::snprintf(line, sizeof line, " %u to %u", sample.loopStart,
+                              sample.loopStart + sample.loopLength);
                 out << line;
             }
-            std::snprintf(line, sizeof line, ", volume %d, finetune %d, relative note %d, panning %d\n", sample.volume,
-                          sample.finetune, sample.relativeNote, sample.panning);
+            std::snprintf(line, sizeof line, ", volume %d, finetune %d, relative note %d, panning %d\n",
+                          sample.volume, sample.finetune, sample.relativeNote, sample.panning);
             out << line;
         }
     }
@@ -175,8 +170,7 @@ struct SongFree {
 
 } // namespace
 
-bool printSongInfo(const std::string& path, std::int32_t rate, std::ostream& out, std::string& error)
-{
+bool printSongInfo(const std::string& path, std::int32_t rate, std::ostream& out, std::string& error) {
     fileSampleBits.fill(0);
     std::unique_ptr<Song, SongFree> song(loadModuleFile(path, recordSampleBits, error));
     if (!song) return false;

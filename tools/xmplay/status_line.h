@@ -25,4 +25,5 @@ struct PlayStatus {
 std::string playStatusLine(const PlayStatus& status, int columns);
 
 // The progress of an offline render, at most `columns` characters wide.
-std::string renderStatusLine(const std::string& fileName, double doneSeconds, double totalSeconds, int columns);
+std::string renderStatusLine(const std::string& fileName, double doneSeconds, double totalSeconds,
+                             int columns);

@@ -18,8 +18,7 @@ constexpr int endingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT, SIGS
 termios savedSettings{};
 volatile std::sig_atomic_t settingsSaved = 0;
 
-void restoreOnSignal(int signal)
-{
+void restoreOnSignal(int signal) {
     restoreTerminal();
     std::signal(signal, SIG_DFL);
     std::raise(signal);
@@ -27,16 +26,14 @@ void restoreOnSignal(int signal)
 
 } // namespace
 
-void restoreTerminal()
-{
+void restoreTerminal() {
     if (settingsSaved) {
         tcsetattr(STDIN_FILENO, TCSANOW, &savedSettings);
         settingsSaved = 0;
     }
 }
 
-RawTerminal::RawTerminal()
-{
+RawTerminal::RawTerminal() {
     if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &savedSettings) != 0) return;
     termios settings = savedSettings;
     settings.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
@@ -46,19 +43,18 @@ RawTerminal::RawTerminal()
     static bool hooksInstalled = false;
     if (!hooksInstalled) {
         std::atexit(restoreTerminal);
-        for (const int signal : endingSignals) std::signal(signal, restoreOnSignal);
+        for (const int signal : endingSignals)
+            std::signal(signal, restoreOnSignal);
         hooksInstalled = true;
     }
     raw = tcsetattr(STDIN_FILENO, TCSANOW, &settings) == 0;
 }
 
-RawTerminal::~RawTerminal()
-{
+RawTerminal::~RawTerminal() {
     restoreTerminal();
 }
 
-bool RawTerminal::quitPressed()
-{
+bool RawTerminal::quitPressed() {
     if (!raw) return false;
     unsigned char keys[16];
     const ssize_t count = read(STDIN_FILENO, keys, sizeof keys);
@@ -70,13 +66,11 @@ bool RawTerminal::quitPressed()
     return false;
 }
 
-bool isTerminal(int fd)
-{
+bool isTerminal(int fd) {
     return isatty(fd) == 1;
 }
 
-int terminalColumns(int fd)
-{
+int terminalColumns(int fd) {
     winsize size{};
     if (ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
     return 80;

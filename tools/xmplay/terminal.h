@@ -7,7 +7,7 @@
 // is a terminal, and restores it on destruction, on exit() and on the signals that end the
 // program. Signals from the keyboard (Ctrl-C) still work.
 class RawTerminal {
-public:
+  public:
     RawTerminal();
     ~RawTerminal();
     RawTerminal(const RawTerminal&) = delete;
@@ -16,7 +16,7 @@ public:
     // True when q, Q or a lone Escape was pressed since the last call.
     bool quitPressed();
 
-private:
+  private:
     bool raw = false;
 };
 

@@ -12,8 +12,7 @@ constexpr std::uint64_t maxDataBytes = 0xFFFFFFFFu - wavHeaderBytes + 8;
 
 } // namespace
 
-bool openWav(WavFile& wav, const std::string& path, std::int32_t rate, std::string& error)
-{
+bool openWav(WavFile& wav, const std::string& path, std::int32_t rate, std::string& error) {
     wav = WavFile{};
     wav.rate = rate;
     wav.file.reset(std::fopen(path.c_str(), "wb"));
@@ -29,8 +28,7 @@ bool openWav(WavFile& wav, const std::string& path, std::int32_t rate, std::stri
     return true;
 }
 
-void appendWav(WavFile& wav, std::span<const std::int16_t> samples)
-{
+void appendWav(WavFile& wav, std::span<const std::int16_t> samples) {
     if (!wav.file || wav.failed || samples.empty()) return;
     const std::uint64_t bytes = samples.size_bytes();
     if (wav.dataBytes + bytes > maxDataBytes) {
@@ -42,8 +40,7 @@ void appendWav(WavFile& wav, std::span<const std::int16_t> samples)
     wav.dataBytes += bytes;
 }
 
-bool closeWav(WavFile& wav, const std::string& path, std::string& error)
-{
+bool closeWav(WavFile& wav, const std::string& path, std::string& error) {
     if (!wav.file) {
         error = path + ": not open";
         return false;

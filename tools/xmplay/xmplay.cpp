@@ -33,8 +33,7 @@ struct Session {
     Session() = default;
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
-    ~Session()
-    {
+    ~Session() {
         if (song) {
             stopSong(song);
             unwatchSongEnd(*song);
@@ -44,27 +43,23 @@ struct Session {
     }
 };
 
-std::string fileNameOf(const std::string& path)
-{
+std::string fileNameOf(const std::string& path) {
     return std::filesystem::path(path).filename().string();
 }
 
-std::int64_t frameCap(const XmplayOptions& options)
-{
+std::int64_t frameCap(const XmplayOptions& options) {
     const double seconds = options.seconds > 0.0 ? options.seconds : maxPlaySeconds;
     return static_cast<std::int64_t>(std::llround(seconds * options.rate));
 }
 
-int fail(std::ostream& err, const std::string& message)
-{
+int fail(std::ostream& err, const std::string& message) {
     err << "xmplay: " << message << "\n";
     return exitFailure;
 }
 
 // Loads the module and opens the output; false with the error already reported.
 bool openSession(Session& session, const XmplayOptions& options, platform::WaveOutBackend backend,
-                 std::ostream& err, int& code)
-{
+                 std::ostream& err, int& code) {
     std::string error;
     session.song = loadModuleFile(options.modulePath, nullptr, error);
     if (!session.song) {
@@ -80,8 +75,7 @@ bool openSession(Session& session, const XmplayOptions& options, platform::WaveO
     return true;
 }
 
-int renderToWav(const XmplayOptions& options, std::ostream& out, std::ostream& err)
-{
+int renderToWav(const XmplayOptions& options, std::ostream& out, std::ostream& err) {
     std::error_code ignored;
     if (std::filesystem::equivalent(options.wavPath, options.modulePath, ignored)) {
         return fail(err, options.wavPath + ": is the module itself; writing the WAV there would destroy it");
@@ -101,27 +95,31 @@ int renderToWav(const XmplayOptions& options, std::ostream& out, std::ostream& e
     const std::string name = fileNameOf(options.modulePath);
     std::int64_t frames = 0;
     std::int32_t blocks = 0;
-    const std::int64_t rendered = renderLoadedSong(*session.song, options.loops, cap, [&](std::span<const std::int16_t> pcm) {
-        appendWav(wav, pcm);
-        frames += static_cast<std::int64_t>(pcm.size() / 2);
-        if (showProgress && ++blocks % blocksPerProgressUpdate == 0) {
-            err << "\r" << renderStatusLine(name, static_cast<double>(frames) / options.rate, totalSeconds, columns)
-                << clearToLineEnd << std::flush;
-        }
-    });
+    const std::int64_t rendered =
+        renderLoadedSong(*session.song, options.loops, cap, [&](std::span<const std::int16_t> pcm) {
+            appendWav(wav, pcm);
+            frames += static_cast<std::int64_t>(pcm.size() / 2);
+            if (showProgress && ++blocks % blocksPerProgressUpdate == 0) {
+                err << "\r"
+                    << renderStatusLine(name, static_cast<double>(frames) / options.rate, totalSeconds,
+                                        columns)
+                    << clearToLineEnd << std::flush;
+            }
+        });
     if (showProgress) {
-        err << "\r" << renderStatusLine(name, static_cast<double>(frames) / options.rate, totalSeconds, columns)
+        err << "\r"
+            << renderStatusLine(name, static_cast<double>(frames) / options.rate, totalSeconds, columns)
             << clearToLineEnd << "\n";
     }
     if (rendered < 0) return fail(err, options.modulePath + ": the song cannot be started");
     if (!closeWav(wav, options.wavPath, error)) return fail(err, error);
-    out << "xmplay: wrote " << options.wavPath << ": " << formatTime(static_cast<double>(rendered) / options.rate)
-        << " (" << rendered << " frames at " << options.rate << " Hz)\n";
+    out << "xmplay: wrote " << options.wavPath << ": "
+        << formatTime(static_cast<double>(rendered) / options.rate) << " (" << rendered << " frames at "
+        << options.rate << " Hz)\n";
     return exitSuccess;
 }
 
-int playOnDevice(const XmplayOptions& options, std::ostream& out, std::ostream& err)
-{
+int playOnDevice(const XmplayOptions& options, std::ostream& out, std::ostream& err) {
     Session session;
     int code = exitSuccess;
     if (!openSession(session, options, platform::WaveOutBackend::Sdl, err, code)) return code;
@@ -131,7 +129,8 @@ int playOnDevice(const XmplayOptions& options, std::ostream& out, std::ostream& 
     const std::int64_t totalFrames = std::min(scan.frames, cap);
     SongEndWatch& watch = session.watch;
     watchSongEnd(song, watch, options.loops);
-    if (!startSong(&song)) return fail(err, options.modulePath + ": the song cannot be started (too many channels?)");
+    if (!startSong(&song))
+        return fail(err, options.modulePath + ": the song cannot be started (too many channels?)");
 
     const bool showStatus = isTerminal(STDOUT_FILENO);
     const int columns = showStatus ? terminalColumns(STDOUT_FILENO) - 1 : 0;
@@ -170,8 +169,7 @@ int playOnDevice(const XmplayOptions& options, std::ostream& out, std::ostream& 
 
 } // namespace
 
-std::int64_t renderLoadedSong(Song& song, std::int32_t passes, std::int64_t frameLimit, const PcmSink& sink)
-{
+std::int64_t renderLoadedSong(Song& song, std::int32_t passes, std::int64_t frameLimit, const PcmSink& sink) {
     SongEndWatch watch;
     watchSongEnd(song, watch, passes);
     if (!startSong(&song)) {
@@ -185,7 +183,8 @@ std::int64_t renderLoadedSong(Song& song, std::int32_t passes, std::int64_t fram
         const std::int64_t end = watch.endFrame >= 0 ? std::min(watch.endFrame, frameLimit) : frameLimit;
         const std::int64_t frames = std::min<std::int64_t>(blockFrames, end - done);
         if (frames <= 0) break;
-        const std::int16_t* pcm = audioOutput.ringBuffer.get() + static_cast<std::ptrdiff_t>(block) * blockFrames * 2;
+        const std::int16_t* pcm =
+            audioOutput.ringBuffer.get() + static_cast<std::ptrdiff_t>(block) * blockFrames * 2;
         sink(std::span<const std::int16_t>(pcm, static_cast<std::size_t>(frames) * 2));
         done += frames;
     }
@@ -194,8 +193,7 @@ std::int64_t renderLoadedSong(Song& song, std::int32_t passes, std::int64_t fram
     return done;
 }
 
-int runXmplay(std::span<const std::string> args, std::ostream& out, std::ostream& err)
-{
+int runXmplay(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
     XmplayOptions options;
     std::string error;
     if (!parseOptions(args, options, error)) {

@@ -19,8 +19,7 @@ namespace fs = std::filesystem;
 // Pattern data of a built module starts after the 60 + 276 header bytes and a 9-byte pattern header.
 constexpr std::size_t patternDataOffset = 60 + 276 + 9;
 
-std::vector<std::uint8_t> fullModule()
-{
+std::vector<std::uint8_t> fullModule() {
     xm::Module module = xm::withSample(xm::sample8({0, 40, 80, 40, 0, -40, -80, -40}));
     module.channels = 2;
     xm::Pattern& pattern = module.patterns[0];
@@ -29,43 +28,37 @@ std::vector<std::uint8_t> fullModule()
     return xm::build(module);
 }
 
-std::vector<std::uint8_t> cut(std::vector<std::uint8_t> bytes, std::size_t size)
-{
+std::vector<std::uint8_t> cut(std::vector<std::uint8_t> bytes, std::size_t size) {
     bytes.resize(size);
     return bytes;
 }
 
-std::vector<std::uint8_t> withChannels(std::uint16_t channels)
-{
+std::vector<std::uint8_t> withChannels(std::uint16_t channels) {
     xm::Module module;
     module.channels = channels;
     return xm::build(module);
 }
 
-std::vector<std::uint8_t> text(const std::string& s)
-{
+std::vector<std::uint8_t> text(const std::string& s) {
     return {s.begin(), s.end()};
 }
 
 class XmplayBadInput : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         folder = fs::path(::testing::TempDir()) / ("xmplay_bad_" + std::to_string(getpid()));
         fs::create_directories(folder);
     }
     void TearDown() override { fs::remove_all(folder); }
 
-    std::string write(const std::string& name, const std::vector<std::uint8_t>& bytes)
-    {
+    std::string write(const std::string& name, const std::vector<std::uint8_t>& bytes) {
         const fs::path path = folder / name;
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                    static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         return path.string();
     }
 
-    int run(std::vector<std::string> args)
-    {
+    int run(std::vector<std::string> args) {
         out.str({});
         err.str({});
         return runXmplay(args, out, err);
@@ -82,8 +75,7 @@ struct BadFile {
     const char* reason; // part of the error line
 };
 
-TEST_F(XmplayBadInput, EveryBadFileGetsOneLineAndExitCode1)
-{
+TEST_F(XmplayBadInput, EveryBadFileGetsOneLineAndExitCode1) {
     const std::vector<std::uint8_t> full = fullModule();
     ASSERT_GT(full.size(), patternDataOffset + 200);
     const std::vector<BadFile> files{
@@ -114,8 +106,7 @@ TEST_F(XmplayBadInput, EveryBadFileGetsOneLineAndExitCode1)
     }
 }
 
-TEST_F(XmplayBadInput, MissingFileAndDirectory)
-{
+TEST_F(XmplayBadInput, MissingFileAndDirectory) {
     const std::string missing = (folder / "missing.xm").string();
     EXPECT_EQ(run({"--wav", (folder / "out.wav").string(), missing}), exitFailure);
     EXPECT_EQ(err.str(), "xmplay: " + missing + ": no such file\n");
@@ -123,8 +114,7 @@ TEST_F(XmplayBadInput, MissingFileAndDirectory)
     EXPECT_EQ(err.str(), "xmplay: " + folder.string() + ": is a directory, not an XM file\n");
 }
 
-TEST_F(XmplayBadInput, UnreadableFile)
-{
+TEST_F(XmplayBadInput, UnreadableFile) {
     if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
     const std::string path = write("locked.xm", fullModule());
     fs::permissions(path, fs::perms::none);
@@ -132,8 +122,7 @@ TEST_F(XmplayBadInput, UnreadableFile)
     EXPECT_NE(err.str().find("cannot be read"), std::string::npos) << err.str();
 }
 
-TEST_F(XmplayBadInput, TheCompleteFilePlays)
-{
+TEST_F(XmplayBadInput, TheCompleteFilePlays) {
     const std::string path = write("full.xm", fullModule());
     const std::string output = (folder / "out.wav").string();
     EXPECT_EQ(run({"--wav", output, path}), exitSuccess) << err.str();
@@ -145,8 +134,7 @@ TEST_F(XmplayBadInput, TheCompleteFilePlays)
     EXPECT_NE(out.str().find("8 points, 8-bit, no loop"), std::string::npos) << out.str();
 }
 
-TEST_F(XmplayBadInput, UnwritableWavAndBadOptions)
-{
+TEST_F(XmplayBadInput, UnwritableWavAndBadOptions) {
     const std::string path = write("full.xm", fullModule());
     EXPECT_EQ(run({"--wav", (folder / "no-such-folder" / "out.wav").string(), path}), exitFailure);
     EXPECT_NE(err.str().find("cannot be created"), std::string::npos) << err.str();

@@ -30,8 +30,7 @@ struct CorpusFile {
 };
 
 // The files named in MANIFEST.tsv, with their columns.
-std::vector<CorpusFile> corpusFiles()
-{
+std::vector<CorpusFile> corpusFiles() {
     std::vector<CorpusFile> files;
     std::ifstream manifest(fs::path(INTRO_CORPUS_DIR) / "MANIFEST.tsv");
     std::string line;
@@ -39,33 +38,32 @@ std::vector<CorpusFile> corpusFiles()
     while (std::getline(manifest, line)) {
         std::vector<std::string> fields;
         std::istringstream row(line);
-        for (std::string field; std::getline(row, field, '\t');) fields.push_back(field);
+        for (std::string field; std::getline(row, field, '\t');)
+            fields.push_back(field);
         if (columns.empty()) {
             columns = fields;
             continue;
         }
         CorpusFile file;
-        for (std::size_t i = 0; i < fields.size() && i < columns.size(); ++i) file.manifest[columns[i]] = fields[i];
+        for (std::size_t i = 0; i < fields.size() && i < columns.size(); ++i)
+            file.manifest[columns[i]] = fields[i];
         file.path = (fs::path(INTRO_CORPUS_DIR) / file.manifest["file"]).string();
         files.push_back(file);
     }
     return files;
 }
 
-void PrintTo(const CorpusFile& file, std::ostream* out)
-{
+void PrintTo(const CorpusFile& file, std::ostream* out) {
     *out << file.path;
 }
 
 class XmplayCorpus : public ::testing::TestWithParam<CorpusFile> {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         folder = fs::path(::testing::TempDir()) / ("xmplay_corpus_" + std::to_string(getpid()));
         fs::create_directories(folder);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         closeAudioOutput();
         fs::remove_all(folder);
     }
@@ -76,8 +74,7 @@ protected:
 // Without the corpus folder there is nothing to run.
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(XmplayCorpus);
 
-TEST_P(XmplayCorpus, InfoDescribesTheFile)
-{
+TEST_P(XmplayCorpus, InfoDescribesTheFile) {
     const CorpusFile& file = GetParam();
     std::ostringstream out;
     std::ostringstream err;
@@ -94,8 +91,7 @@ TEST_P(XmplayCorpus, InfoDescribesTheFile)
     EXPECT_NE(info.find("Length       "), std::string::npos);
 }
 
-TEST_P(XmplayCorpus, TenSecondWav)
-{
+TEST_P(XmplayCorpus, TenSecondWav) {
     const CorpusFile& file = GetParam();
     const std::string output = (folder / "ten.wav").string();
     std::ostringstream out;
@@ -112,8 +108,7 @@ TEST_P(XmplayCorpus, TenSecondWav)
 
 // The dry run must end where the engine's own playback ends: tick the engine (no mixing) with the
 // watch in between until it sees the song come round, and compare frame counts.
-TEST_P(XmplayCorpus, DryRunLengthMatchesTheEngine)
-{
+TEST_P(XmplayCorpus, DryRunLengthMatchesTheEngine) {
     const CorpusFile& file = GetParam();
     std::string error;
     Song* song = loadModuleFile(file.path, nullptr, error);
@@ -124,7 +119,8 @@ TEST_P(XmplayCorpus, DryRunLengthMatchesTheEngine)
     SongEndWatch watch;
     watchSongEnd(*song, watch, 1);
     ASSERT_TRUE(startSong(song));
-    for (std::int64_t ticks = 0; watch.endFrame < 0 && ticks <= scan.ticks + 1; ++ticks) song->tickHandler(*song);
+    for (std::int64_t ticks = 0; watch.endFrame < 0 && ticks <= scan.ticks + 1; ++ticks)
+        song->tickHandler(*song);
     EXPECT_EQ(watch.endFrame, scan.frames);
     EXPECT_EQ(watch.rowTicks, scan.rows);
     stopSong(song);

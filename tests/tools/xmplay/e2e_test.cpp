@@ -31,8 +31,7 @@ struct Result {
 };
 
 // Writes a built module with one audible instrument; `rows` rows at speed `speed`.
-void writeModule(const fs::path& path, std::uint16_t rows, std::uint16_t speed)
-{
+void writeModule(const fs::path& path, std::uint16_t rows, std::uint16_t speed) {
     xm::Module module = xm::withSample(xm::sample8({0, 60, 90, 60, 0, -60, -90, -60}));
     module.instruments[0].samples[0].type = 1; // forward loop
     module.instruments[0].samples[0].loopLengthBytes = 8;
@@ -42,32 +41,31 @@ void writeModule(const fs::path& path, std::uint16_t rows, std::uint16_t speed)
     module.patterns[0].cells.assign(rows, xm::Cell{});
     module.patterns[0].cells[0] = xm::Cell{49, 1, 0, 0, 0};
     const std::vector<std::uint8_t> bytes = xm::build(module);
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-std::string slurp(const fs::path& path)
-{
+std::string slurp(const fs::path& path) {
     std::ifstream file(path);
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
 class XmplayE2e : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         folder = fs::path(::testing::TempDir()) / ("xmplay_e2e_" + std::to_string(getpid()));
         fs::create_directories(folder);
     }
     void TearDown() override { fs::remove_all(folder); }
 
     // Runs xmplay with the arguments (already quoted for the shell), stdin from /dev/null.
-    Result run(const std::string& arguments)
-    {
+    Result run(const std::string& arguments) {
         const fs::path out = folder / "stdout.txt";
         const fs::path err = folder / "stderr.txt";
-        const std::string command = "SDL_AUDIODRIVER=dummy " + std::string(XMPLAY_PATH) + " " + arguments + " <"
-                                    " /dev/null >" + out.string() + " 2>" + err.string();
+        const std::string command = "SDL_AUDIODRIVER=dummy " + std::string(XMPLAY_PATH) + " " + arguments +
+                                    " <"
+                                    " /dev/null >" +
+                                    out.string() + " 2>" + err.string();
         const int status = std::system(command.c_str());
         Result result;
         result.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -79,8 +77,7 @@ protected:
     fs::path folder;
 };
 
-TEST_F(XmplayE2e, HelpAndUsageErrors)
-{
+TEST_F(XmplayE2e, HelpAndUsageErrors) {
     const Result help = run("--help");
     EXPECT_EQ(help.code, 0);
     EXPECT_EQ(help.out.rfind("usage: xmplay", 0), 0u) << help.out;
@@ -89,8 +86,7 @@ TEST_F(XmplayE2e, HelpAndUsageErrors)
     EXPECT_EQ(none.err, "xmplay: no XM file given (see xmplay --help)\n");
 }
 
-TEST_F(XmplayE2e, BadFilesExitWithOneLine)
-{
+TEST_F(XmplayE2e, BadFilesExitWithOneLine) {
     const fs::path junk = folder / "junk.xm";
     std::ofstream(junk) << "definitely not a module, just some text";
     for (const std::string& target : {(folder / "missing.xm").string(), folder.string(), junk.string()}) {
@@ -101,8 +97,7 @@ TEST_F(XmplayE2e, BadFilesExitWithOneLine)
     }
 }
 
-TEST_F(XmplayE2e, WavRenderStopsAtTheSongsEnd)
-{
+TEST_F(XmplayE2e, WavRenderStopsAtTheSongsEnd) {
     const fs::path song = folder / "song.xm";
     writeModule(song, 16, 6);
     const fs::path wav = folder / "out.wav";
@@ -113,8 +108,7 @@ TEST_F(XmplayE2e, WavRenderStopsAtTheSongsEnd)
     EXPECT_NE(result.out.find("wrote"), std::string::npos) << result.out;
 }
 
-TEST_F(XmplayE2e, PlaysToTheEndOnTheAudioDevice)
-{
+TEST_F(XmplayE2e, PlaysToTheEndOnTheAudioDevice) {
     const fs::path song = folder / "song.xm";
     writeModule(song, 4, 3); // 4 rows of 3 ticks: 0.24 s
     const Result result = run("'" + song.string() + "'");
@@ -122,8 +116,7 @@ TEST_F(XmplayE2e, PlaysToTheEndOnTheAudioDevice)
     EXPECT_TRUE(result.err.empty()) << result.err;
 }
 
-TEST_F(XmplayE2e, SecondsCapStopsPlayback)
-{
+TEST_F(XmplayE2e, SecondsCapStopsPlayback) {
     const fs::path song = folder / "long.xm";
     writeModule(song, 64, 31); // 64 rows of 31 ticks: about 40 s
     const Result result = run("--seconds 0.2 '" + song.string() + "'");
@@ -138,15 +131,15 @@ struct TerminalRun {
     std::string screen;
 };
 
-TerminalRun runOnTerminal(std::vector<std::string> args, const std::string& keys)
-{
+TerminalRun runOnTerminal(std::vector<std::string> args, const std::string& keys) {
     TerminalRun run;
     int master = -1;
     const pid_t child = forkpty(&master, nullptr, nullptr, nullptr);
     if (child == 0) {
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         std::vector<char*> argv{const_cast<char*>(XMPLAY_PATH)};
-        for (std::string& arg : args) argv.push_back(arg.data());
+        for (std::string& arg : args)
+            argv.push_back(arg.data());
         argv.push_back(nullptr);
         execv(XMPLAY_PATH, argv.data());
         _exit(127);
@@ -192,8 +185,7 @@ TerminalRun runOnTerminal(std::vector<std::string> args, const std::string& keys
     return run;
 }
 
-TEST_F(XmplayE2e, KeysEndPlaybackAndTheTerminalIsRestored)
-{
+TEST_F(XmplayE2e, KeysEndPlaybackAndTheTerminalIsRestored) {
     const fs::path song = folder / "long.xm";
     writeModule(song, 64, 31);
     for (const std::string keys : {"q", "\x1b"}) {
@@ -204,13 +196,13 @@ TEST_F(XmplayE2e, KeysEndPlaybackAndTheTerminalIsRestored)
         EXPECT_EQ(run.localFlags & (ICANON | ECHO), tcflag_t{ICANON | ECHO});
     }
     const TerminalRun interrupted = runOnTerminal({song.string()}, "\x03");
-    ASSERT_TRUE(WIFSIGNALED(interrupted.status)) << "status " << interrupted.status << ": " << interrupted.screen;
+    ASSERT_TRUE(WIFSIGNALED(interrupted.status))
+        << "status " << interrupted.status << ": " << interrupted.screen;
     EXPECT_EQ(WTERMSIG(interrupted.status), SIGINT);
     EXPECT_EQ(interrupted.localFlags & (ICANON | ECHO), tcflag_t{ICANON | ECHO});
 }
 
-TEST_F(XmplayE2e, WavRenderShowsProgressOnATerminal)
-{
+TEST_F(XmplayE2e, WavRenderShowsProgressOnATerminal) {
     const fs::path song = folder / "song.xm";
     writeModule(song, 64, 6);
     const fs::path wav = folder / "out.wav";

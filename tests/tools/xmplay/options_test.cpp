@@ -17,8 +17,7 @@ struct GoodLine {
 };
 
 XmplayOptions expect(std::string module, std::string wav = "", double seconds = 0.0, std::int32_t loops = 1,
-                     std::int32_t rate = defaultPlayRate, bool info = false, bool help = false)
-{
+                     std::int32_t rate = defaultPlayRate, bool info = false, bool help = false) {
     XmplayOptions options;
     options.modulePath = std::move(module);
     options.wavPath = std::move(wav);
@@ -30,8 +29,7 @@ XmplayOptions expect(std::string module, std::string wav = "", double seconds = 
     return options;
 }
 
-TEST(Options, AcceptedLines)
-{
+TEST(Options, AcceptedLines) {
     const std::vector<GoodLine> lines{
         {{"song.xm"}, expect("song.xm")},
         {{"--wav", "out.wav", "song.xm"}, expect("song.xm", "out.wav")},
@@ -61,8 +59,7 @@ struct BadLine {
     const char* reason; // a part of the error text
 };
 
-TEST(Options, RefusedLinesSayWhy)
-{
+TEST(Options, RefusedLinesSayWhy) {
     const std::vector<BadLine> lines{
         {{}, "no XM file"},
         {{"--wav"}, "--wav needs a value"},
@@ -89,8 +86,7 @@ TEST(Options, RefusedLinesSayWhy)
     }
 }
 
-TEST(StatusLine, Times)
-{
+TEST(StatusLine, Times) {
     EXPECT_EQ(formatTime(0.0), "0:00");
     EXPECT_EQ(formatTime(59.99), "0:59");
     EXPECT_EQ(formatTime(61.0), "1:01");
@@ -98,8 +94,7 @@ TEST(StatusLine, Times)
     EXPECT_EQ(formatTime(-5.0), "0:00");
 }
 
-TEST(StatusLine, ProgressBar)
-{
+TEST(StatusLine, ProgressBar) {
     EXPECT_EQ(progressBar(0.0, 4), "[----]");
     EXPECT_EQ(progressBar(0.5, 4), "[##--]");
     EXPECT_EQ(progressBar(1.0, 4), "[####]");
@@ -107,8 +102,7 @@ TEST(StatusLine, ProgressBar)
     EXPECT_EQ(progressBar(-1.0, 4), "[----]");
 }
 
-TEST(StatusLine, PlayLineFitsAndShowsThePosition)
-{
+TEST(StatusLine, PlayLineFitsAndShowsThePosition) {
     PlayStatus status{"a_rather_long_module_file_name_indeed.xm", 3, 25, 7, 12, 64, 83.0, 225.0};
     for (const int columns : {40, 79, 132}) {
         const std::string line = playStatusLine(status, columns);
@@ -123,8 +117,7 @@ TEST(StatusLine, PlayLineFitsAndShowsThePosition)
     EXPECT_EQ(static_cast<int>(wide.size()), 132);
 }
 
-TEST(StatusLine, RenderLineShowsThePercentage)
-{
+TEST(StatusLine, RenderLineShowsThePercentage) {
     const std::string line = renderStatusLine("song.xm", 30.0, 120.0, 79);
     EXPECT_NE(line.find(" 25%"), std::string::npos) << line;
     EXPECT_NE(line.find("0:30 / 2:00"), std::string::npos) << line;
@@ -132,12 +125,11 @@ TEST(StatusLine, RenderLineShowsThePercentage)
     EXPECT_NE(renderStatusLine("song.xm", 1.0, 0.0, 79).find("  0%"), std::string::npos);
 }
 
-TEST(WavFile, HeaderDescribes16BitStereo)
-{
+TEST(WavFile, HeaderDescribes16BitStereo) {
     const auto header = wavHeader(44100, 1000);
     auto u32 = [&](std::size_t at) {
-        return std::uint32_t{header[at]} | std::uint32_t{header[at + 1]} << 8 | std::uint32_t{header[at + 2]} << 16 |
-               std::uint32_t{header[at + 3]} << 24;
+        return std::uint32_t{header[at]} | std::uint32_t{header[at + 1]} << 8 |
+               std::uint32_t{header[at + 2]} << 16 | std::uint32_t{header[at + 3]} << 24;
     };
     auto u16 = [&](std::size_t at) { return static_cast<std::uint16_t>(header[at] | header[at + 1] << 8); };
     EXPECT_EQ(std::memcmp(header.data(), "RIFF", 4), 0);
@@ -154,8 +146,7 @@ TEST(WavFile, HeaderDescribes16BitStereo)
     EXPECT_EQ(u32(40), 1000u);
 }
 
-TEST(WavFile, StreamedDataAndFinalSizes)
-{
+TEST(WavFile, StreamedDataAndFinalSizes) {
     const std::string path = ::testing::TempDir() + "xmplay_stream.wav";
     WavFile wav;
     std::string error;
@@ -175,12 +166,12 @@ TEST(WavFile, StreamedDataAndFinalSizes)
     const auto expected = wavHeader(8000, 12);
     EXPECT_TRUE(std::equal(expected.begin(), expected.end(), bytes.begin()));
     const std::vector<std::uint8_t> data(bytes.begin() + wavHeaderBytes, bytes.end());
-    EXPECT_EQ(data, (std::vector<std::uint8_t>{1, 0, 0xFF, 0xFF, 0x2C, 0x01, 0xD4, 0xFE, 0xFF, 0x7F, 0x00, 0x80}));
+    EXPECT_EQ(data,
+              (std::vector<std::uint8_t>{1, 0, 0xFF, 0xFF, 0x2C, 0x01, 0xD4, 0xFE, 0xFF, 0x7F, 0x00, 0x80}));
     std::remove(path.c_str());
 }
 
-TEST(WavFile, UnwritablePathIsReported)
-{
+TEST(WavFile, UnwritablePathIsReported) {
     WavFile wav;
     std::string error;
     EXPECT_FALSE(openWav(wav, "/nonexistent-folder/out.wav", 32000, error));

@@ -13,7 +13,7 @@
 namespace {
 
 constexpr std::int32_t rate = 32000;
-constexpr std::int64_t framesPerTick125 = 640; // 125 BPM at 32000 Hz
+constexpr std::int64_t framesPerTick125 = 640;           // 125 BPM at 32000 Hz
 constexpr std::int64_t rowFrames = 6 * framesPerTick125; // speed 6
 constexpr std::int64_t noLimit = INT64_MAX;
 constexpr std::uint16_t channels = 2;
@@ -25,8 +25,7 @@ struct Effect {
     std::uint8_t parameter;
 };
 
-xm::Pattern pattern(std::uint16_t rows, std::initializer_list<Effect> effects = {})
-{
+xm::Pattern pattern(std::uint16_t rows, std::initializer_list<Effect> effects = {}) {
     xm::Pattern p;
     p.rows = rows;
     p.cells.resize(static_cast<std::size_t>(rows) * channels);
@@ -38,8 +37,8 @@ xm::Pattern pattern(std::uint16_t rows, std::initializer_list<Effect> effects = 
     return p;
 }
 
-xm::Module module(std::vector<std::uint8_t> orders, std::vector<xm::Pattern> patterns, std::uint16_t restart = 0)
-{
+xm::Module module(std::vector<std::uint8_t> orders, std::vector<xm::Pattern> patterns,
+                  std::uint16_t restart = 0) {
     xm::Module m;
     m.channels = channels;
     m.orders = std::move(orders);
@@ -55,13 +54,11 @@ struct EndCase {
     std::int64_t frames; // worked out by hand from the rows and their ticks
 };
 
-void PrintTo(const EndCase& c, std::ostream* out)
-{
+void PrintTo(const EndCase& c, std::ostream* out) {
     *out << c.name << ", " << c.passes << " passes";
 }
 
-std::vector<EndCase> endCases()
-{
+std::vector<EndCase> endCases() {
     const std::vector<xm::Pattern> three{pattern(8), pattern(8), pattern(8)};
     return {
         {"plain end back to order 0", module({0, 1, 2}, three), 1, 24 * rowFrames},
@@ -72,14 +69,16 @@ std::vector<EndCase> endCases()
         {"backward jump B01 on row 3 of order 2",
          module({0, 1, 2}, {pattern(8), pattern(8), pattern(8, {{3, 1, 0x0B, 0x01}})}), 1, 20 * rowFrames},
         {"backward jump, two passes",
-         module({0, 1, 2}, {pattern(8), pattern(8), pattern(8, {{3, 1, 0x0B, 0x01}})}), 2, (20 + 12) * rowFrames},
+         module({0, 1, 2}, {pattern(8), pattern(8), pattern(8, {{3, 1, 0x0B, 0x01}})}), 2,
+         (20 + 12) * rowFrames},
         // E60 on row 2 and E62 on row 5: rows 2 to 5 play three times; that is no end.
         {"pattern loop inside the song",
          module({0, 1}, {pattern(8), pattern(8, {{2, 0, 0x0E, 0x60}, {5, 0, 0x0E, 0x62}})}), 1,
          (8 + 2 + 3 * 4 + 2) * rowFrames},
         {"pattern loop in the first pattern, two passes",
          module({0}, {pattern(8, {{2, 0, 0x0E, 0x60}, {5, 0, 0x0E, 0x62}})}), 2, 2 * 16 * rowFrames},
-        {"B00 jumps to its own order position", module({0}, {pattern(8, {{3, 0, 0x0B, 0x00}})}), 1, 4 * rowFrames},
+        {"B00 jumps to its own order position", module({0}, {pattern(8, {{3, 0, 0x0B, 0x00}})}), 1,
+         4 * rowFrames},
         {"B00 to itself, two passes", module({0}, {pattern(8, {{3, 0, 0x0B, 0x00}})}), 2, 8 * rowFrames},
         // D04 on row 2 goes to row 4 of order 1; the end of the list comes back to order 0, row 0.
         {"pattern break skips rows", module({0, 1}, {pattern(8, {{2, 1, 0x0D, 0x04}}), pattern(8)}), 1,
@@ -88,19 +87,19 @@ std::vector<EndCase> endCases()
         {"speed and tempo changes", module({0}, {pattern(4, {{1, 0, 0x0F, 0x03}, {2, 1, 0x0F, 0x40}})}), 1,
          rowFrames + 3 * framesPerTick125 + 2 * 3 * 1250},
         // EE2 at speed 6 makes row 1 last 6 + 12 ticks.
-        {"pattern delay", module({0}, {pattern(4, {{1, 0, 0x0E, 0xE2}})}), 1, 3 * rowFrames + 18 * framesPerTick125},
+        {"pattern delay", module({0}, {pattern(4, {{1, 0, 0x0E, 0xE2}})}), 1,
+         3 * rowFrames + 18 * framesPerTick125},
         // F00: every tick is a row tick.
         {"speed 0", module({0}, {pattern(4, {{0, 0, 0x0F, 0x00}})}), 1, 4 * framesPerTick125},
     };
 }
 
 class SongEnd : public ::testing::TestWithParam<EndCase> {
-protected:
+  protected:
     void TearDown() override { closeAudioOutput(); }
 };
 
-TEST_P(SongEnd, DryRunStopsWhereTheSongComesRoundAgain)
-{
+TEST_P(SongEnd, DryRunStopsWhereTheSongComesRoundAgain) {
     const EndCase& c = GetParam();
     std::string error;
     const xm::SongPtr song = xm::load(xm::build(c.module), &error);
@@ -110,22 +109,20 @@ TEST_P(SongEnd, DryRunStopsWhereTheSongComesRoundAgain)
     EXPECT_EQ(scan.frames, c.frames);
 }
 
-TEST_P(SongEnd, EnginePlaybackStopsAtTheSameFrame)
-{
+TEST_P(SongEnd, EnginePlaybackStopsAtTheSameFrame) {
     const EndCase& c = GetParam();
     std::string error;
     const xm::SongPtr song = xm::load(xm::build(c.module), &error);
     ASSERT_TRUE(song) << error;
     ASSERT_TRUE(openAudioOutput(rate, platform::WaveOutBackend::Offline));
     std::int64_t delivered = 0;
-    const std::int64_t rendered =
-        renderLoadedSong(*song, c.passes, noLimit, [&](std::span<const std::int16_t> pcm) { delivered += pcm.size() / 2; });
+    const std::int64_t rendered = renderLoadedSong(
+        *song, c.passes, noLimit, [&](std::span<const std::int16_t> pcm) { delivered += pcm.size() / 2; });
     EXPECT_EQ(rendered, c.frames);
     EXPECT_EQ(delivered, c.frames);
 }
 
-TEST_P(SongEnd, FrameLimitCutsTheRender)
-{
+TEST_P(SongEnd, FrameLimitCutsTheRender) {
     const EndCase& c = GetParam();
     const xm::SongPtr song = xm::load(xm::build(c.module));
     ASSERT_TRUE(song);
@@ -147,8 +144,7 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, SongEnd, ::testing::ValuesIn(endCases()), [](
 
 // Loops on 16 channels, all back to row 0 and each one row longer than the last, count like an
 // odometer: the loop counts never repeat within 16^16 rows, so only the row bound ends the pass.
-TEST(SongEndBound, LoopsThatNeverComeRoundStopAtTheRowBound)
-{
+TEST(SongEndBound, LoopsThatNeverComeRoundStopAtTheRowBound) {
     xm::Module m;
     m.channels = 16;
     m.speed = 1;
@@ -167,8 +163,7 @@ TEST(SongEndBound, LoopsThatNeverComeRoundStopAtTheRowBound)
     EXPECT_EQ(scan.frames, maxRowsPerPass * framesPerTick125);
 }
 
-TEST(PlayedRows, RowsInsideACountedLoopAreTheirOwnState)
-{
+TEST(PlayedRows, RowsInsideACountedLoopAreTheirOwnState) {
     PlayedRows played;
     const std::vector<std::uint8_t> idle{0, 0};
     const std::vector<std::uint8_t> looping{0, 2};
@@ -183,8 +178,7 @@ TEST(PlayedRows, RowsInsideACountedLoopAreTheirOwnState)
     EXPECT_FALSE(markPlayed(played, 3, 7, looping));
 }
 
-TEST(PassCounter, EndsOnlyAfterTheWantedPasses)
-{
+TEST(PassCounter, EndsOnlyAfterTheWantedPasses) {
     PassCounter counter;
     counter.passesWanted = 2;
     const std::vector<std::uint8_t> none;
@@ -196,8 +190,7 @@ TEST(PassCounter, EndsOnlyAfterTheWantedPasses)
     EXPECT_TRUE(rowEndsSong(counter, 0, 0, none));
 }
 
-TEST(RowMarks, TheMarkInForceAtAFrame)
-{
+TEST(RowMarks, TheMarkInForceAtAFrame) {
     SongEndWatch watch;
     watch.marks.resize(4);
     EXPECT_EQ(rowMarkAt(watch, 100).row, 0);
