@@ -672,6 +672,22 @@ TEST_F(Replay, ArpeggioInTheAmigaTable) {
     EXPECT_EQ(trace[2].voiceFrequency, 14317056 / amigaPeriod(60, 0));
 }
 
+TEST_F(Replay, AmigaPeriodBelowZeroSendsANegativeFrequencyTheVoiceClamps) {
+    xm::Module module = baseModule();
+    module.flags = 0;
+    module.speed = 1;
+    cellAt(module, 0, 0, 0) = {96, 1, 0, 14, 0x1F}; // period 113, then 60 less on each row
+    cellAt(module, 0, 1, 0) = {0, 0, 0, 14, 0x1F};
+    start(module);
+    const std::vector<ChannelTick> trace = run(2);
+    EXPECT_EQ(trace[0].period, 53);
+    EXPECT_EQ(trace[0].voiceFrequency, 14317056 / 53);
+    EXPECT_EQ(trace[1].period, -7);
+    EXPECT_EQ(trace[1].voiceFrequency, 14317056 / -7) << where(trace[1]);
+    EXPECT_EQ(audioOutput.voices[0].stepInt, 0u);
+    EXPECT_EQ(audioOutput.voices[0].stepFrac, 13421772u) << "the step of the lowest frequency, 100 Hz";
+}
+
 TEST_F(Replay, VibratoWaveformAndFinetuneCommands) {
     xm::Module module = baseModule();
     cellAt(module, 0, 0, 0) = {noteC4, 1, 0, 14, 0x42};
