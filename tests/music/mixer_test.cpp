@@ -102,6 +102,34 @@ TEST_F(MixerTest, LevelsComeFromVolumeAndPanning) {
     }
 }
 
+TEST_F(MixerTest, EveryLevelIsTheFactorLevelOver255) {
+    // 126 of the 256 levels would differ in the last bit as L x (1 / 255).
+    const Sample ones = makeSample(std::vector<std::int16_t>(64, 1), LoopForward, 0, 64);
+    for (int level = 0; level < 256; ++level) {
+        const auto l = static_cast<std::uint8_t>(level);
+        Voice& steady = voice(0);
+        steady.leftLevel = steady.currentLeft = l;
+        steady.rightLevel = steady.currentRight = l;
+        steady.rampFramesLeft = 0;
+        // A ramp's first frame is mixed at the level it starts from.
+        Voice& ramping = voice(1);
+        ramping.currentLeft = ramping.currentRight = l;
+        ramping.leftLevel = ramping.rightLevel = static_cast<std::uint8_t>(255 - level);
+        ramping.rampFramesLeft = 0;
+        for (Voice* v : {&steady, &ramping}) {
+            setVoiceFrequency(*v, 32000);
+            startVoice(v->index, &ones);
+        }
+        float frame[2] = {0.0f, 0.0f};
+        mixVoices(frame, audioOutput.voiceList, 1);
+        const float factor = static_cast<float>(level) / 255.0f;
+        EXPECT_EQ(frame[0], factor + factor) << "level " << level;
+        EXPECT_EQ(frame[1], factor + factor) << "level " << level;
+        stopVoice(0);
+        stopVoice(1);
+    }
+}
+
 TEST_F(MixerTest, StartAndStopVoice) {
     const Sample sample = makeSample(ramp(4000), LoopForward, 1000, 3000);
     Voice& v = voice(7);
@@ -464,9 +492,9 @@ void expectRunMatchesTheRule(Voice& v, const Sample& sample, const SteadyCase& c
     // The ramp's steps are the voice's own, as it stored them for this run.
     const Levels levels{left, right, v.rampStepLeft, v.rampStepRight};
     const std::vector<float> expected = runReference(sample, c, start, step, levels, before);
-    // The level factors may differ from L / 255 in their last bit, nothing more.
+    // Every kernel does the rule's float operations in the rule's order: the sums are identical.
     for (std::size_t i = 0; i < out.size(); ++i) {
-        ASSERT_NEAR(out[i], expected[i], 1e-6 * (1.0 + std::fabs(expected[i])))
+        ASSERT_EQ(out[i], expected[i])
             << c.hertz << " Hz, direction " << c.direction << ", frame " << i / 2 << " of " << c.frames;
     }
 }
