@@ -156,14 +156,14 @@ TEST_F(MixerTest, StartAndStopVoice) {
     EXPECT_EQ(startVoice(7, nullptr), -1);
     EXPECT_EQ(startVoice(256, &sample), -1);
     EXPECT_EQ(startVoice(-1, &sample), -1);
-    EXPECT_FALSE(stopVoice(256));
+    EXPECT_TRUE(stopVoice(256)) << "no such voice: nothing sounds there";
 }
 
 TEST_F(MixerTest, VoiceOperationsWithoutAPoolDoNothing) {
     const Sample sample = makeSample(ramp(10), LoopNone, 0, 0);
     closeAudioOutput();
     EXPECT_EQ(startVoice(0, &sample), -1);
-    EXPECT_FALSE(stopVoice(0));
+    EXPECT_TRUE(stopVoice(0)) << "stopping is done whether or not there is a voice to stop";
 }
 
 TEST_F(MixerTest, SampleWithoutLoopPlaysOnceAndStops) {
