@@ -256,15 +256,28 @@ TEST_F(MixerTest, NoFramesDoNothing) {
 }
 
 TEST_F(MixerTest, InterpolatesWithTheLowestFractionBitDropped) {
-    const Sample sample = makeSample({0, 1000, 2000, 3000}, LoopNone, 0, 0);
-    Voice& v = settled(0);
-    setVoiceFrequency(v, 8000); // a quarter element per frame
-    startVoice(0, &sample);
-    const std::vector<float> out = mix(6);
-    const float expected[] = {0.0f, 250.0f, 500.0f, 750.0f, 1000.0f, 1250.0f};
-    for (int i = 0; i < 6; ++i) {
-        EXPECT_FLOAT_EQ(out[2 * i], expected[i]) << i;
+    // Two elements and a sliver per frame, so every frame lands on an even element: 0 with 2^14
+    // after it, where a weight of m x 2^-31 gives exactly m x 2^-17. The step's fraction is odd,
+    // so every position after the first carries the lowest bit: the weight ignores it and the
+    // next frame clears it before stepping.
+    std::vector<std::int16_t> pcm(28);
+    for (std::size_t i = 1; i < pcm.size(); i += 2) {
+        pcm[i] = 16384;
     }
+    const Sample sample = makeSample(pcm, LoopNone, 0, 0);
+    Voice& v = settled(0);
+    setVoiceFrequency(v, 64001);
+    ASSERT_EQ(v.stepInt, 2u);
+    ASSERT_EQ(v.stepFrac, 134217u);
+    startVoice(0, &sample);
+    v.positionFrac = 3;
+    const std::vector<float> out = mix(13);
+    // Fractions 3, then 134216 more each frame (the step less the cleared bit): m = 1 + 67108 k.
+    for (int k = 0; k < 13; ++k) {
+        EXPECT_EQ(out[2 * k], std::ldexp(static_cast<float>(1 + 67108 * k), -17)) << "frame " << k;
+    }
+    EXPECT_EQ(v.positionInt, 26u);
+    EXPECT_EQ(v.positionFrac, 3u + 13u * 134216u);
 }
 
 TEST_F(MixerTest, PositionsAreTheSameWithAndWithoutARampForOddSteps) {

@@ -560,14 +560,17 @@ struct PortaCase {
     const char* name;
     std::uint8_t instrument; // on the porta row
     std::uint8_t effect;
+    std::uint8_t parameter;
     std::int32_t volumeOnPortaRow;
 };
 
 TEST_F(Replay, TonePortamentoKeepsTheOldNote) {
+    // Row 1 sets the porta speed (310) with no note to slide to; row 2 is the porta row.
     const PortaCase cases[] = {
-        {"3xx without instrument keeps the volume", 0, 3, 16},
-        {"3xx with an instrument restarts from the old sample", 2, 3, sampleVolume},
-        {"5xy with an instrument restarts from the old sample", 2, 5, sampleVolume},
+        {"3xx without instrument keeps the volume", 0, 3, 0x10, 16},
+        {"3xx with an instrument restarts from the old sample", 2, 3, 0x10, sampleVolume},
+        {"5xy with an instrument restarts from the old sample", 2, 5, 0x00, sampleVolume},
+        {"5xy without instrument slides at the remembered speed", 0, 5, 0x00, 16},
     };
     for (const PortaCase& c : cases) {
         xm::Module module = baseModule();
@@ -578,22 +581,20 @@ TEST_F(Replay, TonePortamentoKeepsTheOldNote) {
         second.samples.push_back(quiet);
         module.instruments.push_back(second);
         cellAt(module, 0, 0, 0) = {noteC4, 1, 0x20, 0, 0};
-        cellAt(module, 0, 1, 0) = {noteC4 + 1, c.instrument, 0, c.effect,
-                                   static_cast<std::uint8_t>(c.effect == 3 ? 0x10 : 0x00)};
+        cellAt(module, 0, 1, 0) = {0, 0, 0, 3, 0x10};
+        cellAt(module, 0, 2, 0) = {noteC4 + 1, c.instrument, 0, c.effect, c.parameter};
         start(module);
-        const std::vector<ChannelTick> trace = run(12);
+        const std::vector<ChannelTick> trace = run(18);
         const Sample* first = song->instruments[0].samples[0];
-        for (std::size_t i = 6; i < 12; ++i) {
+        for (std::size_t i = 12; i < 18; ++i) {
             EXPECT_EQ(trace[i].flags & Trigger, 0) << c.name << " at " << where(trace[i]);
             EXPECT_EQ(trace[i].voiceSample, first) << c.name << " at " << where(trace[i]);
         }
-        EXPECT_EQ(trace[6].volume, c.volumeOnPortaRow) << c.name;
+        EXPECT_EQ(trace[12].volume, c.volumeOnPortaRow) << c.name;
         EXPECT_EQ(song->channels[0].instrumentIndex, 0) << c.name;
-        // 310 slides the semitone (64 units) in one tick; 500 slides at the remembered speed, 0 here.
-        const std::vector<std::int32_t> slide =
-            c.effect == 3 ? std::vector<std::int32_t>{4608, 4544, 4544, 4544, 4544, 4544}
-                          : std::vector<std::int32_t>{4608, 4608, 4608, 4608, 4608, 4608};
-        expectTicks(std::vector<ChannelTick>(trace.begin() + 6, trace.end()), period, slide, c.name);
+        // Speed 0x10 slides the semitone (64 units) in one tick.
+        expectTicks(std::vector<ChannelTick>(trace.begin() + 6, trace.end()), period,
+                    {4608, 4608, 4608, 4608, 4608, 4608, 4608, 4544, 4544, 4544, 4544, 4544}, c.name);
         TearDown();
     }
 }
