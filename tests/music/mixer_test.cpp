@@ -539,6 +539,136 @@ TEST_F(MixerTest, RampRunsAddWhatTheFrameByFrameRuleGives) {
     }
 }
 
+// A voice followed frame by frame the plain way: mix at the position, clear its lowest bit,
+// step, and apply the loop rule as soon as a step reaches the boundary (the loop end going
+// forward, below the loop start going back).
+struct FrameByFrameVoice {
+    const Sample& sample;
+    std::uint64_t position;
+    std::uint64_t step;
+    std::int32_t direction;
+    float level;
+    bool stopped = false;
+
+    // Adds `frames` frames into out; every frame must read inside the loop, at most its guard.
+    void play(float* out, std::int32_t frames) {
+        const std::uint64_t start = std::uint64_t{sample.loopStart} << 32;
+        const std::uint64_t end = (std::uint64_t{sample.loopStart} + sample.loopLength) << 32;
+        for (std::int32_t k = 0; k < frames && !stopped; ++k) {
+            const auto i = static_cast<std::uint32_t>(position >> 32);
+            ASSERT_LT(i, sample.loopStart + sample.loopLength) << "frame " << k << " reads past the loop";
+            const float w =
+                static_cast<float>(static_cast<std::uint32_t>(position) >> 1) * (1.0f / 2147483648.0f);
+            const float a = sample.data[i];
+            const float b = sample.data[i + 1];
+            const float s = a + w * (b - a);
+            out[2 * k] += s * level;
+            out[2 * k + 1] += s * level;
+            const std::uint64_t even = position & ~std::uint64_t{1};
+            const bool backward = direction == backwardDirection;
+            const bool reached = backward ? even - start < step : end - even <= step;
+            position = backward ? even - step : even + step; // may wrap below 0: mirrored next
+            if (reached) {
+                applyLoopRule();
+            }
+        }
+    }
+
+    void applyLoopRule() {
+        const std::uint64_t start = std::uint64_t{sample.loopStart} << 32;
+        const std::uint64_t end = (std::uint64_t{sample.loopStart} + sample.loopLength) << 32;
+        if (sample.loopMode == LoopForward) {
+            while (position >= end) {
+                position -= std::uint64_t{sample.loopLength} << 32;
+            }
+        } else if (sample.loopMode == LoopPingPong) {
+            do {
+                if (direction == backwardDirection) {
+                    position = 2 * start - position - 1;
+                    direction = forwardDirection;
+                } else {
+                    position = 2 * end - position - 1;
+                    direction = backwardDirection;
+                }
+            } while (position < start || position >= end);
+        } else {
+            stopped = true;
+            position = 0;
+        }
+    }
+};
+
+struct LoopCase {
+    const char* name;
+    std::uint8_t mode;
+    std::uint32_t loopStart;
+    std::uint32_t loopLength;
+    std::int32_t hertz;
+    std::uint32_t startInt;
+    std::uint32_t startFrac;
+    std::int32_t direction;
+};
+
+TEST_F(MixerTest, LoopBoundariesAreCrossedWhereTheFrameByFrameRuleCrossesThem) {
+    const LoopCase cases[] = {
+        {"forward, odd fraction", LoopForward, 100, 37, 8363, 100, 12345, forwardDirection},
+        {"forward, just over one element", LoopForward, 100, 37, 32001, 130, 0xFFFFFFFFu, forwardDirection},
+        {"forward, 2.43 elements", LoopForward, 100, 37, 77777, 136, 3, forwardDirection},
+        {"forward, long steps over a short loop", LoopForward, 100, 5, 705599, 101, 1, forwardDirection},
+        {"forward, one-element loop", LoopForward, 100, 1, 44101, 100, 7, forwardDirection},
+        {"forward from the start", LoopForward, 0, 64, 33333, 0, 0, forwardDirection},
+        {"ping-pong, odd fraction", LoopPingPong, 100, 37, 8363, 100, 12345, forwardDirection},
+        {"ping-pong, odd fraction going back", LoopPingPong, 100, 37, 8363, 101, 99, backwardDirection},
+        {"ping-pong, just over one element", LoopPingPong, 100, 37, 32001, 136, 0xFFFFFFFFu,
+         forwardDirection},
+        {"ping-pong below element 0", LoopPingPong, 0, 23, 33333, 1, 5, backwardDirection},
+        {"ping-pong, 2.43 elements from 0", LoopPingPong, 0, 23, 77777, 20, 1, forwardDirection},
+        {"ping-pong, long steps over a short loop", LoopPingPong, 100, 3, 705599, 101, 1, forwardDirection},
+        {"ping-pong, one-element loop", LoopPingPong, 100, 1, 44101, 100, 7, backwardDirection},
+        {"no loop, odd fraction", LoopNone, 0, 0, 8363, 250, 0xFFFFFFFFu, forwardDirection},
+    };
+    const std::int32_t calls[] = {1, 7, 64, 3, 640, 5, 999, 2};
+    std::vector<std::int16_t> pcm(300);
+    for (std::size_t i = 0; i < pcm.size(); ++i) {
+        pcm[i] = static_cast<std::int16_t>((i * 7919 % 65536) - 32768);
+    }
+    for (const LoopCase& c : cases) {
+        const Sample sample = makeSample(pcm, c.mode, c.loopStart, c.loopLength);
+        Voice& v = voice(0);
+        v.leftLevel = v.currentLeft = v.rightLevel = v.currentRight = 200;
+        v.rampFramesLeft = 0;
+        setVoiceFrequency(v, c.hertz);
+        startVoice(0, &sample);
+        v.positionInt = c.startInt;
+        v.positionFrac = c.startFrac;
+        v.direction = c.direction;
+        FrameByFrameVoice rule{sample, std::uint64_t{c.startInt} << 32 | c.startFrac,
+                               std::uint64_t{v.stepInt} << 32 | v.stepFrac, c.direction, 200.0f / 255.0f};
+        std::int32_t played = 0;
+        for (std::int32_t frames : calls) {
+            std::vector<float> out(2 * static_cast<std::size_t>(frames), 0.0f);
+            std::vector<float> expected = out;
+            mixVoices(out.data(), audioOutput.voiceList, frames);
+            rule.play(expected.data(), frames);
+            if (HasFatalFailure()) {
+                FAIL() << c.name << ", in the call starting at frame " << played;
+            }
+            for (std::int32_t k = 0; k < frames; ++k) {
+                ASSERT_EQ(out[2 * static_cast<std::size_t>(k)], expected[2 * static_cast<std::size_t>(k)])
+                    << c.name << ", frame " << played + k;
+            }
+            played += frames;
+            const std::uint64_t position = std::uint64_t{v.positionInt} << 32 | v.positionFrac;
+            ASSERT_EQ(position, rule.position) << c.name << ", after frame " << played;
+            ASSERT_EQ(v.sample == nullptr, rule.stopped) << c.name << ", after frame " << played;
+            if (!rule.stopped) {
+                ASSERT_EQ(v.direction, rule.direction) << c.name << ", after frame " << played;
+            }
+        }
+        stopVoice(0);
+    }
+}
+
 struct SilentCase {
     std::uint8_t mode;
     std::int32_t hertz;
