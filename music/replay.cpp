@@ -4,15 +4,12 @@
 #include <algorithm>
 
 #include "music/channel.h"
+#include "music/effect_codes.h"
 #include "music/effects.h"
 #include "music/pitch.h"
 #include "music/song.h"
 
 namespace {
-
-constexpr std::uint8_t effectTonePortamento = 3;
-constexpr std::uint8_t effectTonePortamentoVolumeSlide = 5;
-constexpr std::uint8_t effectKeyOff = 20;
 
 // A cell holds a note to play for 1 to 96; the sample map has no entry for other values, which
 // are not notes (97 arrives from the loader as the key-off 255).
@@ -102,8 +99,8 @@ void stepPanningEnvelope(Channel& channel, const Instrument& instrument) {
 }
 
 void processChannelRow(Song& song, Channel& channel, const PatternCell& cell, RowFlow& flow) {
-    const bool portaNote =
-        cell.effectType == effectTonePortamento || cell.effectType == effectTonePortamentoVolumeSlide;
+    const auto effect = static_cast<Effect>(cell.effectType);
+    const bool portaNote = effect == Effect::TonePortamento || effect == Effect::TonePortamentoVolumeSlide;
     const bool hasNote = isPlayableNote(cell.note);
     if (cell.instrument != 0 && !portaNote)
         channel.instrumentIndex = static_cast<std::uint8_t>(cell.instrument - 1);
@@ -123,7 +120,7 @@ void processChannelRow(Song& song, Channel& channel, const PatternCell& cell, Ro
     channel.updateFlags |= FrequencyChanged | VolumeChanged;
     if (cell.instrument != 0) triggerInstrument(channel, resolved.sample);
     if (cell.volumeColumn != 0) applyVolumeColumn(channel, cell.volumeColumn);
-    if (cell.note == keyOffNote || cell.effectType == effectKeyOff) channel.keyOff = 1;
+    if (cell.note == keyOffNote || effect == Effect::KeyOff) channel.keyOff = 1;
     if (instrument.volumeType & EnvelopeOn) {
         if (!channel.volumeEnvelopeState.done) stepVolumeEnvelope(channel, instrument);
     } else if (channel.keyOff) {
