@@ -6,6 +6,7 @@
 
 #include "app/intro_shell.h"
 #include "app/recorder.h"
+#include "app/startup_failure.h"
 
 namespace {
 
