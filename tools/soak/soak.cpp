@@ -1,7 +1,6 @@
 // Soak run: the recorder's headless loop with nothing written, for minutes of simulated time, checking that
 // memory stays flat, that composing a frame never allocates and that the audio pass keeps ahead of the
 // device.
-#include <SDL.h>
 #include <malloc.h>
 
 #include <algorithm>
@@ -19,6 +18,7 @@
 #include "app/content.h"
 #include "app/intro_shell.h"
 #include "app/recorder.h"
+#include "app/startup_failure.h"
 #include "music/audio_output.h"
 #include "music/song.h"
 #include "platform/wave_out.h"
@@ -221,9 +221,6 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
-    SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
-
     Soak soak;
     soak.endMs = static_cast<std::uint32_t>(seconds) * 1000u;
     soak.baselineMs = std::min(baselineMs, soak.endMs / 5);
