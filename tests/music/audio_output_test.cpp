@@ -13,7 +13,7 @@
 #include "music/player.h"
 #include "music/resource_stream.h"
 #include "tests/music/offline_output.h"
-#include "tests/music/xm_builder.h"
+#include "tests/support/xm_builder.h"
 
 namespace {
 

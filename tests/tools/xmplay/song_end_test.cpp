@@ -6,7 +6,7 @@
 
 #include "music/audio_output.h"
 #include "music/player.h"
-#include "tests/music/xm_builder.h"
+#include "tests/support/xm_builder.h"
 #include "tools/xmplay/song_end.h"
 #include "tools/xmplay/xmplay.h"
 
