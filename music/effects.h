@@ -3,18 +3,13 @@
 
 #include <cstdint>
 
+#include "music/position_flow.h"
+
 struct Channel;
 struct Instrument;
 struct PatternCell;
 struct Sample;
 struct Song;
-
-// What the channels of one row decide together about the next position.
-struct RowFlow {
-    bool jumped = false;      // a Bxx in this row: a later Dxy keeps its order position
-    bool loopPending = false; // an E6x asks to go back to loopTarget
-    std::int32_t loopTarget = 0;
-};
 
 // A channel's values before its row changed them; a note delay puts them back.
 struct HeldValues {
