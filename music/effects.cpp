@@ -8,9 +8,9 @@
 #include "music/pitch.h"
 #include "music/player.h"
 #include "music/position_flow.h"
-#include "music/replay.h"
 #include "music/song.h"
 #include "music/voice.h"
+#include "music/volume_column.h"
 
 namespace {
 

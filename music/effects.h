@@ -32,8 +32,5 @@ struct EffectTick {
 // The effect column's action in this tick: the tick-0 action when `row` is given.
 void runEffect(EffectTick& tick);
 
-// The volume column's action on ticks other than 0.
-void runVolumeColumn(Channel& channel, std::uint8_t byte);
-
 // The volume slide of 5xy, 6xy and Axy with the remembered parameter.
 void volumeSlide(Channel& channel);

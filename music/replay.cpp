@@ -9,6 +9,7 @@
 #include "music/pitch.h"
 #include "music/position_flow.h"
 #include "music/song.h"
+#include "music/volume_column.h"
 
 namespace {
 

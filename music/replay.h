@@ -2,9 +2,6 @@
 // Everything here runs on the audio thread inside the filling of one block.
 #pragma once
 
-#include <cstdint>
-
-struct Channel;
 struct Song;
 
 // One tick of the song: a row on tick 0, the running effects otherwise. The song's tick handler.
@@ -16,6 +13,3 @@ void processRow(Song& song);
 
 // Any other tick: runs every channel's continuous effects.
 void processEffects(Song& song);
-
-// The tick-0 meaning of a volume-column byte.
-void applyVolumeColumn(Channel& channel, std::uint8_t byte);
