@@ -7,21 +7,28 @@
 #include "music/effect_codes.h"
 #include "music/pitch.h"
 #include "music/player.h"
-#include "music/replay.h"
+#include "music/position_flow.h"
 #include "music/song.h"
 #include "music/voice.h"
+#include "music/volume_column.h"
 
 namespace {
 
 constexpr std::int32_t maxVolume = 64;
 constexpr std::int32_t lowestPortaUpPeriod = 56;
-constexpr std::int32_t lastBreakRow = 63;
 
 std::int32_t high(std::uint8_t parameter) {
     return parameter >> 4;
 }
 std::int32_t low(std::uint8_t parameter) {
     return parameter & 0x0F;
+}
+
+// The row tick's part in the position flow: jumps, breaks, pattern loops and delays, speed and tempo.
+void positionEffect(EffectTick& t) {
+    const std::int32_t tempo =
+        rowFlowEffect(t.song, t.song, *t.row, t.cell, t.channel.loopRow, t.channel.loopCount);
+    if (tempo != 0) setTempo(t.song, tempo);
 }
 
 // Multi-retrigger volume actions 0 to 15; 0 leaves the volume and its flag alone.
@@ -105,16 +112,8 @@ void extendedEffect(EffectTick& t) {
         if (rowTick && &t.sample != &emptySample) t.sample.finetune = static_cast<std::int8_t>(x);
         break;
     case ExtendedEffect::PatternLoop:
-        if (!rowTick) break;
-        if (x == 0) {
-            channel.loopRow = t.song.row;
-            break;
-        }
-        channel.loopCount = channel.loopCount == 0 ? x : channel.loopCount - 1;
-        if (channel.loopCount != 0) {
-            t.row->loopPending = true;
-            t.row->loopTarget = channel.loopRow;
-        }
+    case ExtendedEffect::PatternDelay:
+        if (rowTick) positionEffect(t);
         break;
     case ExtendedEffect::SetPanning:
         if (rowTick) {
@@ -160,9 +159,6 @@ void extendedEffect(EffectTick& t) {
             break;
         }
         channel.updateFlags &= ~(FrequencyChanged | VolumeChanged | PanningChanged | Trigger);
-        break;
-    case ExtendedEffect::PatternDelay:
-        if (rowTick) t.song.patternDelay = x * t.song.speed;
         break;
     default: // E0x, E3x, E7x and EFx do nothing
         break;
@@ -283,11 +279,9 @@ void runEffect(EffectTick& t) {
         }
         break;
     case Effect::PositionJump:
-        if (rowTick) {
-            song.nextRow = 0;
-            song.nextOrderPosition = parameter < songOrderCount(song) ? parameter : 0;
-            t.row->jumped = true;
-        }
+    case Effect::PatternBreak:
+    case Effect::SpeedTempo:
+        if (rowTick) positionEffect(t);
         break;
     case Effect::SetVolume: // values above 64 are kept
         if (rowTick) {
@@ -295,25 +289,8 @@ void runEffect(EffectTick& t) {
             channel.updateFlags |= VolumeChanged;
         }
         break;
-    case Effect::PatternBreak:
-        if (rowTick) {
-            const std::int32_t breakRow = 10 * x + y;
-            song.nextRow = breakRow > lastBreakRow ? 0 : breakRow;
-            if (!t.row->jumped) song.nextOrderPosition = song.orderPosition + 1;
-            if (song.nextOrderPosition >= songOrderCount(song)) song.nextOrderPosition = 0;
-        }
-        break;
     case Effect::Extended:
         extendedEffect(t);
-        break;
-    case Effect::SpeedTempo:
-        if (rowTick) {
-            if (parameter < firstTempoValue) {
-                song.speed = parameter;
-            } else {
-                setTempo(song, parameter);
-            }
-        }
         break;
     case Effect::GlobalVolume:
         if (rowTick) {

@@ -1,11 +1,11 @@
 // The volume column: set volume, volume and panning slides, vibrato and tone portamento.
+#include "music/volume_column.h"
+
 #include <algorithm>
 
 #include "music/channel.h"
 #include "music/effect_codes.h"
-#include "music/effects.h"
 #include "music/pitch.h"
-#include "music/replay.h"
 
 namespace {
 
