@@ -9,7 +9,7 @@
 #include "music/effect_codes.h"
 #include "music/player.h"
 #include "music/song_scan.h"
-#include "tests/music/xm_builder.h"
+#include "tests/support/xm_builder.h"
 
 namespace {
 
