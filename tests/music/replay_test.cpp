@@ -542,7 +542,8 @@ TEST_F(Replay, TonePortamentoKeepsTheOldNote) {
     // Row 1 sets the porta speed (310) with no note to slide to; row 2 is the porta row.
     const PortaCase cases[] = {
         {"3xx without instrument keeps the volume", 0, Effect::TonePortamento, 0x10, 16},
-        {"3xx with an instrument restarts from the old sample", 2, Effect::TonePortamento, 0x10, sampleVolume},
+        {"3xx with an instrument restarts from the old sample", 2, Effect::TonePortamento, 0x10,
+         sampleVolume},
         {"5xy with an instrument restarts from the old sample", 2, Effect::TonePortamentoVolumeSlide, 0x00,
          sampleVolume},
         {"5xy without instrument slides at the remembered speed", 0, Effect::TonePortamentoVolumeSlide, 0x00,
