@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <climits>
 #include <limits>
 #include <set>
 #include <span>
