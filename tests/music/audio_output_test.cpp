@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "music/audio_output.h"
+#include "music/mixer.h"
 #include "music/player.h"
 #include "music/resource_stream.h"
 #include "tests/music/offline_output.h"

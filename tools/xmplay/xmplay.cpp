@@ -10,6 +10,7 @@
 
 #include "music/audio_output.h"
 #include "music/player.h"
+#include "music/song_scan.h"
 #include "music/wav_file.h"
 #include "platform/error.h"
 #include "platform/thread.h"
