@@ -6,6 +6,7 @@
 
 #include "app/intro_shell.h"
 #include "app/recorder.h"
+#include "platform/stop_signal.h"
 
 namespace {
 
@@ -115,6 +116,8 @@ int main(int argc, char** argv) {
         std::fputs(usage, stdout);
         return 0;
     }
+    // Ctrl-C, kill and a closed terminal end a run the way Escape does; a recording keeps what it made.
+    platform::catchStopSignals();
     int exitCode = 0;
     if (line.mode == Mode::Live) {
         exitCode = runIntro(line.intro);

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/stop_signal.h"
+
 namespace platform {
 
 namespace {
@@ -58,6 +60,7 @@ class QuietStderr {
 
 bool openSdl(WaveOut& device, std::int32_t rate) {
     const QuietStderr quiet;
+    keepSdlOffSignals();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         return false;
     }
