@@ -2,6 +2,7 @@
 #include "app/content.h"
 
 #include <array>
+#include <cstdio>
 
 #include "app/intro_settings.h"
 #include "app/intro_shell.h"
@@ -56,6 +57,8 @@ constexpr std::int32_t waveBaseline = 405;
 constexpr float waveAmplitude = 30.0f;
 constexpr std::int32_t scrollSpeed = 3;
 
+bool lostAudioTold = false;
+
 } // namespace
 
 int initContent(platform::WaveOutBackend audioBackend) {
@@ -86,6 +89,7 @@ int initContent(platform::WaveOutBackend audioBackend) {
     objectSet.load(definitionFile, {objects.data, objects.size});
     buildSineTables();
     setStreamCallbacks(resourceOpen, resourceClose, resourceRead, resourceSeek, resourceTell);
+    lostAudioTold = false;
     if (!openAudioOutput(audioOutputRate, audioBackend)) {
         noteStartupFailure("cannot open an audio device; try --mute to run without sound, or --record DIR");
         return 0;
@@ -93,6 +97,12 @@ int initContent(platform::WaveOutBackend audioBackend) {
     currentSong = loadSong(songFileName, nullptr);
     startSong(currentSong);
     return 1;
+}
+
+void noticeLostAudio() {
+    if (lostAudioTold || !audioOutputLost()) return;
+    lostAudioTold = true;
+    std::fprintf(stderr, "intro: the audio device went away; going on without sound\n");
 }
 
 void shutdownContent() {

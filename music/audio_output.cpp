@@ -109,6 +109,10 @@ bool openAudioOutput(std::int32_t rate, platform::WaveOutBackend backend) {
     return true;
 }
 
+bool audioOutputLost() {
+    return platform::waveOutLost(audioOutput.device);
+}
+
 void closeAudioOutput() {
     AudioOutput& out = audioOutput;
     out.stopRequested = 1;

@@ -151,6 +151,12 @@ void waveOutAdvance(WaveOut& device, std::uint32_t bytes, std::uint8_t* played) 
     }
 }
 
+bool waveOutLost(const WaveOut& device) {
+    // SDL stops a device it lost and never starts it again; ours is never stopped otherwise while open.
+    return device.open && device.sdlDevice != 0 &&
+           SDL_GetAudioDeviceStatus(device.sdlDevice) == SDL_AUDIO_STOPPED;
+}
+
 void waveOutClose(WaveOut& device) {
     if (device.sdlDevice != 0) {
         // Closing waits for a callback in progress.

@@ -152,6 +152,10 @@ int playOnDevice(const XmplayOptions& options, std::ostream& out, std::ostream& 
             endFrame = watch.endFrame;
             mark = rowMarkAt(watch, heard);
         }
+        if (audioOutputLost()) {
+            if (showStatus) out << "\n";
+            return fail(err, "the audio device went away while playing " + status.fileName);
+        }
         const bool finished = (endFrame >= 0 && heard >= endFrame) || heard >= cap;
         if (showStatus) {
             status.orderPosition = mark.orderPosition;
