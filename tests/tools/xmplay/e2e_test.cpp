@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "tests/music/xm_builder.h"
+#include "tests/support/sound_match.h"
 
 namespace {
 
@@ -122,6 +123,24 @@ TEST_F(XmplayE2e, SecondsCapStopsPlayback) {
     writeModule(song, 64, 31); // 64 rows of 31 ticks: about 40 s
     const Result result = run("--seconds 0.2 '" + song.string() + "'");
     EXPECT_EQ(result.code, 0) << result.err;
+}
+
+// SDL's disk audio driver writes what a device would play, paced in real time: the live sound is the
+// offline render, sample for sample after the ring's silent start.
+TEST_F(XmplayE2e, LiveSoundEqualsTheWavRender) {
+    const fs::path live = folder / "live.raw";
+    const fs::path wav = folder / "render.wav";
+    const std::string song = std::string("'") + TRACK_PATH + "'";
+    const Result played =
+        run("--seconds 3 " + song, "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='" + live.string() + "'");
+    ASSERT_EQ(played.code, 0) << played.err;
+    const Result rendered = run("--seconds 3 --wav '" + wav.string() + "' " + song);
+    ASSERT_EQ(rendered.code, 0) << rendered.err;
+    const SoundMatch match = compareAfterSilence(readSoundSamples(live), readSoundSamples(wav));
+    // 3 s of 32000 stereo frames, all of the render.
+    EXPECT_EQ(match.compared, 3u * 32000u * 2u - match.offlineLead);
+    EXPECT_EQ(match.mismatches, 0u) << "first at sample " << match.firstMismatch << " after "
+                                    << match.liveLead << " silent live samples";
 }
 
 TEST_F(XmplayE2e, LosingTheAudioDeviceEndsWithOneLine) {
