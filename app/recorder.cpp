@@ -20,6 +20,7 @@
 #include "music/audio_output.h"
 #include "music/song_render.h"
 #include "platform/clock.h"
+#include "platform/progress_line.h"
 
 extern char** environ;
 
@@ -44,7 +45,7 @@ struct Recording {
     std::uint32_t elapsedMs = 0;
     std::vector<std::int16_t> played; // what the device played, from the start; empty when not kept
     std::uint32_t frames = 0;
-    bool progressShown = false;
+    platform::ProgressLine progress{isatty(STDERR_FILENO) == 1};
     std::vector<std::uint8_t> rgbScratch;
     std::string error;
 };
@@ -100,11 +101,13 @@ void keepFrame(void* context) {
         return;
     }
     if (recording.frames % progressEveryFrames == 0) {
-        std::fprintf(stderr, "\rintro: %s frame %u, %.1f of %d s",
-                     recording.options->writeFiles ? "recording" : "soak",
-                     static_cast<unsigned>(recording.frames), recording.elapsedMs / 1000.0,
-                     static_cast<int>(recording.options->seconds));
-        recording.progressShown = true;
+        char text[96];
+        std::snprintf(text, sizeof text, "intro: %s frame %u, %.1f of %d s",
+                      recording.options->writeFiles ? "recording" : "soak",
+                      static_cast<unsigned>(recording.frames), recording.elapsedMs / 1000.0,
+                      static_cast<int>(recording.options->seconds));
+        const double done = recording.elapsedMs / (recording.options->seconds * 1000.0);
+        std::fputs(recording.progress.update(done, text).c_str(), stderr);
     }
 }
 
@@ -221,7 +224,7 @@ int recordIntro(const RecordOptions& options, RecordResult& result, std::string&
     intro.hooks = {advanceOneMillisecond, keepFrame, &recording};
     const int exitCode = runIntro(intro);
     platform::setTickSource(nullptr);
-    if (recording.progressShown) std::fputc('\n', stderr);
+    std::fputs(recording.progress.finish().c_str(), stderr);
     result.frames = recording.frames;
     if (exitCode != 0) return exitCode;
     if (!recording.error.empty()) {

@@ -125,6 +125,19 @@ TEST_F(XmplayE2e, SecondsCapStopsPlayback) {
     EXPECT_EQ(result.code, 0) << result.err;
 }
 
+TEST_F(XmplayE2e, WavRenderProgressOffATerminalIsOneLinePerTenth) {
+    const fs::path song = folder / "song.xm";
+    writeModule(song, 64, 6);
+    const Result result = run("--wav '" + (folder / "out.wav").string() + "' '" + song.string() + "'");
+    ASSERT_EQ(result.code, 0) << result.err;
+    EXPECT_EQ(result.err.find('\r'), std::string::npos) << result.err;
+    const auto lines = std::count(result.err.begin(), result.err.end(), '\n');
+    EXPECT_GE(lines, 2) << result.err;
+    EXPECT_LE(lines, 11) << result.err;
+    EXPECT_EQ(result.err.rfind("rendering song.xm", 0), 0u) << result.err;
+    EXPECT_NE(result.err.find("100%\n"), std::string::npos) << result.err;
+}
+
 // SDL's disk audio driver writes what a device would play, paced in real time: the live sound is the
 // offline render, sample for sample after the ring's silent start.
 TEST_F(XmplayE2e, LiveSoundEqualsTheWavRender) {

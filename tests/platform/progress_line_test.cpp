@@ -1,0 +1,45 @@
+// Progress lines: every update redrawn in place on a terminal and closed by one newline; elsewhere whole
+// lines, one per tenth reached, nothing in between.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/progress_line.h"
+
+namespace {
+
+std::string run(bool inPlace, const std::vector<double>& fractions) {
+    platform::ProgressLine line(inPlace);
+    std::string written;
+    for (const double fraction : fractions)
+        written += line.update(fraction, std::to_string(static_cast<int>(fraction * 100)));
+    return written + line.finish();
+}
+
+TEST(ProgressLine, OffATerminalOneLinePerTenth) {
+    struct Case {
+        std::vector<double> fractions;
+        std::string written;
+    };
+    const Case cases[] = {
+        {{0.0, 0.05, 0.09, 0.1, 0.19, 0.5, 0.51, 1.0}, "0\n10\n50\n100\n"},
+        // A tenth skipped over shows once; going back shows nothing; out-of-range fractions are clamped.
+        {{0.35, 0.2, 0.39, 0.4, 1.5, 1.0}, "35\n40\n150\n"},
+        {{-0.5, 0.0}, "-50\n"},
+        {{}, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(run(false, c.fractions), c.written);
+}
+
+TEST(ProgressLine, OnATerminalEveryUpdateRedrawsTheLine) {
+    EXPECT_EQ(run(true, {0.0, 0.01, 0.02}), "\r0\x1b[K\r1\x1b[K\r2\x1b[K\n");
+    EXPECT_EQ(run(true, {}), "");
+    platform::ProgressLine line(true);
+    line.update(0.5, "half");
+    EXPECT_EQ(line.finish(), "\n");
+    EXPECT_EQ(line.finish(), ""); // closed once
+}
+
+} // namespace
