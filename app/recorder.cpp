@@ -2,6 +2,7 @@
 // and both to MP4 through ffmpeg when it is installed.
 #include "app/recorder.h"
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -32,6 +33,8 @@ constexpr std::uint32_t bytesPerSoundFrame = 4;
 constexpr std::uint32_t progressEveryFrames = 25;
 // A frame is composed every 26 ms of tick count: the video's frame rate as a fraction.
 constexpr const char* videoFrameRate = "500/13";
+// Of what ffmpeg says only the end matters: its last line is the reason it failed.
+constexpr std::size_t keptStderrBytes = 4096;
 
 std::uint32_t simulatedNow = 0;
 
@@ -121,6 +124,56 @@ std::string escapePercent(const std::string& text) {
     return escaped;
 }
 
+// The last line of text that is not blank; empty when there is none.
+std::string lastLine(const std::string& text) {
+    const std::size_t end = text.find_last_not_of(" \t\r\n");
+    if (end == std::string::npos) return {};
+    const std::size_t newline = text.find_last_of("\r\n", end);
+    const std::size_t start = newline == std::string::npos ? 0 : newline + 1;
+    return text.substr(start, end + 1 - start);
+}
+
+// Runs the program with the argument vector, the end of its stderr kept in `said`, and waits for it; false
+// with the reason in error when it could not be run at all.
+bool runCapturingStderr(const std::string& program, std::vector<char*>& argv, std::string& said, int& status,
+                        std::string& error) {
+    int pipeEnds[2];
+    if (pipe2(pipeEnds, O_CLOEXEC) != 0) {
+        error = std::string("cannot start ") + program + ": " + std::strerror(errno);
+        return false;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDERR_FILENO);
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeEnds[1]);
+    if (spawned != 0) {
+        close(pipeEnds[0]);
+        error = "cannot start " + program + ": " + std::strerror(spawned);
+        return false;
+    }
+    char buffer[4096];
+    for (;;) {
+        const ssize_t count = read(pipeEnds[0], buffer, sizeof buffer);
+        if (count > 0) {
+            said.append(buffer, static_cast<std::size_t>(count));
+            if (said.size() > keptStderrBytes) said.erase(0, said.size() - keptStderrBytes);
+        } else if (count == 0 || errno != EINTR) {
+            break;
+        }
+    }
+    close(pipeEnds[0]);
+    while (waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR) {
+            error = "lost track of " + program + ": " + std::strerror(errno);
+            return false;
+        }
+    }
+    return true;
+}
+
 // Runs ffmpeg on the frames and the WAV with an argument vector: the directory is never read by a shell.
 bool encodeVideo(const std::string& ffmpeg, const std::string& directory, std::string& error) {
     // Absolute paths start with '/', so ffmpeg takes none of them for an option or a protocol name.
@@ -151,21 +204,16 @@ bool encodeVideo(const std::string& ffmpeg, const std::string& directory, std::s
     for (std::string& argument : arguments)
         argv.push_back(argument.data());
     argv.push_back(nullptr);
-    pid_t child = 0;
-    const int spawned = posix_spawn(&child, ffmpeg.c_str(), nullptr, nullptr, argv.data(), environ);
-    if (spawned != 0) {
-        error = "cannot start " + ffmpeg + ": " + std::strerror(spawned);
-        return false;
-    }
+    const std::string video = base + "intro.mp4";
+    std::string said;
     int status = 0;
-    while (waitpid(child, &status, 0) < 0) {
-        if (errno != EINTR) {
-            error = std::string("lost track of ffmpeg: ") + std::strerror(errno);
-            return false;
-        }
-    }
+    if (!runCapturingStderr(ffmpeg, argv, said, status, error)) return false;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        error = "ffmpeg could not make " + base + "intro.mp4; the frames and intro.wav are there";
+        // What it got written of the video is no video.
+        std::filesystem::remove(video, code);
+        const std::string reason = lastLine(said);
+        error = "ffmpeg could not make " + video + (reason.empty() ? "" : " (" + reason + ")") +
+                "; the frames and intro.wav are there";
         return false;
     }
     return true;
