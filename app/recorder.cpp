@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <span>
 #include <string_view>
 #include <system_error>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "music/song_render.h"
 #include "platform/clock.h"
 #include "platform/progress_line.h"
+#include "platform/stop_signal.h"
 
 extern char** environ;
 
@@ -219,6 +221,17 @@ bool encodeVideo(const std::string& ffmpeg, const std::string& directory, std::s
     return true;
 }
 
+// A run ended by a stop signal: what was made stays, the exit code says which signal as a shell would.
+int interrupted(const Recording& recording, std::string& error) {
+    char text[64];
+    std::snprintf(text, sizeof text, "interrupted after %.1f s and %u frames", recording.elapsedMs / 1000.0,
+                  static_cast<unsigned>(recording.frames));
+    error = text;
+    if (recording.options->writeFiles)
+        error += "; " + recording.options->directory + " holds the frames and intro.wav made until then";
+    return 128 + platform::stopSignal();
+}
+
 } // namespace
 
 std::string findProgram(const std::string& name, const char* searchPath) {
@@ -279,14 +292,20 @@ int recordIntro(const RecordOptions& options, RecordResult& result, std::string&
         error = recording.error;
         return 1;
     }
-    if (!options.writeFiles) return 0;
+    if (!options.writeFiles) return platform::stopSignal() != 0 ? interrupted(recording, error) : 0;
 
+    // An interrupted run keeps the sound of the time it ran.
+    const std::size_t playedSamples = static_cast<std::size_t>(recording.elapsedMs) * framesPerPass * 2;
+    const std::span<const std::int16_t> played(recording.played.data(), playedSamples);
     const std::string wavPath = options.directory + "/intro.wav";
-    if (!writeWav(wavPath.c_str(), recording.played, audioOutputRate, error)) return 1;
+    if (!writeWav(wavPath.c_str(), played, audioOutputRate, error)) return 1;
+    if (platform::stopSignal() != 0) return interrupted(recording, error);
     const std::string ffmpeg = findProgram("ffmpeg", std::getenv("PATH"));
     result.ffmpegFound = !ffmpeg.empty();
     if (ffmpeg.empty()) return 0;
-    if (!encodeVideo(ffmpeg, options.directory, error)) return 1;
+    // Ctrl-C reaches ffmpeg as well, which then fails.
+    if (!encodeVideo(ffmpeg, options.directory, error))
+        return platform::stopSignal() != 0 ? interrupted(recording, error) : 1;
     result.video = true;
     return 0;
 }
