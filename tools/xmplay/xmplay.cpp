@@ -11,6 +11,7 @@
 
 #include "music/audio_output.h"
 #include "music/player.h"
+#include "music/song_scan.h"
 #include "platform/progress_line.h"
 #include "platform/thread.h"
 #include "tools/xmplay/module_file.h"

@@ -18,8 +18,8 @@
 #include <thread>
 #include <vector>
 
-#include "tests/music/xm_builder.h"
 #include "tests/support/sound_match.h"
+#include "tests/support/xm_builder.h"
 
 namespace {
 
