@@ -106,14 +106,12 @@ void keepFrame(void* context) {
         stopRecording(recording);
         return;
     }
-    if (recording.frames % progressEveryFrames == 0) {
-        char text[96];
-        std::snprintf(text, sizeof text, "intro: %s frame %u, %.1f of %d s",
-                      recording.options->writeFiles ? "recording" : "soak",
-                      static_cast<unsigned>(recording.frames), recording.elapsedMs / 1000.0,
-                      static_cast<int>(recording.options->seconds));
-        const double done = recording.elapsedMs / (recording.options->seconds * 1000.0);
-        std::fputs(recording.progress.update(done, text).c_str(), stderr);
+    const double done = recording.elapsedMs / (recording.options->seconds * 1000.0);
+    if (recording.frames % progressEveryFrames == 0 && recording.progress.due(done)) {
+        std::fprintf(stderr, "%sintro: %s frame %u, %.1f of %d s%s", recording.progress.start(),
+                     recording.options->writeFiles ? "recording" : "soak",
+                     static_cast<unsigned>(recording.frames), recording.elapsedMs / 1000.0,
+                     static_cast<int>(recording.options->seconds), recording.progress.end());
     }
 }
 
@@ -296,7 +294,7 @@ int recordIntro(const RecordOptions& options, RecordResult& result, std::string&
     intro.hooks = {advanceOneMillisecond, keepFrame, &recording};
     const int exitCode = runIntro(intro);
     platform::setTickSource(nullptr);
-    std::fputs(recording.progress.finish().c_str(), stderr);
+    std::fputs(recording.progress.finish(), stderr);
     result.frames = recording.frames;
     if (exitCode != 0) return exitCode;
     if (!recording.error.empty()) {

@@ -6,18 +6,18 @@
 
 namespace platform {
 
-std::string ProgressLine::update(double fraction, const std::string& text) {
+bool ProgressLine::due(double fraction) {
     if (inPlace) {
         drawn = true;
-        return "\r" + text + "\x1b[K";
+        return true;
     }
     const int tenth = static_cast<int>(std::floor(std::clamp(fraction, 0.0, 1.0) * 10.0));
-    if (tenth <= shownTenth) return {};
+    if (tenth <= shownTenth) return false;
     shownTenth = tenth;
-    return text + "\n";
+    return true;
 }
 
-std::string ProgressLine::finish() {
+const char* ProgressLine::finish() {
     const bool open = drawn;
     drawn = false;
     return open ? "\n" : "";

@@ -9,11 +9,14 @@
 
 namespace {
 
+// What a caller writes: each due line framed by start() and end(), then finish().
 std::string run(bool inPlace, const std::vector<double>& fractions) {
     platform::ProgressLine line(inPlace);
     std::string written;
-    for (const double fraction : fractions)
-        written += line.update(fraction, std::to_string(static_cast<int>(fraction * 100)));
+    for (const double fraction : fractions) {
+        if (line.due(fraction))
+            written += line.start() + std::to_string(static_cast<int>(fraction * 100)) + line.end();
+    }
     return written + line.finish();
 }
 
@@ -37,9 +40,9 @@ TEST(ProgressLine, OnATerminalEveryUpdateRedrawsTheLine) {
     EXPECT_EQ(run(true, {0.0, 0.01, 0.02}), "\r0\x1b[K\r1\x1b[K\r2\x1b[K\n");
     EXPECT_EQ(run(true, {}), "");
     platform::ProgressLine line(true);
-    line.update(0.5, "half");
-    EXPECT_EQ(line.finish(), "\n");
-    EXPECT_EQ(line.finish(), ""); // closed once
+    EXPECT_TRUE(line.due(0.5));
+    EXPECT_STREQ(line.finish(), "\n");
+    EXPECT_STREQ(line.finish(), ""); // closed once
 }
 
 } // namespace

@@ -98,9 +98,9 @@ int renderToWav(const XmplayOptions& options, std::ostream& out, std::ostream& e
     std::int32_t blocks = 0;
     const auto showProgress = [&] {
         const double done = static_cast<double>(frames) / options.rate;
-        err << progress.update(totalSeconds > 0.0 ? done / totalSeconds : 1.0,
-                               renderStatusLine(name, done, totalSeconds, columns))
-            << std::flush;
+        if (progress.due(totalSeconds > 0.0 ? done / totalSeconds : 1.0))
+            err << progress.start() << renderStatusLine(name, done, totalSeconds, columns) << progress.end()
+                << std::flush;
     };
     const std::int64_t rendered =
         renderLoadedSong(*session.song, options.loops, cap, [&](std::span<const std::int16_t> pcm) {
@@ -164,9 +164,9 @@ int playOnDevice(const XmplayOptions& options, std::ostream& out, std::ostream& 
             status.row = mark.row;
             status.patternRows = mark.pattern < song.patternCount ? song.patterns[mark.pattern].rows : 0;
             status.elapsedSeconds = static_cast<double>(std::min(heard, totalFrames)) / options.rate;
-            out << statusLine.update(status.elapsedSeconds / status.totalSeconds,
-                                     playStatusLine(status, columns))
-                << std::flush;
+            if (statusLine.due(status.elapsedSeconds / status.totalSeconds))
+                out << statusLine.start() << playStatusLine(status, columns) << statusLine.end()
+                    << std::flush;
         }
         if (finished || terminal.quitPressed()) break;
     }
