@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "music/player.h"
+#include "music/resource_stream.h"
 #include "music/xm_format.h"
 #include "music/xm_loader.h"
 #include "tests/music/xm_builder.h"
@@ -805,6 +806,32 @@ TEST(XmLoader, CorruptedBytesNeverBreakTheLoader) {
             }
         }
     }
+}
+
+// The loader seeks from the start and from the current position only, never from the end.
+std::vector<std::uint8_t> seekOrigins;
+
+TEST(XmLoader, SeeksWithOriginsZeroAndOneOnly) {
+    xm::Module module = fullModule();
+    module.headerSize = 20 + 3; // a seek back to the patterns
+    const Bytes bytes = xm::build(module);
+    setMemoryStreamBytes(bytes);
+    seekOrigins.clear();
+    setStreamCallbacks(
+        memoryOpen, resourceClose, resourceRead,
+        [](void* handle, std::int32_t offset, std::uint8_t origin) {
+            seekOrigins.push_back(origin);
+            resourceSeek(handle, offset, origin);
+        },
+        resourceTell);
+    std::string error;
+    Song* song = loadSong("memory", nullptr, &error);
+    setMemoryStreamBytes({});
+    ASSERT_NE(song, nullptr) << error;
+    freeSong(song);
+    EXPECT_FALSE(seekOrigins.empty());
+    for (const std::uint8_t origin : seekOrigins)
+        EXPECT_TRUE(origin == seekFromStart || origin == seekFromCurrent) << int(origin);
 }
 
 TEST(XmLoader, LoadSongWithoutCallbacksSaysWhy) {
