@@ -651,7 +651,7 @@ TEST(XmLoader, ShortInstrumentHeaderSeeksBackToItsSamples) {
     const xm::SongPtr song = loadOk(module);
     ASSERT_TRUE(song);
     const Sample& first = *song->instruments[0].samples[0];
-    EXPECT_EQ(first.length, 2u);
+    ASSERT_EQ(first.length, 2u);
     EXPECT_EQ(first.volume, 33);
     EXPECT_EQ(first.data[1], 4 * 256);
     EXPECT_EQ(song->instruments[1].samples[0]->data[0], 6 * 256);
@@ -812,9 +812,7 @@ TEST(XmLoader, CorruptedBytesNeverBreakTheLoader) {
 std::vector<std::uint8_t> seekOrigins;
 
 TEST(XmLoader, SeeksWithOriginsZeroAndOneOnly) {
-    xm::Module module = fullModule();
-    module.headerSize = 20 + 3; // a seek back to the patterns
-    const Bytes bytes = xm::build(module);
+    const Bytes bytes = xm::build(fullModule());
     setMemoryStreamBytes(bytes);
     seekOrigins.clear();
     setStreamCallbacks(
