@@ -2,13 +2,16 @@
 #include "app/content.h"
 
 #include <array>
+#include <cstdio>
+#include <string>
 
 #include "app/intro_settings.h"
-#include "app/intro_shell.h"
+#include "app/startup_failure.h"
 #include "music/audio_output.h"
 #include "music/player.h"
 #include "music/resource_stream.h"
 #include "music/stream.h"
+#include "platform/error.h"
 #include "platform/resources.h"
 #include "vector/transforms.h"
 
@@ -56,6 +59,8 @@ constexpr std::int32_t waveBaseline = 405;
 constexpr float waveAmplitude = 30.0f;
 constexpr std::int32_t scrollSpeed = 3;
 
+bool lostAudioTold = false;
+
 } // namespace
 
 int initContent(platform::WaveOutBackend audioBackend) {
@@ -86,13 +91,24 @@ int initContent(platform::WaveOutBackend audioBackend) {
     objectSet.load(definitionFile, {objects.data, objects.size});
     buildSineTables();
     setStreamCallbacks(resourceOpen, resourceClose, resourceRead, resourceSeek, resourceTell);
+    // Cleared first, so the line carries the device's own reason and never an older one.
+    platform::setLastError({});
+    lostAudioTold = false;
     if (!openAudioOutput(audioOutputRate, audioBackend)) {
-        noteStartupFailure("cannot open an audio device; try --mute to run without sound, or --record DIR");
+        const std::string& reason = platform::lastError();
+        noteStartupFailure("cannot open an audio device" + (reason.empty() ? "" : ": " + reason) +
+                           "; try --mute to run without sound, or --record DIR");
         return 0;
     }
     currentSong = loadSong(songFileName, nullptr);
     startSong(currentSong);
     return 1;
+}
+
+void noticeLostAudio() {
+    if (lostAudioTold || !audioOutputLost()) return;
+    lostAudioTold = true;
+    std::fprintf(stderr, "intro: the audio device went away; going on without sound\n");
 }
 
 void shutdownContent() {

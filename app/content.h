@@ -5,6 +5,8 @@
 #include <cstdint>
 
 #include "display/display_surface.h"
+#include "display/offscreen_surface.h"
+#include "display/screen.h"
 #include "effects/scroller.h"
 #include "effects/starfield.h"
 #include "platform/wave_out.h"
@@ -31,7 +33,7 @@ extern Song* currentSong;
 
 // Sizes the frame composition shares with start-up.
 constexpr std::int32_t stripHeight = 20;
-constexpr std::int32_t starBandWidth = 640;
+constexpr std::int32_t starBandWidth = screenWidth;
 constexpr std::int32_t starBandHeight = 90;
 // Sound output, frames per second.
 constexpr std::int32_t audioOutputRate = 32000;
@@ -40,5 +42,7 @@ constexpr std::int32_t audioOutputRate = 32000;
 // when a step that must succeed failed (noted with noteStartupFailure). Other failures leave their part
 // out: a song that does not load leaves the intro silent.
 int initContent(platform::WaveOutBackend audioBackend);
+// Says once on stderr when the audio device went away (unplugged): the intro goes on without sound.
+void noticeLostAudio();
 // Frees the song and closes the audio output; copes with anything never started.
 void shutdownContent();

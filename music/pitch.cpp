@@ -75,8 +75,7 @@ bool periodFrequency(std::int32_t period, std::int32_t periodDelta, bool linearT
         hertz = frequency < 2147483647.0 ? static_cast<std::int32_t>(frequency) : INT32_MAX;
         return true;
     }
-    // A negative Amiga period has no pitch; the voice keeps the frequency it has.
-    if (sum < 0) return false;
+    // A negative period divides to a negative frequency, which the voice clamps to its lowest.
     hertz = static_cast<std::int32_t>(amigaClock / sum);
     return true;
 }

@@ -8,6 +8,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
+
+#include "platform/error.h"
+
+#include "platform/stop_signal.h"
 
 namespace platform {
 
@@ -58,7 +63,9 @@ class QuietStderr {
 
 bool openSdl(WaveOut& device, std::int32_t rate) {
     const QuietStderr quiet;
+    keepSdlOffSignals();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        setLastError(SDL_GetError());
         return false;
     }
     SDL_AudioSpec wanted{};
@@ -71,6 +78,8 @@ bool openSdl(WaveOut& device, std::int32_t rate) {
     // No changes allowed: SDL converts to whatever the hardware wants.
     const SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
     if (id == 0) {
+        // Read before the quit, which may overwrite it.
+        setLastError(SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
@@ -84,6 +93,7 @@ bool openSdl(WaveOut& device, std::int32_t rate) {
 bool waveOutOpen(WaveOut& device, WaveOutBackend backend, std::int32_t rate) {
     waveOutClose(device);
     if (rate <= 0) {
+        setLastError("a wave-out device needs a rate above 0, not " + std::to_string(rate));
         return false;
     }
     device.backend = backend;
@@ -146,6 +156,12 @@ void waveOutAdvance(WaveOut& device, std::uint32_t bytes, std::uint8_t* played) 
     if (device.backend == WaveOutBackend::Offline && device.playing) {
         waveOutConsume(device, played, bytes);
     }
+}
+
+bool waveOutLost(const WaveOut& device) {
+    // SDL stops a device it lost and never starts it again; ours is never stopped otherwise while open.
+    return device.open && device.sdlDevice != 0 &&
+           SDL_GetAudioDeviceStatus(device.sdlDevice) == SDL_AUDIO_STOPPED;
 }
 
 void waveOutClose(WaveOut& device) {

@@ -27,7 +27,8 @@ struct WaveOut {
     bool sdlAudioInitialised = false;
 };
 
-// Opens the device for 16-bit stereo at `rate` frames per second; false when it cannot.
+// Opens the device for 16-bit stereo at `rate` frames per second; false when it cannot, with the reason
+// (the system's own words where it gave some) in lastError().
 bool waveOutOpen(WaveOut& device, WaveOutBackend backend, std::int32_t rate);
 
 // Starts looping the ring from its first byte; the ring must outlive the playing.
@@ -39,6 +40,10 @@ std::uint64_t waveOutPosition(const WaveOut& device);
 // Offline backend: moves the position on by `bytes`, copying the bytes passed over into
 // `played` when it is given. Nothing on the other backends.
 void waveOutAdvance(WaveOut& device, std::uint32_t bytes, std::uint8_t* played);
+
+// Whether the system took the device away while it was open (unplugged, its server gone): nothing is heard
+// from then on, though the position goes on. Never on the silent and offline backends.
+bool waveOutLost(const WaveOut& device);
 
 // Stops playing and closes; harmless on a device that is not open.
 void waveOutClose(WaveOut& device);

@@ -17,7 +17,7 @@
 #include "music/player.h"
 #include "music/replay.h"
 #include "music/song.h"
-#include "tests/music/xm_builder.h"
+#include "tests/support/xm_builder.h"
 
 namespace {
 

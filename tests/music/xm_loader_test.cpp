@@ -13,7 +13,7 @@
 #include "music/resource_stream.h"
 #include "music/xm_format.h"
 #include "music/xm_loader.h"
-#include "tests/music/xm_builder.h"
+#include "tests/support/xm_builder.h"
 
 namespace {
 

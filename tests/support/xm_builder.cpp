@@ -1,7 +1,5 @@
 // The in-memory XM writer for tests.
-#include "tests/music/xm_builder.h"
-
-#include <algorithm>
+#include "tests/support/xm_builder.h"
 
 #include "music/player.h"
 #include "music/resource_stream.h"
