@@ -58,15 +58,22 @@ int fail(std::ostream& err, const std::string& message) {
     return exitFailure;
 }
 
+// A file that ended early plays with zeroes for what it lacks; one line says so.
+void warnIfTruncated(std::ostream& err, const std::string& path, std::int64_t missingBytes) {
+    if (missingBytes > 0) err << "xmplay: " << path << ": " << truncationWarning(missingBytes) << "\n";
+}
+
 // Loads the module and opens the output; false with the error already reported.
 bool openSession(Session& session, const XmplayOptions& options, platform::WaveOutBackend backend,
                  std::ostream& err, int& code) {
     std::string error;
-    session.song = loadModuleFile(options.modulePath, nullptr, error);
+    std::int64_t missingBytes = 0;
+    session.song = loadModuleFile(options.modulePath, nullptr, error, &missingBytes);
     if (!session.song) {
         code = fail(err, options.modulePath + ": " + error);
         return false;
     }
+    warnIfTruncated(err, options.modulePath, missingBytes);
     platform::setLastError({});
     if (!openAudioOutput(options.rate, backend)) {
         const bool offline = backend == platform::WaveOutBackend::Offline;
@@ -216,9 +223,11 @@ int runXmplay(std::span<const std::string> args, std::ostream& out, std::ostream
         return exitSuccess;
     }
     if (options.info) {
-        if (!printSongInfo(options.modulePath, options.rate, out, error)) {
+        std::int64_t missingBytes = 0;
+        if (!printSongInfo(options.modulePath, options.rate, out, error, missingBytes)) {
             return fail(err, options.modulePath + ": " + error);
         }
+        warnIfTruncated(err, options.modulePath, missingBytes);
         return exitSuccess;
     }
     if (!options.wavPath.empty()) return renderToWav(options, out, err);
