@@ -21,7 +21,7 @@
 #include "app/intro_shell.h"
 #include "app/png_writer.h"
 #include "music/audio_output.h"
-#include "music/song_render.h"
+#include "music/wav_file.h"
 #include "platform/clock.h"
 #include "platform/progress_line.h"
 #include "platform/stop_signal.h"
@@ -307,7 +307,7 @@ int recordIntro(const RecordOptions& options, RecordResult& result, std::string&
     const std::size_t playedSamples = static_cast<std::size_t>(recording.elapsedMs) * framesPerPass * 2;
     const std::span<const std::int16_t> played(recording.played.data(), playedSamples);
     const std::string wavPath = options.directory + "/intro.wav";
-    if (!writeWav(wavPath.c_str(), played, audioOutputRate, error)) return 1;
+    if (!writeWav(wavPath, played, audioOutputRate, error)) return 1;
     if (platform::stopSignal() != 0) return interrupted(recording, error);
     const std::string ffmpeg = findProgram("ffmpeg", std::getenv("PATH"));
     result.ffmpegFound = !ffmpeg.empty();

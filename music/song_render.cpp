@@ -2,13 +2,11 @@
 #include "music/song_render.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "music/audio_output.h"
 #include "music/file_stream.h"
 #include "music/player.h"
 #include "music/resource_stream.h"
-#include "music/wav_header.h"
 
 namespace {
 
@@ -59,11 +57,6 @@ bool renderInstalled(const char* name, const RenderOptions& options, std::vector
     return true;
 }
 
-void putLittleEndian(std::uint8_t* out, std::uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i)
-        out[i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
-
 } // namespace
 
 bool renderSongFile(const char* path, const RenderOptions& options, std::vector<std::int16_t>& pcm,
@@ -77,31 +70,4 @@ bool renderSongBytes(std::span<const std::uint8_t> bytes, const RenderOptions& o
     setMemoryStreamBytes(bytes);
     useMemoryStreams();
     return renderInstalled("memory", options, pcm, error);
-}
-
-bool writeWav(const char* path, std::span<const std::int16_t> pcm, std::int32_t rate, std::string& error) {
-    const std::uint64_t dataBytes = pcm.size() * sizeof(std::int16_t);
-    if (rate <= 0 || dataBytes > 0xFFFFFFFFu - wavHeaderBytes) {
-        error = "a WAV file holds a positive rate and less than 4 GiB of sound";
-        return false;
-    }
-    const auto header = wavHeader(rate, static_cast<std::uint32_t>(dataBytes));
-
-    std::vector<std::uint8_t> data(static_cast<std::size_t>(dataBytes));
-    for (std::size_t i = 0; i < pcm.size(); ++i) {
-        putLittleEndian(&data[2 * i], static_cast<std::uint16_t>(pcm[i]), 2);
-    }
-    std::FILE* file = std::fopen(path, "wb");
-    if (file == nullptr) {
-        error = std::string("cannot create ") + path;
-        return false;
-    }
-    const bool written = std::fwrite(header.data(), 1, header.size(), file) == header.size() &&
-                         std::fwrite(data.data(), 1, data.size(), file) == data.size();
-    // Closing flushes: a full disk may only show here.
-    if (std::fclose(file) != 0 || !written) {
-        error = std::string("cannot write ") + path;
-        return false;
-    }
-    return true;
 }

@@ -17,6 +17,7 @@
 #include "music/song.h"
 #include "music/voice.h"
 #include "tests/music/replay_trace.h"
+#include "tests/support/case_name.h"
 #include "tests/support/xm_builder.h"
 
 namespace {
@@ -208,7 +209,7 @@ const RowCase rowCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Effects, RowEffect, testing::ValuesIn(rowCases),
                          [](const testing::TestParamInfo<RowCase>& info) {
-                             return std::to_string(info.index);
+                             return caseName(info.param.name);
                          });
 
 TEST_F(Replay, VolumeColumn65AtSpeed6LowersTheVolumeBy30) {
@@ -393,7 +394,7 @@ const FlowCase flowCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Orders, PositionFlow, testing::ValuesIn(flowCases),
                          [](const testing::TestParamInfo<FlowCase>& info) {
-                             return std::to_string(info.index);
+                             return caseName(info.param.name);
                          });
 
 // The loader never hands over a pattern of 0 rows or a song of no orders; a song changed after

@@ -1,8 +1,6 @@
 // The in-memory XM writer for tests.
 #include "tests/support/xm_builder.h"
 
-#include <algorithm>
-
 #include "music/player.h"
 #include "music/resource_stream.h"
 

@@ -5,6 +5,8 @@
 
 #include <functional>
 
+#include "tests/support/case_name.h"
+
 namespace {
 
 std::uint32_t read16(const std::vector<std::uint8_t>& bytes, std::size_t at) {
@@ -16,6 +18,7 @@ std::uint32_t read32(const std::vector<std::uint8_t>& bytes, std::size_t at) {
 }
 
 struct PackCase {
+    const char* name;
     ModuleCell cell;
     std::vector<std::uint8_t> bytes;
 };
@@ -28,15 +31,18 @@ TEST_P(CellPacking, StoresTheShorterForm) {
     EXPECT_EQ(out, GetParam().bytes);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cells, CellPacking,
-                         testing::Values(PackCase{{0, 0, 0, 0, 0}, {0x80}},
-                                         PackCase{{49, 0, 0, 0, 0}, {0x81, 49}},
-                                         PackCase{{97, 1, 0, 0, 0}, {0x83, 97, 1}},
-                                         PackCase{{0, 0, 0x50, 10, 0x0F}, {0x9C, 0x50, 10, 0x0F}},
-                                         PackCase{{0, 0, 0, 1, 0}, {0x88, 1}},
-                                         PackCase{{49, 2, 0x30, 3, 8}, {49, 2, 0x30, 3, 8}}));
+INSTANTIATE_TEST_SUITE_P(
+    Cells, CellPacking,
+    testing::Values(PackCase{"empty", {0, 0, 0, 0, 0}, {0x80}},
+                    PackCase{"note only", {49, 0, 0, 0, 0}, {0x81, 49}},
+                    PackCase{"key off and instrument", {97, 1, 0, 0, 0}, {0x83, 97, 1}},
+                    PackCase{"volume and effect", {0, 0, 0x50, 10, 0x0F}, {0x9C, 0x50, 10, 0x0F}},
+                    PackCase{"effect type 1 without parameter", {0, 0, 0, 1, 0}, {0x88, 1}},
+                    PackCase{"every field, unpacked", {49, 2, 0x30, 3, 8}, {49, 2, 0x30, 3, 8}}),
+    [](const testing::TestParamInfo<PackCase>& info) { return caseName(info.param.name); });
 
 struct DeltaCase {
+    const char* name;
     int bits;
     std::vector<std::int16_t> pcm;
     std::vector<std::uint8_t> bytes;
@@ -53,11 +59,13 @@ TEST_P(SampleDeltas, WrapAtTheSampleWidth) {
     EXPECT_EQ(out, GetParam().bytes);
 }
 
-INSTANTIATE_TEST_SUITE_P(Samples, SampleDeltas,
-                         testing::Values(DeltaCase{8, {256, 512, 768}, {1, 1, 1}},
-                                         DeltaCase{8, {0, -256, 127 * 256}, {0, 0xFF, 0x80}},
-                                         DeltaCase{16, {32767, -32768}, {0xFF, 0x7F, 0x01, 0x00}},
-                                         DeltaCase{16, {-1, 1}, {0xFF, 0xFF, 0x02, 0x00}}));
+INSTANTIATE_TEST_SUITE_P(
+    Samples, SampleDeltas,
+    testing::Values(DeltaCase{"8-bit steps", 8, {256, 512, 768}, {1, 1, 1}},
+                    DeltaCase{"8-bit wrap", 8, {0, -256, 127 * 256}, {0, 0xFF, 0x80}},
+                    DeltaCase{"16-bit wrap", 16, {32767, -32768}, {0xFF, 0x7F, 0x01, 0x00}},
+                    DeltaCase{"16-bit across 0", 16, {-1, 1}, {0xFF, 0xFF, 0x02, 0x00}}),
+    [](const testing::TestParamInfo<DeltaCase>& info) { return caseName(info.param.name); });
 
 // Two channels, two patterns (the second empty), one instrument with a looped 16-bit sample.
 Module smallModule() {
@@ -220,12 +228,6 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"sample map names a missing sample",
                     [](Module& m) { m.instruments[0].sampleMap[10] = 1; }},
         RefusedCase{"volume above 64", [](Module& m) { m.instruments[0].samples[0].volume = 65; }}),
-    [](const testing::TestParamInfo<RefusedCase>& info) {
-        std::string name;
-        for (const char* c = info.param.what; *c != 0; ++c) {
-            if (*c != ' ') name += *c;
-        }
-        return name;
-    });
+    [](const testing::TestParamInfo<RefusedCase>& info) { return caseName(info.param.what); });
 
 } // namespace

@@ -6,12 +6,13 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <memory>
 #include <mutex>
 
 #include "music/audio_output.h"
 #include "music/player.h"
 #include "music/song_scan.h"
+#include "music/wav_file.h"
+#include "platform/error.h"
 #include "platform/progress_line.h"
 #include "platform/thread.h"
 #include "tools/xmplay/module_file.h"
@@ -20,7 +21,6 @@
 #include "tools/xmplay/song_info.h"
 #include "tools/xmplay/status_line.h"
 #include "tools/xmplay/terminal.h"
-#include "tools/xmplay/wav_file.h"
 
 namespace {
 
@@ -67,10 +67,13 @@ bool openSession(Session& session, const XmplayOptions& options, platform::WaveO
         code = fail(err, options.modulePath + ": " + error);
         return false;
     }
+    platform::setLastError({});
     if (!openAudioOutput(options.rate, backend)) {
         const bool offline = backend == platform::WaveOutBackend::Offline;
+        const std::string& reason = platform::lastError();
         code = fail(err, offline ? "the offline audio output cannot be opened"
-                                 : "no audio device can be opened (try --wav OUT.wav to render to a file)");
+                                 : "no audio device can be opened" + (reason.empty() ? "" : ": " + reason) +
+                                       " (try --wav OUT.wav to render to a file)");
         return false;
     }
     return true;

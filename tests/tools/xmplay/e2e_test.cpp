@@ -118,6 +118,18 @@ TEST_F(XmplayE2e, PlaysToTheEndOnTheAudioDevice) {
     EXPECT_TRUE(result.err.empty()) << result.err;
 }
 
+TEST_F(XmplayE2e, NoAudioDeviceSaysWhyInOneLineAndOffersWav) {
+    const fs::path song = folder / "song.xm";
+    writeModule(song, 4, 3);
+    const Result result = run("'" + song.string() + "'", "SDL_AUDIODRIVER=no-such-audio-driver");
+    EXPECT_EQ(result.code, 1);
+    // SDL's reason names the driver it could not use.
+    EXPECT_EQ(result.err.rfind("xmplay: no audio device can be opened: ", 0), 0u) << result.err;
+    EXPECT_NE(result.err.find("no-such-audio-driver"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("--wav"), std::string::npos) << result.err;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+}
+
 TEST_F(XmplayE2e, SecondsCapStopsPlayback) {
     const fs::path song = folder / "long.xm";
     writeModule(song, 64, 31); // 64 rows of 31 ticks: about 40 s
