@@ -40,6 +40,16 @@ std::vector<std::uint8_t> withChannels(std::uint16_t channels) {
     return xm::build(module);
 }
 
+// What xmplay says on stderr besides its progress lines while rendering.
+std::string diagnostics(const std::string& err) {
+    std::istringstream lines(err);
+    std::string kept;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("rendering ", 0) != 0) kept += line + "\n";
+    }
+    return kept;
+}
+
 std::vector<std::uint8_t> text(const std::string& s) {
     return {s.begin(), s.end()};
 }
@@ -113,7 +123,7 @@ TEST_F(XmplayBadInput, FilesThatEndEarlyPlayWithOneWarning) {
              {std::vector<std::string>{"--info", path}, {"--wav", output, path}}) {
             EXPECT_EQ(run(mode), exitSuccess)
                 << "cut at " << size << " with " << mode[0] << ": " << err.str();
-            const std::string line = err.str();
+            const std::string line = diagnostics(err.str());
             EXPECT_EQ(line.rfind("xmplay: " + path + ": warning: the file ends ", 0), 0u) << line;
             EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1) << line;
         }
@@ -131,11 +141,12 @@ TEST_F(XmplayBadInput, FileCutInItsSampleDataRendersAsIfPadded) {
     const std::string cutWav = (folder / "cut.wav").string();
     const std::string paddedWav = (folder / "padded.wav").string();
     ASSERT_EQ(run({"--wav", cutWav, cutPath}), exitSuccess) << err.str();
-    EXPECT_EQ(err.str(), "xmplay: " + cutPath +
-                             ": warning: the file ends 3 bytes before the data the module declares; they are "
-                             "read as zeroes\n");
+    EXPECT_EQ(diagnostics(err.str()),
+              "xmplay: " + cutPath +
+                  ": warning: the file ends 3 bytes before the data the module declares; they are "
+                  "read as zeroes\n");
     ASSERT_EQ(run({"--wav", paddedWav, paddedPath}), exitSuccess) << err.str();
-    EXPECT_TRUE(err.str().empty()) << err.str();
+    EXPECT_TRUE(diagnostics(err.str()).empty()) << err.str();
     std::ifstream a(cutWav, std::ios::binary);
     std::ifstream b(paddedWav, std::ios::binary);
     const std::string cutBytes{std::istreambuf_iterator<char>(a), std::istreambuf_iterator<char>()};
@@ -152,7 +163,7 @@ TEST_F(XmplayBadInput, NoChannelsOrNoOrdersPlaySilence) {
         const std::string path = write("silent.xm", bytes);
         const std::string output = (folder / "out.wav").string();
         ASSERT_EQ(run({"--wav", output, path}), exitSuccess) << err.str();
-        EXPECT_TRUE(err.str().empty()) << err.str();
+        EXPECT_TRUE(diagnostics(err.str()).empty()) << err.str();
         std::ifstream wav(output, std::ios::binary);
         const std::string pcm{std::istreambuf_iterator<char>(wav), std::istreambuf_iterator<char>()};
         ASSERT_GE(pcm.size(), 44u);
