@@ -12,18 +12,18 @@ namespace {
 
 // The PCM is kept in memory: an hour of sound is 460 MB at 32000 Hz.
 constexpr double maxRenderSeconds = 3600.0;
-constexpr std::int32_t lowestRate = 4000;
-constexpr std::int32_t highestRate = 96000;
 
 // Plays the module the installed stream callbacks serve under `name`.
 bool renderInstalled(const char* name, const RenderOptions& options, std::vector<std::int16_t>& pcm,
                      std::string& error) {
-    if (options.rate < lowestRate || options.rate > highestRate) {
-        error = "the render rate must lie within 4000 to 96000 Hz";
+    if (options.rate < lowestOutputRate || options.rate > highestOutputRate) {
+        error = "the render rate must lie within " + std::to_string(lowestOutputRate) + " to " +
+                std::to_string(highestOutputRate) + " Hz";
         return false;
     }
     if (!(options.seconds >= 0.0 && options.seconds <= maxRenderSeconds)) {
-        error = "the render length must lie within 0 and 3600 seconds";
+        error = "the render length must lie within 0 and " +
+                std::to_string(static_cast<std::int32_t>(maxRenderSeconds)) + " seconds";
         return false;
     }
     if (!openAudioOutput(options.rate, platform::WaveOutBackend::Offline)) {
@@ -43,8 +43,8 @@ bool renderInstalled(const char* name, const RenderOptions& options, std::vector
     }
     const auto total = static_cast<std::int64_t>(options.seconds * options.rate);
     const std::int32_t blockFrames = audioOutput.blockFrames;
-    std::vector<std::int16_t> block(static_cast<std::size_t>(blockFrames) * 2);
-    pcm.reserve(pcm.size() + static_cast<std::size_t>(total) * 2);
+    std::vector<std::int16_t> block(static_cast<std::size_t>(blockFrames) * outputChannels);
+    pcm.reserve(pcm.size() + static_cast<std::size_t>(total) * outputChannels);
     for (std::int64_t done = 0; done < total;) {
         const auto frames = static_cast<std::int32_t>(std::min<std::int64_t>(blockFrames, total - done));
         renderOfflineFrames(block.data(), frames);

@@ -11,7 +11,7 @@
 struct Song;
 
 struct RenderOptions {
-    std::int32_t rate = 32000; // output frames per second, 4000 to 96000
+    std::int32_t rate = 32000; // output frames per second, lowestOutputRate to highestOutputRate
     double seconds = 60.0;     // length of the render, at most an hour
     // Asked after every block with the playing song and the frames rendered so far; true ends
     // the render there.

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <numeric>
+#include <string>
 #include <vector>
 
 #include "music/audio_output.h"
@@ -667,6 +668,58 @@ TEST_F(MixerTest, LoopBoundariesAreCrossedWhereTheFrameByFrameRuleCrossesThem) {
             }
         }
         stopVoice(0);
+    }
+}
+
+TEST_F(MixerTest, CrossingsWithinAFewUnitsOfAWholeNumberOfStepsFromTheBoundary) {
+    // Clearing the lowest bit moves an odd position one unit back before each step, so the frame
+    // that reaches the boundary can differ from the one that the distance over the step gives;
+    // starting a few units either side of k steps from the boundary shows every such case.
+    std::vector<std::int16_t> pcm(300);
+    for (std::size_t i = 0; i < pcm.size(); ++i) {
+        pcm[i] = static_cast<std::int16_t>((i * 7919 % 65536) - 32768);
+    }
+    struct Way {
+        std::uint8_t mode;
+        std::int32_t direction;
+    };
+    const Way ways[] = {
+        {LoopForward, forwardDirection}, {LoopPingPong, forwardDirection}, {LoopPingPong, backwardDirection}};
+    for (const Way& way : ways) {
+        const Sample sample = makeSample(pcm, way.mode, 100, 37);
+        const std::uint64_t start = std::uint64_t{100} << 32;
+        const std::uint64_t end = std::uint64_t{137} << 32;
+        for (std::int32_t hertz : {8363, 32001, 44100, 77777}) {
+            for (std::uint64_t k = 1; k <= 5; ++k) {
+                for (std::int64_t units = -5; units <= 5; ++units) {
+                    Voice& v = voice(0);
+                    v.leftLevel = v.currentLeft = v.rightLevel = v.currentRight = 255;
+                    v.rampFramesLeft = 0;
+                    setVoiceFrequency(v, hertz);
+                    startVoice(0, &sample);
+                    const std::uint64_t step = std::uint64_t{v.stepInt} << 32 | v.stepFrac;
+                    const std::uint64_t distance = k * step + static_cast<std::uint64_t>(units);
+                    const std::uint64_t position =
+                        way.direction == forwardDirection ? end - distance : start + distance;
+                    v.positionInt = static_cast<std::uint32_t>(position >> 32);
+                    v.positionFrac = static_cast<std::uint32_t>(position);
+                    v.direction = way.direction;
+                    FrameByFrameVoice rule{sample, position, step, way.direction, 1.0f};
+                    std::vector<float> out(2 * 60, 0.0f);
+                    std::vector<float> expected = out;
+                    mixVoices(out.data(), audioOutput.voiceList, 60);
+                    rule.play(expected.data(), 60);
+                    const std::string name = "mode " + std::to_string(way.mode) + ", direction " +
+                                             std::to_string(way.direction) + ", " + std::to_string(hertz) +
+                                             " Hz, " + std::to_string(k) + " steps " + std::to_string(units) +
+                                             " units from the boundary";
+                    ASSERT_FALSE(HasFatalFailure()) << name;
+                    ASSERT_EQ(out, expected) << name;
+                    ASSERT_EQ(std::uint64_t{v.positionInt} << 32 | v.positionFrac, rule.position) << name;
+                    ASSERT_EQ(v.direction, rule.direction) << name;
+                }
+            }
+        }
     }
 }
 

@@ -658,8 +658,10 @@ TEST_F(Replay, AmigaPeriodBelowZeroSendsANegativeFrequencyTheVoiceClamps) {
     xm::Module module = baseModule();
     module.flags = 0;
     module.speed = 1;
-    cellAt(module, 0, 0, 0) = {96, 1, 0, 14, 0x1F}; // period 113, then 60 less on each row
-    cellAt(module, 0, 1, 0) = {0, 0, 0, 14, 0x1F};
+    // Period 113, then 60 less on each row.
+    const std::uint8_t fineUp = extendedParameter(ExtendedEffect::FinePortamentoUp, 15);
+    cellAt(module, 0, 0, 0) = {96, 1, 0, effectCode(Effect::Extended), fineUp};
+    cellAt(module, 0, 1, 0) = {0, 0, 0, effectCode(Effect::Extended), fineUp};
     start(module);
     const std::vector<ChannelTick> trace = run(2);
     EXPECT_EQ(trace[0].period, 53);

@@ -156,7 +156,8 @@ int playOnDevice(const XmplayOptions& options, std::ostream& out, std::ostream& 
     const std::int64_t latency = audioOutput.ringFrames;
     for (;;) {
         platform::sleepMilliseconds(statusIntervalMilliseconds);
-        const auto played = static_cast<std::int64_t>(platform::waveOutPosition(audioOutput.device) / 4);
+        const auto played =
+            static_cast<std::int64_t>(platform::waveOutPosition(audioOutput.device) / bytesPerFrame);
         const std::int64_t heard = std::max<std::int64_t>(0, played - latency);
         std::int64_t endFrame = -1;
         RowMark mark;
@@ -205,7 +206,8 @@ std::int64_t renderLoadedSong(Song& song, std::int32_t passes, std::int64_t fram
         const std::int16_t* pcm =
             audioOutput.ringBuffer.get() + static_cast<std::ptrdiff_t>(block) * blockFrames * 2;
         done += frames;
-        if (!sink(std::span<const std::int16_t>(pcm, static_cast<std::size_t>(frames) * 2))) break;
+        if (!sink(std::span<const std::int16_t>(pcm, static_cast<std::size_t>(frames) * outputChannels)))
+            break;
     }
     stopSong(&song);
     unwatchSongEnd(song);
