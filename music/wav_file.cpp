@@ -39,6 +39,7 @@ bool openWav(WavFile& wav, const std::string& path, std::int32_t rate, std::stri
 
 bool appendWav(WavFile& wav, std::span<const std::int16_t> samples) {
     if (!wav.file || wav.failure != 0 || wav.overfull) return false;
+    if (samples.empty()) return true;
     const std::uint64_t bytes = samples.size_bytes();
     if (wav.dataBytes + bytes > maxDataBytes) {
         wav.overfull = true;
