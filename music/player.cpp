@@ -112,6 +112,7 @@ bool startSong(Song* song) {
         return false;
     }
     song->globalVolume = song->initialGlobalVolume;
+    song->globalVolumeSlide = 0;
     song->nextOrderPosition = -1;
     song->nextRow = -1;
     song->speed = song->defaultSpeed;

@@ -48,7 +48,12 @@ struct EnvelopePoint {
     std::uint16_t y = 0; // 0 to 64 (panning: 32 is the centre)
 };
 
+// Names as the file stores them: fixed fields padded with zeroes or spaces, not terminated.
+constexpr std::size_t songNameBytes = 20;
+constexpr std::size_t itemNameBytes = 22; // instruments and samples
+
 struct Sample {
+    std::array<char, itemNameBytes> name{};
     std::unique_ptr<std::int16_t[]> data; // length + sampleGuardElements elements
     std::uint32_t length = 0;             // in elements
     std::uint32_t loopStart = 0;          // in elements
@@ -63,6 +68,7 @@ struct Sample {
 };
 
 struct Instrument {
+    std::array<char, itemNameBytes> name{};
     std::int32_t sampleCount = 0; // 0 to 16
     // Slots below sampleCount own their Sample (released by freeSample); the rest point at emptySample.
     std::array<Sample*, maxSamplesPerInstrument> samples{};
@@ -112,6 +118,8 @@ ChannelArray allocateChannels(std::int32_t count);
 
 // The links come first so a Song is a list node of `playingSongs`.
 struct Song : ListNode {
+    std::array<char, songNameBytes> title{};
+    std::array<char, songNameBytes> trackerName{};
     std::unique_ptr<Pattern[]> patterns;       // patternCount records
     std::unique_ptr<Instrument[]> instruments; // instrumentCount records
     ChannelArray channels;                     // channelCount records while playing
@@ -128,6 +136,7 @@ struct Song : ListNode {
     std::int16_t defaultBpm = 0;
     std::array<std::uint8_t, 256> orderTable{};
     std::uint8_t initialGlobalVolume = 0;
+    std::int64_t missingSampleBytes = 0; // sample data the module declares beyond the file's end
     // Replay state.
     std::int32_t globalVolume = 0;
     std::uint8_t globalVolumeSlide = 0;

@@ -224,7 +224,8 @@ void readSampleHeader(Reader& in, Sample& sample) {
     }
     sample.panning = in.u8();
     sample.relativeNote = static_cast<std::int8_t>(in.u8());
-    in.skip(23); // reserved byte and name
+    in.skip(1); // reserved
+    in.bytes(sample.name.data(), itemNameBytes);
     boundLoop(sample);
 }
 
@@ -273,7 +274,8 @@ bool readInstruments(Song& song, Reader& in, std::int32_t fileSize, std::string&
         Instrument& instrument = song.instruments[i];
         const std::int32_t start = in.tell();
         const std::int64_t end = std::int64_t{start} + in.u32();
-        in.skip(23); // name and type
+        in.bytes(instrument.name.data(), itemNameBytes);
+        in.skip(1); // type
         const std::uint16_t sampleCount = in.u16();
         if (sampleCount > maxSamplesPerInstrument) {
             return fail(error, "instrument " + std::to_string(i + 1) + " has " + std::to_string(sampleCount) +
@@ -297,6 +299,7 @@ bool readInstruments(Song& song, Reader& in, std::int32_t fileSize, std::string&
         for (std::int32_t j = 0; j < sampleCount; ++j) {
             Sample& sample = *instrument.samples[j];
             if (dataBytes(sample) > budget) {
+                song.missingSampleBytes += dataBytes(sample) - budget;
                 sample.length = static_cast<std::uint32_t>(budget * 8 / sample.sampleBits);
                 boundLoop(sample);
             }
@@ -334,6 +337,9 @@ bool loadXm(Song& song, Stream& stream, std::string& error) {
             return fail(error, "not an XM module: byte " + std::to_string(i) + " of the signature differs");
         }
     }
+    in.bytes(song.title.data(), songNameBytes);
+    in.skip(1); // 0x1A
+    in.bytes(song.trackerName.data(), songNameBytes);
     const std::int32_t fileSize = in.size();
     song.tickHandler = replayTick;
     song.initialGlobalVolume = 64;
