@@ -7,6 +7,7 @@
 #include "app/intro_shell.h"
 #include "music/audio_output.h"
 #include "music/player.h"
+#include "music/embedded_stream.h"
 #include "music/resource_stream.h"
 #include "music/stream.h"
 #include "platform/resources.h"

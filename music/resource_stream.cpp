@@ -1,4 +1,4 @@
-// Streams over read-only bytes: the embedded module and caller-given memory.
+// Streams over read-only bytes: the routines shared with the embedded module, and caller-given memory.
 #include "music/resource_stream.h"
 
 #include <algorithm>
@@ -6,13 +6,14 @@
 #include <memory>
 
 #include "music/stream.h"
-#include "platform/resources.h"
 
 namespace {
 
 std::span<const std::uint8_t> memoryBytes;
 
-void* openOver(const std::uint8_t* data, std::size_t size) {
+} // namespace
+
+void* openReadOnlyBytes(const std::uint8_t* data, std::size_t size) {
     auto stream = std::make_unique<ResourceStream>();
     if (data) {
         stream->data = data;
@@ -20,13 +21,6 @@ void* openOver(const std::uint8_t* data, std::size_t size) {
         stream->size = static_cast<std::int32_t>(std::min<std::size_t>(size, INT32_MAX));
     }
     return stream.release();
-}
-
-} // namespace
-
-void* resourceOpen(const char*) {
-    const platform::ResourceBytes bytes = platform::findResource("TRACK", "XM");
-    return openOver(bytes.data, bytes.size);
 }
 
 void resourceClose(void* handle) {
@@ -56,11 +50,7 @@ void setMemoryStreamBytes(std::span<const std::uint8_t> bytes) {
 }
 
 void* memoryOpen(const char*) {
-    return openOver(memoryBytes.data(), memoryBytes.size());
-}
-
-void useResourceStreams() {
-    setStreamCallbacks(resourceOpen, resourceClose, resourceRead, resourceSeek, resourceTell);
+    return openReadOnlyBytes(memoryBytes.data(), memoryBytes.size());
 }
 
 void useMemoryStreams() {

@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "music/player.h"
+#include "music/embedded_stream.h"
 #include "music/resource_stream.h"
 #include "music/song.h"
 #include "music/song_render.h"
