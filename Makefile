@@ -6,7 +6,7 @@ FUZZ_SECONDS ?= 60
 # Only these executables hold tests labelled `thread`.
 TSAN_TARGETS ?= music_tests
 
-.PHONY: run test deps configure build asan-test tsan-test fuzz format format-check clean
+.PHONY: run test deps configure build asan-test tsan-test fuzz format format-check check-layering clean
 
 run: build
 	./$(BUILD)/app/intro $(ARGS)
@@ -49,6 +49,10 @@ format:
 format-check:
 	@bash scripts/install-deps.sh clang-format
 	$(FORMAT_FILES) | xargs clang-format --dry-run --Werror
+
+# Includes only downward through the layers, SDL only inside platform/.
+check-layering:
+	bash scripts/check-layering.sh
 
 clean:
 	rm -rf build build-asan build-tsan build-fuzz

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -169,6 +170,16 @@ bool encodeVideo(const std::string& ffmpeg, const std::string& directory, std::s
 }
 
 } // namespace
+
+bool parseSeconds(const char* text, std::int32_t& seconds) {
+    const char* end = text + std::strlen(text);
+    std::int32_t value = 0;
+    const auto [next, code] = std::from_chars(text, end, value);
+    if (code != std::errc{} || next != end || value < minRecordSeconds || value > maxRecordSeconds)
+        return false;
+    seconds = value;
+    return true;
+}
 
 std::string findProgram(const std::string& name, const char* searchPath) {
     if (searchPath == nullptr) return {};

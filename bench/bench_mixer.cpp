@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "music/audio_output.h"
+#include "music/mixer.h"
 #include "music/resource_stream.h"
 #include "music/song.h"
 #include "music/voice.h"

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "display/screen.h"
 #include "platform/resources.h"
 
 namespace {

@@ -4,18 +4,16 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <new>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
+#include "music/mixer.h"
 #include "music/player.h"
 #include "music/song.h"
 #include "music/stream.h"
-
-AudioOutput audioOutput;
 
 namespace {
 

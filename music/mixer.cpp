@@ -1,6 +1,8 @@
 // The software mixer: resamples every sounding voice into the float mix with linear
 // interpolation, loops and volume ramps. Each run of frames is sized to the next loop boundary
 // or ramp end before it is mixed, so the inner loops test nothing but the frame count.
+#include "music/mixer.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>

@@ -9,8 +9,6 @@
 #include "music/channel.h"
 #include "music/xm_loader.h"
 
-ListNode playingSongs{&playingSongs, &playingSongs};
-
 namespace {
 
 // The operations below run with audioOutput.blockMutex held, so no block is being filled.

@@ -5,13 +5,8 @@
 #include <cstring>
 #include <memory>
 
+#include "music/music_state.h"
 #include "music/stream.h"
-
-namespace {
-
-std::span<const std::uint8_t> memoryBytes;
-
-} // namespace
 
 void* openReadOnlyBytes(const std::uint8_t* data, std::size_t size) {
     auto stream = std::make_unique<ResourceStream>();
@@ -46,11 +41,11 @@ std::int32_t resourceTell(void* handle) {
 }
 
 void setMemoryStreamBytes(std::span<const std::uint8_t> bytes) {
-    memoryBytes = bytes;
+    memoryStreamBytes = bytes;
 }
 
 void* memoryOpen(const char*) {
-    return openReadOnlyBytes(memoryBytes.data(), memoryBytes.size());
+    return openReadOnlyBytes(memoryStreamBytes.data(), memoryStreamBytes.size());
 }
 
 void useMemoryStreams() {

@@ -58,8 +58,3 @@ void setVoiceMuted(Voice& voice, bool muted);
 // Gives the pool voice its sample (none: silent) and keeps its bit in the audio output's
 // soundingVoices in step; every change of a pool voice's sample goes through here.
 void setVoiceSample(Voice& voice, const Sample* sample);
-
-// Adds frameCount frames of every sounding voice of the list into the float pairs at destination.
-// The list is the audio output's, the whole pool in index order; the voices with a sample are
-// visited in that order by their bits in soundingVoices. Audio thread only.
-void mixVoices(float* destination, ListNode& voiceList, std::int32_t frameCount);

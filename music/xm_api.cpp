@@ -19,8 +19,8 @@
 #include "music/channel.h"
 #include "music/player.h"
 #include "music/resource_stream.h"
+#include "music/song_end_watch.h"
 #include "music/stream.h"
-#include "tools/xmplay/song_end.h"
 
 struct SongFreer {
     void operator()(Song* song) const { freeSong(song); }

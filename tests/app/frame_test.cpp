@@ -9,7 +9,8 @@
 #include "app/content.h"
 #include "app/frame.h"
 #include "app/intro_settings.h"
-#include "tests/app/headless_intro.h"
+#include "app/startup_failure.h"
+#include "tests/support/headless.h"
 
 namespace {
 

@@ -4,7 +4,8 @@
 #include <vector>
 
 #include "display/display_surface.h"
-#include "tests/display/surface_pixels.h"
+#include "display/offscreen_surface.h"
+#include "tests/support/pixels.h"
 
 namespace {
 

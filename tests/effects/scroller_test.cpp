@@ -11,7 +11,7 @@
 
 #include "effects/scroller.h"
 #include "platform/resources.h"
-#include "tests/effects/pixels.h"
+#include "tests/support/headless.h"
 
 namespace {
 
@@ -56,7 +56,7 @@ class StringTable {
 class ScrollerTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(createScreen(screen));
+        ASSERT_TRUE(createScreen(screen));
         device = screen.directDraw;
         createScroller(16, 6);
     }
@@ -74,7 +74,7 @@ class ScrollerTest : public ::testing::Test {
         const std::int32_t pitch = scroller.font.pitch;
         for (std::int32_t y = 0; y < 200; ++y) {
             for (std::int32_t x = 0; x < 320; ++x) {
-                setPixel(pixels, pitch, x, y, 1);
+                writePixel(pixels, pitch, x, y, 1);
             }
         }
         for (std::int32_t code = 32; code < 128; ++code) {
@@ -82,7 +82,7 @@ class ScrollerTest : public ::testing::Test {
             const std::int32_t top = 1 + 19 * ((code - 32) / 16);
             for (std::int32_t dy = 0; dy < 18; ++dy) {
                 for (std::int32_t dx = 0; dx < 18; ++dx) {
-                    setPixel(pixels, pitch, left + dx, top + dy, sheetPixel(code, dx, dy));
+                    writePixel(pixels, pitch, left + dx, top + dy, sheetPixel(code, dx, dy));
                 }
             }
         }

@@ -10,10 +10,11 @@
 #include <vector>
 
 #include "music/audio_output.h"
+#include "music/mixer.h"
 #include "music/player.h"
 #include "music/resource_stream.h"
 #include "tests/music/offline_output.h"
-#include "tests/music/xm_builder.h"
+#include "tests/support/xm_builder.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "music/channel.h"
 #include "music/player.h"
 #include "music/resource_stream.h"
-#include "tests/music/xm_builder.h"
+#include "tests/support/xm_builder.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "music/audio_output.h"
+#include "music/mixer.h"
 #include "music/song.h"
 #include "music/voice.h"
 #include "music/xm_loader.h"

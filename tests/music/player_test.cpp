@@ -10,7 +10,7 @@
 #include "music/resource_stream.h"
 #include "platform/resources.h"
 #include "tests/music/offline_output.h"
-#include "tests/music/xm_builder.h"
+#include "tests/support/xm_builder.h"
 
 namespace {
 

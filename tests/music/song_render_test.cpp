@@ -14,7 +14,7 @@
 #include "music/audio_output.h"
 #include "music/song.h"
 #include "music/song_render.h"
-#include "tests/music/xm_builder.h"
+#include "tests/support/xm_builder.h"
 
 namespace {
 

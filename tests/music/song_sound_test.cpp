@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "music/song_render.h"
-#include "tests/music/xm_builder.h"
+#include "tests/support/xm_builder.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "music/audio_output.h"
 #include "music/song_render.h"
 #include "tarnwick/xm.h"
-#include "tests/music/xm_builder.h"
+#include "tests/support/xm_builder.h"
 
 namespace {
 

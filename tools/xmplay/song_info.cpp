@@ -9,9 +9,9 @@
 #include <memory>
 
 #include "music/player.h"
+#include "music/song_scan.h"
 #include "music/xm_loader.h"
 #include "tools/xmplay/module_file.h"
-#include "tools/xmplay/song_end.h"
 #include "tools/xmplay/status_line.h"
 
 namespace {

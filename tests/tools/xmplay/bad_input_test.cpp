@@ -9,7 +9,7 @@
 #include <sstream>
 #include <vector>
 
-#include "tests/music/xm_builder.h"
+#include "tests/support/xm_builder.h"
 #include "tools/xmplay/xmplay.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/music/xm_builder.h"
+#include "tests/support/xm_builder.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-// Where a song ends: the rows it has played, a watch on a playing song's row ticks, and a dry
-// run of the position flow (ticks and tempo only, no mixing) that finds the length in frames.
+// Where a song ends: the rows it has played, and a dry run of the position flow (ticks and
+// tempo only, no mixing) that finds its length in frames.
 //
 // The replay engine never ends a song; it goes on at the restart position or wherever a jump
 // leads. A pass through the song is over when a row tick is about to play an order position and
@@ -23,7 +23,7 @@ constexpr std::int64_t maxRowsPerPass = std::int64_t{1} << 18;
 // Order positions and rows already played.
 struct PlayedRows {
     // One bit per order position and row played with no pattern loop counting.
-    std::vector<std::uint64_t> plain = std::vector<std::uint64_t>(256 * 256 / 64);
+    std::vector<std::uint64_t> plain = std::vector<std::uint64_t>(orderTableSize * orderTableSize / 64);
     // For rows played inside a counted loop: a 64-bit digest of the order position, the row and
     // every channel's loop count. The digest keeps the memory small whatever the channel count;
     // two states sharing one is a chance of about 1 in 10^8 even at the row bound.
@@ -64,31 +64,3 @@ struct SongScan {
 // Runs the position flow of `passes` passes through the song from its start at `rate`, as the
 // replay engine would play it, stopping early once `frameLimit` frames are reached.
 SongScan scanSong(const Song& song, std::int32_t rate, std::int32_t passes, std::int64_t frameLimit);
-
-// Where a playing song is: the row a row tick started and the frame it started at.
-struct RowMark {
-    std::int64_t frame = 0;
-    std::int32_t orderPosition = 0;
-    std::int32_t pattern = 0;
-    std::int32_t row = 0;
-};
-
-// The watch on one playing song. Its fields are written on the audio thread inside the filling
-// of a block: read them on other threads while holding audioOutput.blockMutex.
-struct SongEndWatch {
-    PassCounter counter;
-    std::int64_t frames = 0;    // frames of the ticks handled so far
-    std::int64_t endFrame = -1; // the frame the song ended at; -1 while it plays
-    std::int64_t rowTicks = 0;  // rows played; the row tick that ends the song is not one
-    std::vector<RowMark> marks = std::vector<RowMark>(1024); // recent row ticks, a ring
-    TickHandler replay = nullptr;                            // the song's own tick handler
-    std::vector<std::uint8_t> loopCounts;
-};
-
-// Puts the watch between the song and its tick handler; call before startSong. One song can be
-// watched at a time; unwatchSongEnd puts the song's handler back.
-void watchSongEnd(Song& song, SongEndWatch& watch, std::int32_t passes);
-void unwatchSongEnd(Song& song);
-
-// The latest row mark at or before `frame`; a mark at frame 0 of order 0 before any row tick.
-RowMark rowMarkAt(const SongEndWatch& watch, std::int64_t frame);

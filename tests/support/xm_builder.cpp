@@ -1,5 +1,5 @@
 // The in-memory XM writer for tests.
-#include "tests/music/xm_builder.h"
+#include "tests/support/xm_builder.h"
 
 #include <algorithm>
 
