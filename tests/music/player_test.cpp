@@ -5,8 +5,8 @@
 
 #include "music/audio_output.h"
 #include "music/channel.h"
-#include "music/player.h"
 #include "music/embedded_stream.h"
+#include "music/player.h"
 #include "music/resource_stream.h"
 #include "platform/resources.h"
 #include "tests/music/offline_output.h"

@@ -12,8 +12,8 @@
 #include <unistd.h>
 
 #include "music/audio_output.h"
-#include "music/file_stream.h"
 #include "music/embedded_stream.h"
+#include "music/file_stream.h"
 #include "music/resource_stream.h"
 #include "music/stream.h"
 #include "platform/resources.h"

@@ -6,8 +6,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "music/player.h"
 #include "music/embedded_stream.h"
+#include "music/player.h"
 #include "music/resource_stream.h"
 #include "music/song.h"
 #include "music/song_render.h"

@@ -11,11 +11,11 @@
 
 #include "music/audio_output.h"
 #include "music/player.h"
+#include "music/song_end_watch.h"
 #include "music/song_scan.h"
 #include "platform/thread.h"
 #include "tools/xmplay/module_file.h"
 #include "tools/xmplay/options.h"
-#include "music/song_end_watch.h"
 #include "tools/xmplay/song_info.h"
 #include "tools/xmplay/status_line.h"
 #include "tools/xmplay/terminal.h"

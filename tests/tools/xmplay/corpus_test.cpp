@@ -13,9 +13,9 @@
 
 #include "music/audio_output.h"
 #include "music/player.h"
+#include "music/song_end_watch.h"
 #include "music/song_scan.h"
 #include "tools/xmplay/module_file.h"
-#include "music/song_end_watch.h"
 #include "tools/xmplay/xmplay.h"
 
 namespace {
