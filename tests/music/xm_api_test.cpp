@@ -512,6 +512,92 @@ TEST(XmApiErrors, LoadingAFileEqualsLoadingItsBytes) {
     EXPECT_EQ(straightRender(fromFile.song), straightRender(fromMemory.song));
 }
 
+// Random damage to a module: every load either fails with a reason or gives a song that renders,
+// seeks and reports its channels without a fault (the sanitizer builds check the memory).
+TEST(XmApiErrors, DamagedModulesNeverFault) {
+    const std::vector<std::uint8_t> good = busyModule();
+    int loaded = 0;
+    std::uint32_t seed = 12345;
+    const auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    for (int round = 0; round < 200; ++round) {
+        std::vector<std::uint8_t> bytes = good;
+        const int changes = 1 + static_cast<int>(next() % 8);
+        for (int k = 0; k < changes; ++k)
+            bytes[next() % bytes.size()] = static_cast<std::uint8_t>(next());
+        if (round % 4 == 0) bytes.resize(next() % bytes.size());
+        TxmSong* song = nullptr;
+        char error[128] = "";
+        if (txmLoadMemory(bytes.data(), bytes.size(), &song, error, sizeof error) != TxmOk) {
+            EXPECT_NE(error[0], '\0') << "round " << round;
+            continue;
+        }
+        TxmSongInfo info{};
+        ASSERT_EQ(txmGetSongInfo(song, &info), TxmOk);
+        ASSERT_EQ(txmStart(song, 8000, TxmOutputPull, 1), TxmOk);
+        std::vector<std::int16_t> buffer(2 * 4000);
+        EXPECT_GE(txmRender(song, buffer.data(), 4000), 0);
+        EXPECT_NE(txmSeekFrame(song, 2000), TxmErrorArgument);
+        std::vector<TxmChannelState> states(static_cast<std::size_t>(info.channels));
+        EXPECT_EQ(txmGetChannelStates(song, states.data(), info.channels), TxmOk);
+        for (std::int32_t p = 0; p < info.patterns; ++p) {
+            std::int32_t rows = 0;
+            ASSERT_EQ(txmGetPatternRows(song, p, &rows), TxmOk);
+            std::vector<TxmCell> cells(static_cast<std::size_t>(info.channels));
+            for (std::int32_t r = 0; r < rows; ++r)
+                ASSERT_EQ(txmGetPatternRow(song, p, r, cells.data(), info.channels), TxmOk);
+        }
+        EXPECT_EQ(txmFree(song), TxmOk);
+        ++loaded;
+    }
+    EXPECT_GT(loaded, 100); // most damage leaves a playable module: the play paths are exercised
+}
+
+const std::filesystem::path corpusDir = INTRO_CORPUS_DIR;
+
+std::vector<std::filesystem::path> corpusModules() {
+    std::vector<std::filesystem::path> files;
+    if (std::filesystem::is_directory(corpusDir)) {
+        for (const auto& entry : std::filesystem::directory_iterator(corpusDir))
+            if (entry.path().extension() == ".xm") files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// Every real module: the render ends at the scanned length, a seek into the middle goes on with
+// the samples of the straight render, and the names come through.
+TEST(CorpusXmApi, RenderSeekAndNamesOnRealModules) {
+    const std::vector<std::filesystem::path> files = corpusModules();
+    if (files.empty()) GTEST_SKIP() << "no corpus at " << corpusDir;
+    constexpr std::int32_t corpusRate = 22050;
+    int namedInstruments = 0;
+    for (const auto& path : files) {
+        SongHandle h;
+        ASSERT_EQ(txmLoadFile(path.c_str(), &h.song, nullptr, 0), TxmOk) << path;
+        std::int64_t length = 0;
+        ASSERT_EQ(txmGetLength(h.song, corpusRate, 1, &length), TxmOk);
+        ASSERT_EQ(txmStart(h.song, corpusRate, TxmOutputPull, 1), TxmOk);
+        const std::vector<std::int16_t> straight = renderInPieces(h.song, {1 << 20}, 20 * 60 * corpusRate);
+        EXPECT_EQ(static_cast<std::int64_t>(straight.size() / 2), length) << path;
+        const std::int64_t target = length / 3 + 17;
+        ASSERT_EQ(txmSeekFrame(h.song, target), TxmOk) << path;
+        const std::vector<std::int16_t> rest = renderInPieces(h.song, {1001}, 20 * 60 * corpusRate);
+        ASSERT_EQ(rest.size() + static_cast<std::size_t>(2 * target), straight.size()) << path;
+        EXPECT_TRUE(std::equal(rest.begin(), rest.end(), straight.begin() + 2 * target)) << path;
+        TxmSongInfo info{};
+        ASSERT_EQ(txmGetSongInfo(h.song, &info), TxmOk);
+        for (std::int32_t i = 1; i <= info.instruments; ++i) {
+            TxmInstrumentInfo instrument{};
+            ASSERT_EQ(txmGetInstrumentInfo(h.song, i, &instrument), TxmOk);
+            namedInstruments += instrument.name[0] != '\0' ? 1 : 0;
+        }
+    }
+    EXPECT_GT(namedInstruments, 10);
+}
+
 // The threaded output on the silent device: it runs, its position grows from the device's
 // counter, and seeks, mutes and stops are taken while the audio thread mixes.
 TEST(AudioThreadXmApi, TheThreadedOutputPlaysSeeksAndStops) {
