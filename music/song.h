@@ -67,6 +67,7 @@ struct Sample {
     std::int32_t savedSample = 0;         // element value the loop guard replaced, or noSavedSample
     std::int32_t panning = 0;             // 0 to 255
     std::uint8_t sampleBits = 0;          // 8 or 16 in the file; 16 once loaded
+    std::uint8_t fileBits = 0;            // 8 or 16, as the file stores the data
     std::uint8_t loopMode = 0;            // a LoopMode
     std::int8_t relativeNote = 0;         // semitones added to every note
 };
@@ -125,6 +126,7 @@ ChannelArray allocateChannels(std::int32_t count);
 struct Song : ListNode, SongPosition {
     std::array<char, songNameBytes> title{};
     std::array<char, songNameBytes> trackerName{};
+    std::uint16_t formatVersion = 0;           // 0x0104 for the usual files
     std::unique_ptr<Pattern[]> patterns;       // patternCount records
     std::unique_ptr<Instrument[]> instruments; // instrumentCount records
     ChannelArray channels;                     // channelCount records while playing

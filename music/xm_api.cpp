@@ -510,6 +510,7 @@ TxmResult txmGetSongInfo(const TxmSong* song, TxmSongInfo* info) {
     info->defaultSpeed = s.defaultSpeed;
     info->defaultBpm = s.defaultBpm;
     info->linearFrequencies = (s.songFlags & linearFrequencyFlag) != 0 ? 1 : 0;
+    info->formatVersion = s.formatVersion;
     return TxmOk;
 }
 
@@ -521,6 +522,8 @@ TxmResult txmGetInstrumentInfo(const TxmSong* song, std::int32_t instrument, Txm
     *info = TxmInstrumentInfo{};
     copyName(info->name, source.name);
     info->samples = source.sampleCount;
+    info->volumeEnvelope = (source.volumeType & EnvelopeOn) != 0 ? 1 : 0;
+    info->panningEnvelope = (source.panningType & EnvelopeOn) != 0 ? 1 : 0;
     return TxmOk;
 }
 
@@ -540,6 +543,10 @@ TxmResult txmGetSampleInfo(const TxmSong* song, std::int32_t instrument, std::in
     info->loopLength = looped ? source.loopLength : 0;
     info->pingPong = source.loopMode == LoopPingPong ? 1 : 0;
     info->volume = source.volume;
+    info->finetune = source.finetune;
+    info->relativeNote = source.relativeNote;
+    info->panning = source.panning;
+    info->bits = source.fileBits;
     return TxmOk;
 }
 

@@ -207,6 +207,7 @@ void readSampleHeader(Reader& in, Sample& sample) {
     if (type & 1) sample.loopMode = LoopForward;
     if (type & 2) sample.loopMode = LoopPingPong;
     if (type & 0x10) sample.sampleBits = 16;
+    sample.fileBits = sample.sampleBits;
     if (sample.loopMode == LoopNone) {
         sample.loopStart = 0;
         sample.loopLength = sample.length;
@@ -339,6 +340,7 @@ bool loadXm(Song& song, Stream& stream, std::string& error) {
     in.bytes(song.title.data(), songNameBytes);
     in.skip(1); // 0x1A
     in.bytes(song.trackerName.data(), songNameBytes);
+    song.formatVersion = in.u16();
     const std::int32_t fileSize = in.size();
     song.tickHandler = replayTick;
     song.initialGlobalVolume = 64;

@@ -80,11 +80,14 @@ typedef struct TxmSongInfo {
     int32_t defaultSpeed; /* ticks per row */
     int32_t defaultBpm;
     int32_t linearFrequencies; /* 1: linear frequency table; 0: Amiga periods */
+    int32_t formatVersion;     /* as the file states it: 0x0104 for most */
 } TxmSongInfo;
 
 typedef struct TxmInstrumentInfo {
     char name[23];
-    int32_t samples; /* 0 to 16 */
+    int32_t samples;         /* 0 to 16 */
+    int32_t volumeEnvelope;  /* 1 when the instrument has one that plays */
+    int32_t panningEnvelope; /* the same for panning */
 } TxmInstrumentInfo;
 
 typedef struct TxmSampleInfo {
@@ -94,6 +97,10 @@ typedef struct TxmSampleInfo {
     uint32_t loopLength; /* 0: no loop */
     int32_t pingPong;    /* 1: the loop plays back and forth */
     int32_t volume;      /* 0 to 64 */
+    int32_t finetune;    /* -128 to 127: 128 is a semitone */
+    int32_t relativeNote;
+    int32_t panning; /* 0 to 255 */
+    int32_t bits;    /* 8 or 16, as the file stores the data */
 } TxmSampleInfo;
 
 TxmResult txmGetSongInfo(const TxmSong* song, TxmSongInfo* info);

@@ -348,6 +348,9 @@ TEST(XmApiInfo, SongInstrumentAndSampleNamesAndCounts) {
     EXPECT_EQ(sample.length, 40u);
     EXPECT_EQ(sample.loopLength, 40u);
     EXPECT_EQ(sample.volume, 64);
+    EXPECT_EQ(sample.bits, 8);
+    EXPECT_EQ(sample.panning, 128);
+    EXPECT_EQ(info.formatVersion, 0x0104);
     std::int32_t rows = 0;
     ASSERT_EQ(txmGetPatternRows(h.song, 0, &rows), TxmOk);
     EXPECT_EQ(rows, 64);
