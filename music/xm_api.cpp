@@ -103,6 +103,12 @@ std::int64_t cursorFrame() {
     return player.blockStart + player.blockUsed;
 }
 
+// The cursor read from outside the audio thread's block.
+std::int64_t lockedCursorFrame() {
+    std::lock_guard lock(audioOutput.blockMutex);
+    return cursorFrame();
+}
+
 bool songEnded() {
     return player.watch.endFrame >= 0 && cursorFrame() >= player.watch.endFrame;
 }
@@ -236,7 +242,7 @@ bool beginSong() {
 // Renders silently up to song frame `target`, from the start when it lies behind. False when
 // the song ends first (the position is then at the end).
 bool advanceTo(std::int64_t target) {
-    if (target < cursorFrame() && !beginSong()) return false;
+    if (target < lockedCursorFrame() && !beginSong()) return false;
     std::lock_guard lock(audioOutput.blockMutex);
     player.recordSnapshots = false;
     produce(nullptr, target - cursorFrame());
@@ -664,7 +670,7 @@ TxmResult txmSeekFrame(TxmSong* song, std::int64_t frame) {
     if (state != TxmOk) return state;
     if (frame < 0) return TxmErrorArgument;
     if (frame > maxSeekSeconds * player.rate) return TxmErrorRange;
-    const std::int64_t before = cursorFrame();
+    const std::int64_t before = lockedCursorFrame();
     if (advanceTo(frame)) return TxmOk;
     advanceTo(before);
     return TxmErrorRange;
@@ -675,7 +681,7 @@ TxmResult txmSeekOrder(TxmSong* song, std::int32_t order) {
     const TxmResult state = playingSong(song);
     if (state != TxmOk) return state;
     if (order < 0 || order >= song->song->songLength) return TxmErrorArgument;
-    const std::int64_t before = cursorFrame();
+    const std::int64_t before = lockedCursorFrame();
     if (!beginSong()) return TxmErrorState;
     bool found = false;
     {
