@@ -19,7 +19,7 @@
 #include "app/intro_shell.h"
 #include "app/png_writer.h"
 #include "music/audio_output.h"
-#include "music/song_render.h"
+#include "music/wav_file.h"
 #include "platform/clock.h"
 
 extern char** environ;
@@ -242,7 +242,7 @@ int recordIntro(const RecordOptions& options, RecordResult& result, std::string&
     if (!options.writeFiles) return 0;
 
     const std::string wavPath = options.directory + "/intro.wav";
-    if (!writeWav(wavPath.c_str(), recording.played, audioOutputRate, error)) return 1;
+    if (!writeWav(wavPath, recording.played, audioOutputRate, error)) return 1;
     const std::string ffmpeg = findProgram("ffmpeg", std::getenv("PATH"));
     result.ffmpegFound = !ffmpeg.empty();
     if (ffmpeg.empty()) return 0;

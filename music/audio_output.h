@@ -11,6 +11,7 @@
 
 #include "music/list.h"
 #include "music/music_state.h"
+#include "music/output_format.h"
 #include "music/voice.h"
 #include "platform/thread.h"
 #include "platform/wave_out.h"

@@ -15,9 +15,33 @@ namespace {
 // bound only keeps the power finite for any caller.
 constexpr std::int32_t highestAmigaNote = 255 + 16;
 
-// One entry of the Amiga period table: 13.375 x 2^((132 - k) / 12), truncated.
+// The Amiga period table: the period of note k is amigaTopPeriod x 2^((amigaTopNote - k) / 12).
+constexpr double amigaTopPeriod = 13.375;
+constexpr std::int32_t amigaTopNote = 132;
+// Hz x period of the Amiga table.
+constexpr std::int64_t amigaClock = 14317056;
+
+// The linear table: 64 period units a semitone down from the period of note 0.
+constexpr std::int32_t linearNoteZeroPeriod = 7680;
+constexpr std::int32_t linearUnitsPerSemitone = 64;
+// Period 4608 (C-4 with relative note and finetune 0) plays at 8363 Hz; each 768 units is an octave.
+constexpr std::int32_t linearC4Period = 4608;
+constexpr double linearC4Hertz = 8363.0;
+// 1/768 as a single-precision constant, as the frequency is worked out with it.
+constexpr double linearOctaveFactor = 0.0013020833721384406;
+
+// The vibrato's sine over its 64 positions and the auto-vibrato's over 256: the angle step is
+// 2 x these (pi / 64 and pi / 256 as single-precision constants).
+constexpr double vibratoHalfStep = 0.049087375;
+constexpr double autoVibratoHalfStep = 0.01227184375;
+// Peaks of the vibrato waves (the square and ramp reach 255) and of the auto-vibrato waves.
+constexpr double vibratoSinePeak = 256.0;
+constexpr std::int32_t vibratoPeak = 255;
+constexpr std::int32_t autoVibratoPeak = 64;
+
+// One entry of the Amiga period table, truncated.
 std::int32_t amigaTablePeriod(std::int32_t k) {
-    return static_cast<std::int32_t>(13.375 * std::pow(2.0, (132 - k) / 12.0));
+    return static_cast<std::int32_t>(amigaTopPeriod * std::pow(2.0, (amigaTopNote - k) / 12.0));
 }
 
 } // namespace
@@ -34,7 +58,8 @@ std::int32_t amigaPeriod(std::int32_t note, std::int32_t finetune) {
 void setNotePeriod(Channel& channel, std::uint8_t note, const Sample& sample, bool linearTable) {
     channel.realNote = static_cast<std::uint8_t>(note + sample.relativeNote - 1);
     if (linearTable) {
-        channel.notePeriod = 7680 - 64 * channel.realNote - sample.finetune / 2;
+        channel.notePeriod =
+            linearNoteZeroPeriod - linearUnitsPerSemitone * channel.realNote - sample.finetune / 2;
     } else {
         channel.notePeriod = amigaPeriod(channel.realNote, sample.finetune);
     }
@@ -44,16 +69,14 @@ bool periodFrequency(std::int32_t period, std::int32_t periodDelta, bool linearT
     const std::int64_t sum = std::int64_t{period} + periodDelta;
     if (sum == 0) return false;
     if (linearTable) {
-        // The exponent's factor is 1/768 as a single-precision constant.
         const double exponent =
-            static_cast<double>(4608 - std::int64_t{period} + periodDelta) * 0.0013020833721384406;
-        const double frequency = 8363.0 * std::pow(2.0, exponent);
+            static_cast<double>(linearC4Period - std::int64_t{period} + periodDelta) * linearOctaveFactor;
+        const double frequency = linearC4Hertz * std::pow(2.0, exponent);
         hertz = frequency < 2147483647.0 ? static_cast<std::int32_t>(frequency) : INT32_MAX;
         return true;
     }
-    // A negative Amiga period has no pitch; the voice keeps the frequency it has.
-    if (sum < 0) return false;
-    hertz = static_cast<std::int32_t>(14317056 / sum);
+    // A negative period divides to a negative frequency, which the voice clamps to its lowest.
+    hertz = static_cast<std::int32_t>(amigaClock / sum);
     return true;
 }
 
@@ -75,13 +98,14 @@ void tonePortamento(Channel& channel) {
 std::int32_t vibratoMagnitude(std::uint8_t waveControl, std::int8_t position) {
     switch (waveControl & 3) {
     case 0: // sine
-        return std::abs(static_cast<std::int32_t>(256.0 * std::sin(2.0 * 0.049087375 * position)));
+        return std::abs(
+            static_cast<std::int32_t>(vibratoSinePeak * std::sin(2.0 * vibratoHalfStep * position)));
     case 1: { // ramp
-        const std::int32_t ramp = (8 * position) & 255;
-        return position >= 0 ? ramp : 255 - ramp;
+        const std::int32_t ramp = (8 * position) & vibratoPeak;
+        return position >= 0 ? ramp : vibratoPeak - ramp;
     }
     default: // square
-        return 255;
+        return vibratoPeak;
     }
 }
 
@@ -101,9 +125,9 @@ void advanceVibrato(Channel& channel) {
 std::int32_t autoVibratoWave(std::uint8_t type, std::int32_t position) {
     switch (type) {
     case 0: // sine
-        return static_cast<std::int32_t>(64.0 * std::sin(2.0 * 0.01227184375 * position));
+        return static_cast<std::int32_t>(autoVibratoPeak * std::sin(2.0 * autoVibratoHalfStep * position));
     case 1: // square
-        return position < 128 ? 64 : -64;
+        return position < 128 ? autoVibratoPeak : -autoVibratoPeak;
     case 2: // ramp down
         return (128 - ((position + 128) % 256)) >> 1;
     case 3: // ramp up

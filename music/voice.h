@@ -42,7 +42,8 @@ struct Voice : ListNode {
 // or -1 with no voice pool, no sample or an index outside the pool.
 std::int32_t startVoice(std::int32_t voiceIndex, const Sample* sample);
 
-// Silences the voice, keeping its levels and ramp; false with no voice pool or an index outside it.
+// Silences the voice, keeping its levels and ramp. Always true: with no voice pool or an index
+// outside it there is nothing sounding to stop.
 bool stopVoice(std::int32_t voiceIndex);
 
 // Frequencies are clamped to 100 ... 705600 Hz for the step; `frequency` keeps the given value.

@@ -4,7 +4,6 @@
 
 #include <SDL.h>
 
-#include <cmath>
 #include <cstring>
 #include <vector>
 

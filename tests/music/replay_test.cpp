@@ -4,8 +4,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <functional>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,163 +16,13 @@
 #include "music/replay.h"
 #include "music/song.h"
 #include "music/voice.h"
+#include "tests/music/replay_trace.h"
+#include "tests/support/case_name.h"
 #include "tests/support/xm_builder.h"
 
 namespace {
 
-constexpr std::uint8_t noteC4 = 49; // period 4608 and 8363 Hz in the linear table
-constexpr std::uint8_t keyOff = 97; // as written in the file
-constexpr std::int32_t sampleVolume = 40;
-
-// What one channel held after one tick, and where the song was.
-struct ChannelTick {
-    std::int32_t order = 0;
-    std::int32_t row = 0;
-    std::int32_t tick = 0;
-    std::int32_t channel = 0;
-    std::int32_t period = 0;
-    std::int32_t periodDelta = 0;
-    std::int32_t volume = 0;
-    std::int32_t heardVolume = 0; // volume + volumeDelta
-    std::int32_t panning = 0;
-    std::uint8_t flags = 0;
-    std::int32_t voiceFrequency = 0;
-    std::int32_t voiceVolume = 0;
-    std::int32_t voicePanning = 0;
-    const Sample* voiceSample = nullptr;
-    std::uint32_t voicePosition = 0;
-    std::int32_t envelope = 0; // volume envelope output
-    std::int32_t fadeout = 0;
-    std::int32_t globalVolume = 0;
-};
-
-std::string where(const ChannelTick& t) {
-    std::ostringstream text;
-    text << "order " << t.order << ", row " << t.row << ", tick " << t.tick << ", channel " << t.channel;
-    return text.str();
-}
-
-// A 64-byte 8-bit square wave looping over its whole length.
-xm::Sample loopedSample() {
-    std::vector<std::int8_t> pcm(64);
-    for (std::size_t i = 0; i < pcm.size(); ++i)
-        pcm[i] = i < 32 ? 60 : -60;
-    xm::Sample sample = xm::sample8(pcm);
-    sample.type = 1;
-    sample.loopStartBytes = 0;
-    sample.loopLengthBytes = 64;
-    sample.volume = sampleVolume;
-    return sample;
-}
-
-xm::Cell& cellAt(xm::Module& module, std::size_t pattern, std::size_t row, std::size_t channel) {
-    std::vector<xm::Cell>& cells = module.patterns[pattern].cells;
-    const std::size_t index = row * module.channels + channel;
-    if (cells.size() <= index) cells.resize(index + 1);
-    return cells[index];
-}
-
-// One instrument with the looped sample; `channels` channels, patterns of `rows` rows.
-xm::Module baseModule(std::uint16_t channels = 1, std::uint16_t rows = 16) {
-    xm::Module module = xm::withSample(loopedSample());
-    module.channels = channels;
-    module.patterns = {xm::Pattern{}};
-    module.patterns[0].rows = rows;
-    return module;
-}
-
-class Replay : public testing::Test {
-  protected:
-    void TearDown() override {
-        song.reset();
-        closeAudioOutput();
-    }
-
-    // Loads and starts the module on the offline output; the ticks are then run by hand.
-    void start(const xm::Module& module) {
-        load(module);
-        begin();
-    }
-    void load(const xm::Module& module) {
-        std::string error;
-        song = xm::load(xm::build(module), &error);
-        ASSERT_TRUE(song) << error;
-    }
-    void begin() {
-        ASSERT_TRUE(song);
-        ASSERT_TRUE(openAudioOutput(32000, platform::WaveOutBackend::Offline));
-        ASSERT_TRUE(startSong(song.get()));
-    }
-
-    // Runs `ticks` ticks and records every channel after each.
-    std::vector<ChannelTick> run(int ticks) {
-        std::vector<ChannelTick> trace;
-        for (int i = 0; i < ticks; ++i) {
-            const std::int32_t tick = song->tick;
-            replayTick(*song);
-            for (std::int32_t c = 0; c < song->channelCount; ++c) {
-                const Channel& channel = song->channels[c];
-                const Voice& voice = *channel.voice;
-                ChannelTick t;
-                t.order = song->orderPosition;
-                t.row = song->row;
-                t.tick = tick;
-                t.channel = c;
-                t.period = channel.period;
-                t.periodDelta = channel.periodDelta;
-                t.volume = channel.volume;
-                t.heardVolume = channel.volume + channel.volumeDelta;
-                t.panning = channel.panning;
-                t.flags = channel.updateFlags;
-                t.voiceFrequency = voice.frequency;
-                t.voiceVolume = voice.volume;
-                t.voicePanning = voice.panning;
-                t.voiceSample = voice.sample;
-                t.voicePosition = voice.positionInt;
-                t.envelope = channel.volumeEnvelopeState.output;
-                t.fadeout = channel.fadeoutVolume;
-                t.globalVolume = song->globalVolume;
-                trace.push_back(t);
-            }
-        }
-        return trace;
-    }
-
-    // The (order, row) of every row tick among `ticks` ticks.
-    std::vector<std::pair<std::int32_t, std::int32_t>> rowsPlayed(int ticks) {
-        std::vector<std::pair<std::int32_t, std::int32_t>> rows;
-        for (const ChannelTick& t : run(ticks)) {
-            if (t.tick == 0 && t.channel == 0) rows.emplace_back(t.order, t.row);
-        }
-        return rows;
-    }
-
-    xm::SongPtr song;
-};
-
-using Field = std::function<std::int32_t(const ChannelTick&)>;
-
-// Checks one field of channel 0 over consecutive ticks, naming the first tick that differs.
-void expectTicks(const std::vector<ChannelTick>& trace, const Field& field,
-                 const std::vector<std::int32_t>& expected, const std::string& what) {
-    std::size_t checked = 0;
-    for (const ChannelTick& t : trace) {
-        if (t.channel != 0) continue;
-        if (checked == expected.size()) break;
-        EXPECT_EQ(field(t), expected[checked]) << what << " at " << where(t);
-        ++checked;
-    }
-    EXPECT_EQ(checked, expected.size()) << what;
-}
-
-const Field period = [](const ChannelTick& t) { return t.period; };
-const Field periodDelta = [](const ChannelTick& t) { return t.periodDelta; };
-const Field volume = [](const ChannelTick& t) { return t.volume; };
-const Field heardVolume = [](const ChannelTick& t) { return t.heardVolume; };
-const Field panning = [](const ChannelTick& t) { return t.panning; };
-const Field triggered = [](const ChannelTick& t) { return (t.flags & Trigger) ? 1 : 0; };
-const Field globalVolume = [](const ChannelTick& t) { return t.globalVolume; };
-const Field voiceVolume = [](const ChannelTick& t) { return t.voiceVolume; };
+using namespace replay_trace;
 
 // One row at speed 6 whose only cell holds C-4 with instrument 1 plus the commands under test.
 struct RowCase {
@@ -361,7 +209,7 @@ const RowCase rowCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Effects, RowEffect, testing::ValuesIn(rowCases),
                          [](const testing::TestParamInfo<RowCase>& info) {
-                             return std::to_string(info.index);
+                             return caseName(info.param.name);
                          });
 
 TEST_F(Replay, VolumeColumn65AtSpeed6LowersTheVolumeBy30) {
@@ -546,7 +394,7 @@ const FlowCase flowCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Orders, PositionFlow, testing::ValuesIn(flowCases),
                          [](const testing::TestParamInfo<FlowCase>& info) {
-                             return std::to_string(info.index);
+                             return caseName(info.param.name);
                          });
 
 // The loader never hands over a pattern of 0 rows or a song of no orders; a song changed after
@@ -687,15 +535,20 @@ struct PortaCase {
     const char* name;
     std::uint8_t instrument; // on the porta row
     Effect effect;
+    std::uint8_t parameter;
     std::int32_t volumeOnPortaRow;
 };
 
 TEST_F(Replay, TonePortamentoKeepsTheOldNote) {
+    // Row 1 sets the porta speed (310) with no note to slide to; row 2 is the porta row.
     const PortaCase cases[] = {
-        {"3xx without instrument keeps the volume", 0, Effect::TonePortamento, 16},
-        {"3xx with an instrument restarts from the old sample", 2, Effect::TonePortamento, sampleVolume},
-        {"5xy with an instrument restarts from the old sample", 2, Effect::TonePortamentoVolumeSlide,
+        {"3xx without instrument keeps the volume", 0, Effect::TonePortamento, 0x10, 16},
+        {"3xx with an instrument restarts from the old sample", 2, Effect::TonePortamento, 0x10,
          sampleVolume},
+        {"5xy with an instrument restarts from the old sample", 2, Effect::TonePortamentoVolumeSlide, 0x00,
+         sampleVolume},
+        {"5xy without instrument slides at the remembered speed", 0, Effect::TonePortamentoVolumeSlide, 0x00,
+         16},
     };
     for (const PortaCase& c : cases) {
         xm::Module module = baseModule();
@@ -706,24 +559,20 @@ TEST_F(Replay, TonePortamentoKeepsTheOldNote) {
         second.samples.push_back(quiet);
         module.instruments.push_back(second);
         cellAt(module, 0, 0, 0) = {noteC4, 1, setVolumeByte(16), 0, 0};
-        cellAt(module, 0, 1,
-               0) = {noteC4 + 1, c.instrument, 0, effectCode(c.effect),
-                     static_cast<std::uint8_t>(c.effect == Effect::TonePortamento ? 0x10 : 0x00)};
+        cellAt(module, 0, 1, 0) = {0, 0, 0, effectCode(Effect::TonePortamento), 0x10};
+        cellAt(module, 0, 2, 0) = {noteC4 + 1, c.instrument, 0, effectCode(c.effect), c.parameter};
         start(module);
-        const std::vector<ChannelTick> trace = run(12);
+        const std::vector<ChannelTick> trace = run(18);
         const Sample* first = song->instruments[0].samples[0];
-        for (std::size_t i = 6; i < 12; ++i) {
+        for (std::size_t i = 12; i < 18; ++i) {
             EXPECT_EQ(trace[i].flags & Trigger, 0) << c.name << " at " << where(trace[i]);
             EXPECT_EQ(trace[i].voiceSample, first) << c.name << " at " << where(trace[i]);
         }
-        EXPECT_EQ(trace[6].volume, c.volumeOnPortaRow) << c.name;
+        EXPECT_EQ(trace[12].volume, c.volumeOnPortaRow) << c.name;
         EXPECT_EQ(song->channels[0].instrumentIndex, 0) << c.name;
-        // 310 slides the semitone (64 units) in one tick; 500 slides at the remembered speed, 0 here.
-        const std::vector<std::int32_t> slide =
-            c.effect == Effect::TonePortamento
-                ? std::vector<std::int32_t>{4608, 4544, 4544, 4544, 4544, 4544}
-                : std::vector<std::int32_t>{4608, 4608, 4608, 4608, 4608, 4608};
-        expectTicks(std::vector<ChannelTick>(trace.begin() + 6, trace.end()), period, slide, c.name);
+        // Speed 0x10 slides the semitone (64 units) in one tick.
+        expectTicks(std::vector<ChannelTick>(trace.begin() + 6, trace.end()), period,
+                    {4608, 4608, 4608, 4608, 4608, 4608, 4608, 4544, 4544, 4544, 4544, 4544}, c.name);
         TearDown();
     }
 }
@@ -803,6 +652,24 @@ TEST_F(Replay, ArpeggioInTheAmigaTable) {
     EXPECT_EQ(trace[1].periodDelta, 0);
     EXPECT_EQ(trace[2].periodDelta, amigaPeriod(60, 0) - 1712);
     EXPECT_EQ(trace[2].voiceFrequency, 14317056 / amigaPeriod(60, 0));
+}
+
+TEST_F(Replay, AmigaPeriodBelowZeroSendsANegativeFrequencyTheVoiceClamps) {
+    xm::Module module = baseModule();
+    module.flags = 0;
+    module.speed = 1;
+    // Period 113, then 60 less on each row.
+    const std::uint8_t fineUp = extendedParameter(ExtendedEffect::FinePortamentoUp, 15);
+    cellAt(module, 0, 0, 0) = {96, 1, 0, effectCode(Effect::Extended), fineUp};
+    cellAt(module, 0, 1, 0) = {0, 0, 0, effectCode(Effect::Extended), fineUp};
+    start(module);
+    const std::vector<ChannelTick> trace = run(2);
+    EXPECT_EQ(trace[0].period, 53);
+    EXPECT_EQ(trace[0].voiceFrequency, 14317056 / 53);
+    EXPECT_EQ(trace[1].period, -7);
+    EXPECT_EQ(trace[1].voiceFrequency, 14317056 / -7) << where(trace[1]);
+    EXPECT_EQ(audioOutput.voices[0].stepInt, 0u);
+    EXPECT_EQ(audioOutput.voices[0].stepFrac, 13421772u) << "the step of the lowest frequency, 100 Hz";
 }
 
 TEST_F(Replay, VibratoWaveformAndFinetuneCommands) {

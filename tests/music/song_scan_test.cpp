@@ -9,6 +9,7 @@
 #include "music/effect_codes.h"
 #include "music/player.h"
 #include "music/song_scan.h"
+#include "tests/support/case_name.h"
 #include "tests/support/xm_builder.h"
 
 namespace {
@@ -160,13 +161,8 @@ TEST_P(SongEnd, FrameLimitStopsTheScan) {
     EXPECT_GE(scan.frames, limit);
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, SongEnd, ::testing::ValuesIn(endCases()), [](const auto& info) {
-    std::string name = info.param.name;
-    for (char& ch : name) {
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-    }
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Fixtures, SongEnd, ::testing::ValuesIn(endCases()),
+                         [](const auto& info) { return caseName(info.param.name); });
 
 // Loops on 16 channels, all back to row 0 and each one row longer than the last, count like an
 // odometer: the loop counts never repeat within 16^16 rows, so only the row bound ends the pass.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "music/song_render.h"
+#include "music/wav_file.h"
 #include "tests/support/xm_builder.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include "music/player.h"
 #include "music/song_end_watch.h"
 #include "music/song_scan.h"
+#include "tests/support/case_name.h"
 #include "tests/support/xm_builder.h"
 #include "tools/xmplay/xmplay.h"
 
@@ -85,13 +86,8 @@ TEST_P(SongEndRender, FrameLimitCutsTheRender) {
     EXPECT_EQ(renderLoadedSong(*song, c.passes, limit, [](std::span<const std::int16_t>) {}), limit);
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, SongEndRender, ::testing::ValuesIn(renderCases), [](const auto& info) {
-    std::string name = info.param.name;
-    for (char& ch : name) {
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-    }
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Fixtures, SongEndRender, ::testing::ValuesIn(renderCases),
+                         [](const auto& info) { return caseName(info.param.name); });
 
 TEST(RowMarks, TheMarkInForceAtAFrame) {
     SongEndWatch watch;
