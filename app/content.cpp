@@ -2,6 +2,7 @@
 #include "app/content.h"
 
 #include <array>
+#include <cstdio>
 #include <string>
 
 #include "app/intro_settings.h"
@@ -59,6 +60,8 @@ constexpr std::int32_t waveBaseline = 405;
 constexpr float waveAmplitude = 30.0f;
 constexpr std::int32_t scrollSpeed = 3;
 
+bool lostAudioTold = false;
+
 } // namespace
 
 int initContent(platform::WaveOutBackend audioBackend) {
@@ -91,6 +94,7 @@ int initContent(platform::WaveOutBackend audioBackend) {
     setStreamCallbacks(resourceOpen, resourceClose, resourceRead, resourceSeek, resourceTell);
     // Cleared first, so the line carries the device's own reason and never an older one.
     platform::setLastError({});
+    lostAudioTold = false;
     if (!openAudioOutput(audioOutputRate, audioBackend)) {
         const std::string& reason = platform::lastError();
         noteStartupFailure("cannot open an audio device" + (reason.empty() ? "" : ": " + reason) +
@@ -100,6 +104,12 @@ int initContent(platform::WaveOutBackend audioBackend) {
     currentSong = loadSong(songFileName, nullptr);
     startSong(currentSong);
     return 1;
+}
+
+void noticeLostAudio() {
+    if (lostAudioTold || !audioOutputLost()) return;
+    lostAudioTold = true;
+    std::fprintf(stderr, "intro: the audio device went away; going on without sound\n");
 }
 
 void shutdownContent() {

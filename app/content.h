@@ -42,5 +42,7 @@ constexpr std::int32_t audioOutputRate = 32000;
 // when a step that must succeed failed (noted with noteStartupFailure). Other failures leave their part
 // out: a song that does not load leaves the intro silent.
 int initContent(platform::WaveOutBackend audioBackend);
+// Says once on stderr when the audio device went away (unplugged): the intro goes on without sound.
+void noticeLostAudio();
 // Frees the song and closes the audio output; copes with anything never started.
 void shutdownContent();

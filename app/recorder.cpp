@@ -2,6 +2,7 @@
 // and both to MP4 through ffmpeg when it is installed.
 #include "app/recorder.h"
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <span>
 #include <string_view>
 #include <system_error>
 #include <vector>
@@ -21,6 +23,8 @@
 #include "music/audio_output.h"
 #include "music/wav_file.h"
 #include "platform/clock.h"
+#include "platform/progress_line.h"
+#include "platform/stop_signal.h"
 
 extern char** environ;
 
@@ -32,6 +36,8 @@ constexpr std::uint32_t bytesPerSoundFrame = 4;
 constexpr std::uint32_t progressEveryFrames = 25;
 // A frame is composed every 26 ms of tick count: the video's frame rate as a fraction.
 constexpr const char* videoFrameRate = "500/13";
+// Of what ffmpeg says only the end matters: its last line is the reason it failed.
+constexpr std::size_t keptStderrBytes = 4096;
 
 std::uint32_t simulatedNow = 0;
 
@@ -45,7 +51,7 @@ struct Recording {
     std::uint32_t elapsedMs = 0;
     std::vector<std::int16_t> played; // what the device played, from the start; empty when not kept
     std::uint32_t frames = 0;
-    bool progressShown = false;
+    platform::ProgressLine progress{isatty(STDERR_FILENO) == 1};
     std::vector<std::uint8_t> rgbScratch;
     std::string error;
 };
@@ -100,12 +106,12 @@ void keepFrame(void* context) {
         stopRecording(recording);
         return;
     }
-    if (recording.frames % progressEveryFrames == 0) {
-        std::fprintf(stderr, "\rintro: %s frame %u, %.1f of %d s",
+    const double done = recording.elapsedMs / (recording.options->seconds * 1000.0);
+    if (recording.frames % progressEveryFrames == 0 && recording.progress.due(done)) {
+        std::fprintf(stderr, "%sintro: %s frame %u, %.1f of %d s%s", recording.progress.start(),
                      recording.options->writeFiles ? "recording" : "soak",
                      static_cast<unsigned>(recording.frames), recording.elapsedMs / 1000.0,
-                     static_cast<int>(recording.options->seconds));
-        recording.progressShown = true;
+                     static_cast<int>(recording.options->seconds), recording.progress.end());
     }
 }
 
@@ -117,6 +123,56 @@ std::string escapePercent(const std::string& text) {
         if (c == '%') escaped += '%';
     }
     return escaped;
+}
+
+// The last line of text that is not blank; empty when there is none.
+std::string lastLine(const std::string& text) {
+    const std::size_t end = text.find_last_not_of(" \t\r\n");
+    if (end == std::string::npos) return {};
+    const std::size_t newline = text.find_last_of("\r\n", end);
+    const std::size_t start = newline == std::string::npos ? 0 : newline + 1;
+    return text.substr(start, end + 1 - start);
+}
+
+// Runs the program with the argument vector, the end of its stderr kept in `said`, and waits for it; false
+// with the reason in error when it could not be run at all.
+bool runCapturingStderr(const std::string& program, std::vector<char*>& argv, std::string& said, int& status,
+                        std::string& error) {
+    int pipeEnds[2];
+    if (pipe2(pipeEnds, O_CLOEXEC) != 0) {
+        error = std::string("cannot start ") + program + ": " + std::strerror(errno);
+        return false;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDERR_FILENO);
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeEnds[1]);
+    if (spawned != 0) {
+        close(pipeEnds[0]);
+        error = "cannot start " + program + ": " + std::strerror(spawned);
+        return false;
+    }
+    char buffer[4096];
+    for (;;) {
+        const ssize_t count = read(pipeEnds[0], buffer, sizeof buffer);
+        if (count > 0) {
+            said.append(buffer, static_cast<std::size_t>(count));
+            if (said.size() > keptStderrBytes) said.erase(0, said.size() - keptStderrBytes);
+        } else if (count == 0 || errno != EINTR) {
+            break;
+        }
+    }
+    close(pipeEnds[0]);
+    while (waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR) {
+            error = "lost track of " + program + ": " + std::strerror(errno);
+            return false;
+        }
+    }
+    return true;
 }
 
 // Runs ffmpeg on the frames and the WAV with an argument vector: the directory is never read by a shell.
@@ -149,24 +205,30 @@ bool encodeVideo(const std::string& ffmpeg, const std::string& directory, std::s
     for (std::string& argument : arguments)
         argv.push_back(argument.data());
     argv.push_back(nullptr);
-    pid_t child = 0;
-    const int spawned = posix_spawn(&child, ffmpeg.c_str(), nullptr, nullptr, argv.data(), environ);
-    if (spawned != 0) {
-        error = "cannot start " + ffmpeg + ": " + std::strerror(spawned);
-        return false;
-    }
+    const std::string video = base + "intro.mp4";
+    std::string said;
     int status = 0;
-    while (waitpid(child, &status, 0) < 0) {
-        if (errno != EINTR) {
-            error = std::string("lost track of ffmpeg: ") + std::strerror(errno);
-            return false;
-        }
-    }
+    if (!runCapturingStderr(ffmpeg, argv, said, status, error)) return false;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        error = "ffmpeg could not make " + base + "intro.mp4; the frames and intro.wav are there";
+        // What it got written of the video is no video.
+        std::filesystem::remove(video, code);
+        const std::string reason = lastLine(said);
+        error = "ffmpeg could not make " + video + (reason.empty() ? "" : " (" + reason + ")") +
+                "; the frames and intro.wav are there";
         return false;
     }
     return true;
+}
+
+// A run ended by a stop signal: what was made stays, the exit code says which signal as a shell would.
+int interrupted(const Recording& recording, std::string& error) {
+    char text[64];
+    std::snprintf(text, sizeof text, "interrupted after %.1f s and %u frames", recording.elapsedMs / 1000.0,
+                  static_cast<unsigned>(recording.frames));
+    error = text;
+    if (recording.options->writeFiles)
+        error += "; " + recording.options->directory + " holds the frames and intro.wav made until then";
+    return 128 + platform::stopSignal();
 }
 
 } // namespace
@@ -232,21 +294,27 @@ int recordIntro(const RecordOptions& options, RecordResult& result, std::string&
     intro.hooks = {advanceOneMillisecond, keepFrame, &recording};
     const int exitCode = runIntro(intro);
     platform::setTickSource(nullptr);
-    if (recording.progressShown) std::fputc('\n', stderr);
+    std::fputs(recording.progress.finish(), stderr);
     result.frames = recording.frames;
     if (exitCode != 0) return exitCode;
     if (!recording.error.empty()) {
         error = recording.error;
         return 1;
     }
-    if (!options.writeFiles) return 0;
+    if (!options.writeFiles) return platform::stopSignal() != 0 ? interrupted(recording, error) : 0;
 
+    // An interrupted run keeps the sound of the time it ran.
+    const std::size_t playedSamples = static_cast<std::size_t>(recording.elapsedMs) * framesPerPass * 2;
+    const std::span<const std::int16_t> played(recording.played.data(), playedSamples);
     const std::string wavPath = options.directory + "/intro.wav";
-    if (!writeWav(wavPath, recording.played, audioOutputRate, error)) return 1;
+    if (!writeWav(wavPath, played, audioOutputRate, error)) return 1;
+    if (platform::stopSignal() != 0) return interrupted(recording, error);
     const std::string ffmpeg = findProgram("ffmpeg", std::getenv("PATH"));
     result.ffmpegFound = !ffmpeg.empty();
     if (ffmpeg.empty()) return 0;
-    if (!encodeVideo(ffmpeg, options.directory, error)) return 1;
+    // Ctrl-C reaches ffmpeg as well, which then fails.
+    if (!encodeVideo(ffmpeg, options.directory, error))
+        return platform::stopSignal() != 0 ? interrupted(recording, error) : 1;
     result.video = true;
     return 0;
 }

@@ -708,6 +708,7 @@ TxmResult txmGetPosition(TxmSong* song, TxmPosition* position) {
     const TxmResult state = playingSong(song);
     if (state != TxmOk) return state;
     if (!position) return TxmErrorArgument;
+    if (player.output == TxmOutputDevice && audioOutputLost()) return TxmErrorDevice;
     std::lock_guard lock(audioOutput.blockMutex);
     std::int64_t stream = 0;
     const Snapshot* shot = currentSnapshot(stream);

@@ -12,6 +12,8 @@
 
 #include "platform/error.h"
 
+#include "platform/stop_signal.h"
+
 namespace platform {
 
 namespace {
@@ -61,6 +63,7 @@ class QuietStderr {
 
 bool openSdl(WaveOut& device, std::int32_t rate) {
     const QuietStderr quiet;
+    keepSdlOffSignals();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         setLastError(SDL_GetError());
         return false;
@@ -153,6 +156,12 @@ void waveOutAdvance(WaveOut& device, std::uint32_t bytes, std::uint8_t* played) 
     if (device.backend == WaveOutBackend::Offline && device.playing) {
         waveOutConsume(device, played, bytes);
     }
+}
+
+bool waveOutLost(const WaveOut& device) {
+    // SDL stops a device it lost and never starts it again; ours is never stopped otherwise while open.
+    return device.open && device.sdlDevice != 0 &&
+           SDL_GetAudioDeviceStatus(device.sdlDevice) == SDL_AUDIO_STOPPED;
 }
 
 void waveOutClose(WaveOut& device) {

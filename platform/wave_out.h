@@ -41,6 +41,10 @@ std::uint64_t waveOutPosition(const WaveOut& device);
 // `played` when it is given. Nothing on the other backends.
 void waveOutAdvance(WaveOut& device, std::uint32_t bytes, std::uint8_t* played);
 
+// Whether the system took the device away while it was open (unplugged, its server gone): nothing is heard
+// from then on, though the position goes on. Never on the silent and offline backends.
+bool waveOutLost(const WaveOut& device);
+
 // Stops playing and closes; harmless on a device that is not open.
 void waveOutClose(WaveOut& device);
 

@@ -170,6 +170,8 @@ typedef struct TxmPosition {
     int32_t ended; /* 1 once the song has played its passes */
 } TxmPosition;
 
+/* TxmErrorDevice once the audio device has gone away (unplugged, or its server ended): the
+ * threaded output then plays on silently until txmStop. */
 TxmResult txmGetPosition(TxmSong* song, TxmPosition* position);
 
 /* One channel, for meters, at the same moment as txmGetPosition. */

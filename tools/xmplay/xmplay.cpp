@@ -14,6 +14,7 @@
 #include "music/song_scan.h"
 #include "music/wav_file.h"
 #include "platform/error.h"
+#include "platform/progress_line.h"
 #include "platform/thread.h"
 #include "tools/xmplay/module_file.h"
 #include "tools/xmplay/options.h"
@@ -24,7 +25,6 @@
 namespace {
 
 constexpr std::uint32_t statusIntervalMilliseconds = 50;
-constexpr char clearToLineEnd[] = "\x1b[K";
 constexpr std::int32_t blocksPerProgressUpdate = 64;
 
 // The song, loaded, with the audio output open at the wanted rate; both released on every path.
@@ -94,27 +94,25 @@ int renderToWav(const XmplayOptions& options, std::ostream& out, std::ostream& e
     WavFile wav;
     if (!openWav(wav, options.wavPath, options.rate, error)) return fail(err, error);
 
-    const bool showProgress = isTerminal(STDERR_FILENO);
-    const int columns = showProgress ? terminalColumns(STDERR_FILENO) - 1 : 0;
+    platform::ProgressLine progress(isTerminal(STDERR_FILENO));
+    const int columns = terminalColumns(STDERR_FILENO) - 1;
     const std::string name = fileNameOf(options.modulePath);
     std::int64_t frames = 0;
     std::int32_t blocks = 0;
+    const auto showProgress = [&] {
+        const double done = static_cast<double>(frames) / options.rate;
+        if (progress.due(totalSeconds > 0.0 ? done / totalSeconds : 1.0))
+            err << progress.start() << renderStatusLine(name, done, totalSeconds, columns) << progress.end()
+                << std::flush;
+    };
     const std::int64_t rendered =
         renderLoadedSong(*session.song, options.loops, cap, [&](std::span<const std::int16_t> pcm) {
             appendWav(wav, pcm);
             frames += static_cast<std::int64_t>(pcm.size() / 2);
-            if (showProgress && ++blocks % blocksPerProgressUpdate == 0) {
-                err << "\r"
-                    << renderStatusLine(name, static_cast<double>(frames) / options.rate, totalSeconds,
-                                        columns)
-                    << clearToLineEnd << std::flush;
-            }
+            if (++blocks % blocksPerProgressUpdate == 0) showProgress();
         });
-    if (showProgress) {
-        err << "\r"
-            << renderStatusLine(name, static_cast<double>(frames) / options.rate, totalSeconds, columns)
-            << clearToLineEnd << "\n";
-    }
+    showProgress();
+    err << progress.finish();
     if (rendered < 0) return fail(err, options.modulePath + ": the song cannot be started");
     if (!closeWav(wav, options.wavPath, error)) return fail(err, error);
     out << "xmplay: wrote " << options.wavPath << ": "
@@ -136,8 +134,10 @@ int playOnDevice(const XmplayOptions& options, std::ostream& out, std::ostream& 
     if (!startSong(&song))
         return fail(err, options.modulePath + ": the song cannot be started (too many channels?)");
 
+    // The status is for a person watching: only on a terminal, and redrawn in place there.
     const bool showStatus = isTerminal(STDOUT_FILENO);
     const int columns = showStatus ? terminalColumns(STDOUT_FILENO) - 1 : 0;
+    platform::ProgressLine statusLine(true);
     PlayStatus status;
     status.fileName = fileNameOf(options.modulePath);
     status.orderCount = song.songLength;
@@ -157,6 +157,10 @@ int playOnDevice(const XmplayOptions& options, std::ostream& out, std::ostream& 
             endFrame = watch.endFrame;
             mark = rowMarkAt(watch, heard);
         }
+        if (audioOutputLost()) {
+            out << statusLine.finish();
+            return fail(err, "the audio device went away while playing " + status.fileName);
+        }
         const bool finished = (endFrame >= 0 && heard >= endFrame) || heard >= cap;
         if (showStatus) {
             status.orderPosition = mark.orderPosition;
@@ -164,11 +168,13 @@ int playOnDevice(const XmplayOptions& options, std::ostream& out, std::ostream& 
             status.row = mark.row;
             status.patternRows = mark.pattern < song.patternCount ? song.patterns[mark.pattern].rows : 0;
             status.elapsedSeconds = static_cast<double>(std::min(heard, totalFrames)) / options.rate;
-            out << "\r" << playStatusLine(status, columns) << clearToLineEnd << std::flush;
+            if (statusLine.due(status.elapsedSeconds / status.totalSeconds))
+                out << statusLine.start() << playStatusLine(status, columns) << statusLine.end()
+                    << std::flush;
         }
         if (finished || terminal.quitPressed()) break;
     }
-    if (showStatus) out << "\n";
+    out << statusLine.finish();
     return exitSuccess;
 }
 

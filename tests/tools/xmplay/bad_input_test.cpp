@@ -126,7 +126,10 @@ TEST_F(XmplayBadInput, TheCompleteFilePlays) {
     const std::string path = write("full.xm", fullModule());
     const std::string output = (folder / "out.wav").string();
     EXPECT_EQ(run({"--wav", output, path}), exitSuccess) << err.str();
-    EXPECT_TRUE(err.str().empty()) << err.str();
+    // Progress lines only, no complaint about the file.
+    std::istringstream lines(err.str());
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_EQ(line.rfind("rendering full.xm", 0), 0u) << line;
     // 64 rows of 6 ticks of 640 frames.
     EXPECT_EQ(fs::file_size(output), 44u + 64u * 6u * 640u * 4u);
     EXPECT_EQ(run({"--info", path}), exitSuccess) << err.str();

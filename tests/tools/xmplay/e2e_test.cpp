@@ -1,5 +1,5 @@
 // The xmplay program itself: exit codes, output files, playback to the end on SDL's dummy audio
-// driver, and the terminal put back after q, Escape or Ctrl-C.
+// driver, a lost audio device, Ctrl-C with and without a terminal (put back after q, Escape or Ctrl-C).
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/sound_match.h"
 #include "tests/support/xm_builder.h"
 
 namespace {
@@ -58,13 +59,12 @@ class XmplayE2e : public ::testing::Test {
     }
     void TearDown() override { fs::remove_all(folder); }
 
-    // Runs xmplay with the arguments (already quoted for the shell), stdin from /dev/null, on SDL's audio
-    // driver of that name.
-    Result run(const std::string& arguments, const std::string& audioDriver = "dummy") {
+    // Runs xmplay with the arguments (already quoted for the shell), stdin from /dev/null, after `setup`
+    // (shell commands and variable assignments).
+    Result run(const std::string& arguments, const std::string& setup = "SDL_AUDIODRIVER=dummy") {
         const fs::path out = folder / "stdout.txt";
         const fs::path err = folder / "stderr.txt";
-        const std::string command = "SDL_AUDIODRIVER=" + audioDriver + " " + std::string(XMPLAY_PATH) + " " +
-                                    arguments +
+        const std::string command = setup + " " + std::string(XMPLAY_PATH) + " " + arguments +
                                     " <"
                                     " /dev/null >" +
                                     out.string() + " 2>" + err.string();
@@ -121,7 +121,7 @@ TEST_F(XmplayE2e, PlaysToTheEndOnTheAudioDevice) {
 TEST_F(XmplayE2e, NoAudioDeviceSaysWhyInOneLineAndOffersWav) {
     const fs::path song = folder / "song.xm";
     writeModule(song, 4, 3);
-    const Result result = run("'" + song.string() + "'", "no-such-audio-driver");
+    const Result result = run("'" + song.string() + "'", "SDL_AUDIODRIVER=no-such-audio-driver");
     EXPECT_EQ(result.code, 1);
     // SDL's reason names the driver it could not use.
     EXPECT_EQ(result.err.rfind("xmplay: no audio device can be opened: ", 0), 0u) << result.err;
@@ -135,6 +135,80 @@ TEST_F(XmplayE2e, SecondsCapStopsPlayback) {
     writeModule(song, 64, 31); // 64 rows of 31 ticks: about 40 s
     const Result result = run("--seconds 0.2 '" + song.string() + "'");
     EXPECT_EQ(result.code, 0) << result.err;
+}
+
+TEST_F(XmplayE2e, WavRenderProgressOffATerminalIsOneLinePerTenth) {
+    const fs::path song = folder / "song.xm";
+    writeModule(song, 64, 6);
+    const Result result = run("--wav '" + (folder / "out.wav").string() + "' '" + song.string() + "'");
+    ASSERT_EQ(result.code, 0) << result.err;
+    EXPECT_EQ(result.err.find('\r'), std::string::npos) << result.err;
+    const auto lines = std::count(result.err.begin(), result.err.end(), '\n');
+    EXPECT_GE(lines, 2) << result.err;
+    EXPECT_LE(lines, 11) << result.err;
+    EXPECT_EQ(result.err.rfind("rendering song.xm", 0), 0u) << result.err;
+    EXPECT_NE(result.err.find("100%\n"), std::string::npos) << result.err;
+}
+
+// SDL's disk audio driver writes what a device would play, paced in real time: the live sound is the
+// offline render, sample for sample after the ring's silent start.
+TEST_F(XmplayE2e, LiveSoundEqualsTheWavRender) {
+    const fs::path live = folder / "live.raw";
+    const fs::path wav = folder / "render.wav";
+    const std::string song = std::string("'") + TRACK_PATH + "'";
+    const Result played =
+        run("--seconds 3 " + song, "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='" + live.string() + "'");
+    ASSERT_EQ(played.code, 0) << played.err;
+    const Result rendered = run("--seconds 3 --wav '" + wav.string() + "' " + song);
+    ASSERT_EQ(rendered.code, 0) << rendered.err;
+    const SoundMatch match = compareAfterSilence(readSoundSamples(live), readSoundSamples(wav));
+    // 3 s of 32000 stereo frames, all of the render.
+    EXPECT_EQ(match.compared, 3u * 32000u * 2u - match.offlineLead);
+    EXPECT_EQ(match.mismatches, 0u) << "first at sample " << match.firstMismatch << " after "
+                                    << match.liveLead << " silent live samples";
+}
+
+TEST_F(XmplayE2e, LosingTheAudioDeviceEndsWithOneLine) {
+    const fs::path song = folder / "long.xm";
+    writeModule(song, 64, 31);
+    // SDL's disk driver stands in for the device; past the file-size limit (half a second of sound) its
+    // writes fail and SDL reports the device lost, as it does an unplugged one.
+    const Result result = run("'" + song.string() + "'",
+                              "trap '' XFSZ; ulimit -f 64; SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='" +
+                                  (folder / "sound.raw").string() + "'");
+    EXPECT_EQ(result.code, 1) << result.err;
+    EXPECT_EQ(result.err, "xmplay: the audio device went away while playing long.xm\n");
+}
+
+TEST_F(XmplayE2e, CtrlCEndsPlaybackWithoutATerminal) {
+    const fs::path song = folder / "long.xm";
+    writeModule(song, 64, 31);
+    const pid_t child = fork();
+    if (child == 0) {
+        // As the foreground program of a script: default signal handling, no terminal.
+        std::signal(SIGINT, SIG_DFL);
+        const int null = open("/dev/null", O_RDWR);
+        dup2(null, STDIN_FILENO);
+        dup2(null, STDOUT_FILENO);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        execl(XMPLAY_PATH, XMPLAY_PATH, song.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    ASSERT_GT(child, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    kill(child, SIGINT);
+    int status = 0;
+    bool ended = false;
+    for (int i = 0; i < 500 && !ended; ++i) {
+        ended = waitpid(child, &status, WNOHANG) == child;
+        if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (!ended) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        FAIL() << "xmplay still played 5 s after Ctrl-C";
+    }
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << "status " << status;
 }
 
 // Runs xmplay on a terminal, sends `keys` (if any) once the status line shows, and returns how it
