@@ -3,7 +3,9 @@
 
 #include <png.h>
 
+#include <cerrno>
 #include <cstring>
+#include <string>
 
 void widen565(std::uint16_t pixel, std::uint8_t* rgb) {
     const unsigned red = pixel >> 11;
@@ -38,9 +40,13 @@ bool writePng565(const std::string& path, const std::uint8_t* pixels, std::int32
     image.height = static_cast<png_uint_32>(height);
     image.format = PNG_FORMAT_RGB;
     image.flags = PNG_IMAGE_FLAG_FAST;
+    errno = 0;
     if (png_image_write_to_file(&image, path.c_str(), 0, rgbScratch.data(), static_cast<png_int_32>(rowBytes),
                                 nullptr) == 0) {
-        error = "cannot write " + path + " (" + image.message + ")";
+        // The system's reason (a full disk, a size limit) says more than libpng's; libpng removed the file.
+        const int cause = errno;
+        error = "cannot write " + path + " (" + image.message +
+                (cause != 0 ? std::string(": ") + std::strerror(cause) : "") + ")";
         png_image_free(&image);
         return false;
     }

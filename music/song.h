@@ -143,7 +143,6 @@ struct Song : ListNode, SongPosition {
     std::int16_t defaultBpm = 0;
     std::array<std::uint8_t, orderTableSize> orderTable{};
     std::uint8_t initialGlobalVolume = 0;
-    std::int64_t missingSampleBytes = 0; // sample data the module declares beyond the file's end
     // Replay state.
     std::int32_t globalVolume = 0;
     std::uint8_t globalVolumeSlide = 0;

@@ -372,16 +372,11 @@ TxmResult loadBytes(const std::uint8_t* bytes, std::size_t size, TxmSong** resul
     if (!handle->song) {
         return error.find("out of memory") != std::string::npos ? TxmErrorMemory : TxmErrorModule;
     }
-    // The loader cuts sample data at the file's end; a header cut short reads as zeroes.
+    // The loader reads zeroes past the file's end; the module still plays, so this is a warning.
     if (truncated) {
         handle->warnings.push_back("the file ends early: the module declares more data than its " +
                                    std::to_string(size) + " bytes hold (a read at byte " +
                                    std::to_string(truncatedAt) + " runs past the end)");
-        handle->warningKinds.push_back(TxmWarningTruncated);
-    } else if (handle->song->missingSampleBytes > 0) {
-        handle->warnings.push_back(
-            "the file ends early: " + std::to_string(handle->song->missingSampleBytes) +
-            " bytes of sample data are missing and play as silence");
         handle->warningKinds.push_back(TxmWarningTruncated);
     }
     const auto channels = static_cast<std::size_t>(handle->song->channelCount);

@@ -73,10 +73,44 @@ status=$?
 [ "$status" = 130 ] || fail "exit status $status after Ctrl-C, not 130"
 tail -n 1 "$log" | grep -q "interrupted after" || fail "no line saying the recording was interrupted"
 wav_valid "$work/interrupted/intro.wav" || fail "intro.wav is not a complete WAV after Ctrl-C"
-frames=$(find "$work/interrupted" -name 'frame-*.png' | wc -l)
-data=$(od -An -tu4 -j40 -N4 "$work/interrupted/intro.wav" | tr -d ' ')
-[ "$frames" -ge 40 ] && [ "$data" -gt 0 ] || fail "$frames frames and $data bytes of sound after Ctrl-C"
+interruptedFrames=$(find "$work/interrupted" -name 'frame-*.png' | wc -l)
+interruptedSound=$(od -An -tu4 -j40 -N4 "$work/interrupted/intro.wav" | tr -d ' ')
+[ "$interruptedFrames" -ge 40 ] && [ "$interruptedSound" -gt 0 ] ||
+    fail "$interruptedFrames frames and $interruptedSound bytes of sound after Ctrl-C"
 [ ! -e "$work/interrupted/intro.mp4" ] || fail "an intro.mp4 after Ctrl-C"
 
+# The WAV on a full disk: /dev/full in its place.
+mkdir -p "$work/full" && ln -s /dev/full "$work/full/intro.wav"
+record --record "$work/full" --seconds 1
+expect_failure "/dev/full" "$work/full/intro.wav"
+[ ! -e "$work/full/intro.mp4" ] || fail "an intro.mp4 without its sound"
+
+# A folder that cannot be made: its parent is a regular file (as root, permissions stop nothing).
+echo "not a folder" >"$work/file"
+record --record "$work/file/take" --seconds 1
+expect_failure "a folder under a file" "$work/file/take"
+
+# A file-size limit of 200 KiB: the frames fit, the 2 s of sound (250 KiB) does not. SIGXFSZ ignored, so the
+# write fails instead of the signal ending the process.
+(trap '' XFSZ; ulimit -f 200; record --record "$work/limited" --seconds 2; exit "$status")
+status=$?
+expect_failure "a file-size limit" "$work/limited/intro.wav"
+wav_valid "$work/limited/intro.wav" || fail "the cut intro.wav is not a valid WAV of what it holds"
+[ ! -e "$work/limited/intro.mp4" ] || fail "an intro.mp4 from a cut recording"
+
+# A full disk: a 1 MiB tmpfs holds about ten frames. Mounting needs the right to; without it this is skipped.
+full=skipped
+mkdir -p "$work/small"
+if mount -t tmpfs -o size=1m tmpfs "$work/small" 2>/dev/null; then
+    record --record "$work/small/take" --seconds 2
+    frames=$(find "$work/small/take" -name 'frame-*.png' | wc -l)
+    last=$(printf 'frame-%05d.png' "$frames")
+    next=$(printf 'frame-%05d.png' $((frames + 1)))
+    convert "$work/small/take/$last" info: >/dev/null 2>&1 || { umount "$work/small"; fail "$last is not a whole PNG"; }
+    umount "$work/small"
+    expect_failure "a full disk" "$work/small/take/$next"
+    full="$frames whole frames on a full disk"
+fi
+
 rm -rf "$work"
-echo "ok: failing ffmpeg; Ctrl-C after $frames frames left $data bytes of sound"
+echo "ok: /dev/full, a folder under a file, a size limit, full disk ($full), failing ffmpeg; Ctrl-C after $interruptedFrames frames left $interruptedSound bytes of sound"

@@ -460,14 +460,14 @@ TEST(XmApiErrors, BadInputIsRefusedWithAReason) {
     };
     std::vector<std::uint8_t> wrongSignature = good;
     wrongSignature[3] = 'x';
-    std::vector<std::uint8_t> noChannels = good;
-    noChannels[68] = 0;
-    noChannels[69] = 0;
+    std::vector<std::uint8_t> tooManyChannels = good;
+    tooManyChannels[68] = 0x2C; // 300
+    tooManyChannels[69] = 0x01;
     const std::vector<Case> cases = {
         {"empty", {}, TxmErrorModule},
         {"a few bytes", {'E', 'x', 't'}, TxmErrorModule},
         {"wrong signature", wrongSignature, TxmErrorModule},
-        {"no channels", noChannels, TxmErrorModule},
+        {"more channels than voices", tooManyChannels, TxmErrorModule},
     };
     for (const Case& c : cases) {
         TxmSong* song = reinterpret_cast<TxmSong*>(std::uintptr_t{1}); // must be overwritten
