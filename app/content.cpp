@@ -8,6 +8,7 @@
 #include "app/intro_settings.h"
 #include "app/startup_failure.h"
 #include "music/audio_output.h"
+#include "music/embedded_stream.h"
 #include "music/player.h"
 #include "music/resource_stream.h"
 #include "music/stream.h"

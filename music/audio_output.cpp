@@ -46,6 +46,20 @@ bool blockMayBeFilled(std::int32_t writeBlock, std::int32_t playBlock) {
     return writeBlock != playBlock && (playBlock <= 1 || writeBlock < playBlock);
 }
 
+void resetVoices() {
+    AudioOutput& out = audioOutput;
+    if (!out.voices) {
+        return;
+    }
+    listInit(out.voiceList);
+    out.voicePool.fill(Voice{});
+    out.soundingVoices.fill(0);
+    for (std::int32_t i = 0; i < voiceCount; ++i) {
+        listAppend(out.voices[i], out.voiceList);
+        out.voices[i].index = i;
+    }
+}
+
 bool openAudioOutput(std::int32_t rate, platform::WaveOutBackend backend) {
     if (!streamCallbacksInstalled()) {
         return false;
@@ -82,14 +96,8 @@ bool openAudioOutput(std::int32_t rate, platform::WaveOutBackend backend) {
         return false;
     }
     out.mixBuffer = alignedMixBuffer(out.mixStorage.get());
-    listInit(out.voiceList);
-    out.voicePool.fill(Voice{});
-    out.soundingVoices.fill(0);
     out.voices = out.voicePool.data();
-    for (std::int32_t i = 0; i < voiceCount; ++i) {
-        listAppend(out.voices[i], out.voiceList);
-        out.voices[i].index = i;
-    }
+    resetVoices();
     platform::waveOutPlay(out.device, reinterpret_cast<const std::uint8_t*>(out.ringBuffer.get()),
                           static_cast<std::uint32_t>(out.ringFrames) * bytesPerFrame);
     for (ListNode* node = playingSongs.next; node != &playingSongs; node = node->next) {
@@ -121,6 +129,7 @@ void closeAudioOutput() {
     std::lock_guard lock(out.blockMutex);
     out.mixRoutine = nullptr;
     out.convertRoutine = nullptr;
+    out.blockSource = nullptr;
     listInit(out.voiceList);
     out.voices = nullptr;
     out.mixBuffer = nullptr;
@@ -172,6 +181,35 @@ void convertBlock(std::int16_t* destination, const float* source, std::int32_t f
     }
 }
 
+void mixSongs(float* mix, std::int32_t frameCount) {
+    AudioOutput& out = audioOutput;
+    if (!out.mixRoutine) {
+        return;
+    }
+    for (ListNode* node = playingSongs.next; node != &playingSongs; node = node->next) {
+        Song& song = static_cast<Song&>(*node);
+        if (!song.active) {
+            continue;
+        }
+        std::int32_t left = song.samplesLeft;
+        std::int32_t done = 0;
+        while (done < frameCount) {
+            if (left <= 0) {
+                if (song.tickHandler) {
+                    song.tickHandler(song);
+                }
+                // A tick lasts at least one frame, whatever the tempo says.
+                left = std::max(song.samplesPerTick, 1);
+            }
+            const std::int32_t n = std::min(left, frameCount - done);
+            out.mixRoutine(mix + static_cast<std::ptrdiff_t>(done) * 2, out.voiceList, n);
+            done += n;
+            left -= n;
+        }
+        song.samplesLeft = left;
+    }
+}
+
 void fillBlock(std::int32_t block) {
     AudioOutput& out = audioOutput;
     std::lock_guard lock(out.blockMutex);
@@ -180,31 +218,15 @@ void fillBlock(std::int32_t block) {
     }
     out.mixerBusy = 1;
     const std::int32_t frames = out.blockFrames;
-    float* mix = out.mixBuffer + static_cast<std::ptrdiff_t>(block) * frames * 2;
-    std::fill_n(mix, frames * 2, 0.0f);
-    for (ListNode* node = playingSongs.next; node != &playingSongs; node = node->next) {
-        Song& song = static_cast<Song&>(*node);
-        if (!song.active) {
-            continue;
-        }
-        std::int32_t left = song.samplesLeft;
-        std::int32_t done = 0;
-        while (done < frames) {
-            if (left <= 0) {
-                if (song.tickHandler) {
-                    song.tickHandler(song);
-                }
-                // A tick lasts at least one frame, whatever the tempo says.
-                left = std::max(song.samplesPerTick, 1);
-            }
-            const std::int32_t n = std::min(left, frames - done);
-            out.mixRoutine(mix + static_cast<std::ptrdiff_t>(done) * 2, out.voiceList, n);
-            done += n;
-            left -= n;
-        }
-        song.samplesLeft = left;
+    std::int16_t* destination = out.ringBuffer.get() + static_cast<std::ptrdiff_t>(block) * frames * 2;
+    if (out.blockSource) {
+        out.blockSource(destination, frames);
+    } else {
+        float* mix = out.mixBuffer + static_cast<std::ptrdiff_t>(block) * frames * 2;
+        std::fill_n(mix, frames * 2, 0.0f);
+        mixSongs(mix, frames);
+        out.convertRoutine(destination, mix, frames);
     }
-    out.convertRoutine(out.ringBuffer.get() + static_cast<std::ptrdiff_t>(block) * frames * 2, mix, frames);
     out.mixerBusy = 0;
 }
 

@@ -22,6 +22,8 @@ constexpr std::uint32_t audioThreadSleepMilliseconds = 2;
 
 using MixRoutine = void (*)(float* destination, ListNode& voiceList, std::int32_t frameCount);
 using ConvertRoutine = void (*)(std::int16_t* destination, const float* source, std::int32_t frameCount);
+// Fills frameCount frames of 16-bit stereo at destination in place of the playing songs' mix.
+using BlockSource = void (*)(std::int16_t* destination, std::int32_t frameCount);
 
 struct AudioOutput {
     platform::WaveOut device;
@@ -49,6 +51,9 @@ struct AudioOutput {
     std::int32_t writeBlock = 0;                 // next ring block to fill
     MixRoutine mixRoutine = nullptr;
     ConvertRoutine convertRoutine = nullptr;
+    // When set, every ring block comes from here (called with blockMutex held, on the audio
+    // thread); the library's player uses it to hand out its own blocks. Cleared on close.
+    BlockSource blockSource = nullptr;
     std::mutex blockMutex; // held by the audio thread for one block and by the control operations
 };
 
@@ -70,8 +75,16 @@ bool audioThreadPass();
 // The thread procedure: passes with a 2 ms sleep until a stop is requested.
 int audioThread(void* unused);
 
-// Fills ring block `block`: ticks and mixes every active song, then converts to 16 bits.
+// Fills ring block `block`: ticks and mixes every active song, then converts to 16 bits; or
+// takes it from the block source when one is set.
 void fillBlock(std::int32_t block);
+
+// Ticks and mixes every active song into frameCount zeroed float pairs at mix. Hold blockMutex.
+void mixSongs(float* mix, std::int32_t frameCount);
+
+// Puts every pool voice back as the output opened it: no sample, levels 0, no ramp, not muted.
+// Hold blockMutex.
+void resetVoices();
 
 // Rounds halves to even, clips to 16 bits; frameCount stereo frames.
 void convertBlock(std::int16_t* destination, const float* source, std::int32_t frameCount);

@@ -1,4 +1,4 @@
-// Streams over read-only bytes: the embedded module and caller-given memory.
+// Streams over read-only bytes: the routines shared with the embedded module, and caller-given memory.
 #include "music/resource_stream.h"
 
 #include <algorithm>
@@ -7,11 +7,8 @@
 
 #include "music/music_state.h"
 #include "music/stream.h"
-#include "platform/resources.h"
 
-namespace {
-
-void* openOver(const std::uint8_t* data, std::size_t size) {
+void* openReadOnlyBytes(const std::uint8_t* data, std::size_t size) {
     auto stream = std::make_unique<ResourceStream>();
     if (data) {
         stream->data = data;
@@ -19,13 +16,6 @@ void* openOver(const std::uint8_t* data, std::size_t size) {
         stream->size = static_cast<std::int32_t>(std::min<std::size_t>(size, INT32_MAX));
     }
     return stream.release();
-}
-
-} // namespace
-
-void* resourceOpen(const char*) {
-    const platform::ResourceBytes bytes = platform::findResource("TRACK", "XM");
-    return openOver(bytes.data, bytes.size);
 }
 
 void resourceClose(void* handle) {
@@ -55,11 +45,7 @@ void setMemoryStreamBytes(std::span<const std::uint8_t> bytes) {
 }
 
 void* memoryOpen(const char*) {
-    return openOver(memoryStreamBytes.data(), memoryStreamBytes.size());
-}
-
-void useResourceStreams() {
-    setStreamCallbacks(resourceOpen, resourceClose, resourceRead, resourceSeek, resourceTell);
+    return openReadOnlyBytes(memoryStreamBytes.data(), memoryStreamBytes.size());
 }
 
 void useMemoryStreams() {

@@ -1,6 +1,8 @@
-// Stream callbacks over the module embedded in the program ("TRACK" of type "XM"), and over bytes in memory.
+// Stream callbacks over read-only bytes: bytes in memory, and the routines the embedded module's
+// stream (music/embedded_stream.h) shares.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -11,8 +13,9 @@ struct ResourceStream {
     const std::uint8_t* data = nullptr; // owned by the program image or the caller
 };
 
-// Opens the embedded module whatever the name; a missing resource gives an empty stream.
-void* resourceOpen(const char* name);
+// A stream over `size` bytes at data (none: an empty stream); close it with resourceClose.
+void* openReadOnlyBytes(const std::uint8_t* data, std::size_t size);
+
 void resourceClose(void* handle);
 // Copies at most the bytes that remain; the rest of the destination is not touched.
 void resourceRead(void* destination, std::int32_t byteCount, void* handle);
@@ -26,6 +29,5 @@ std::int32_t resourceTell(void* handle);
 void setMemoryStreamBytes(std::span<const std::uint8_t> bytes);
 void* memoryOpen(const char* name);
 
-// Installs the resource routines, or the memory routines, as the stream callbacks.
-void useResourceStreams();
+// Installs the memory routines as the stream callbacks.
 void useMemoryStreams();

@@ -52,7 +52,12 @@ struct EnvelopePoint {
     std::uint16_t y = 0; // 0 to 64 (panning: 32 is the centre)
 };
 
+// Names as the file stores them: fixed fields padded with zeroes or spaces, not terminated.
+constexpr std::size_t songNameBytes = 20;
+constexpr std::size_t itemNameBytes = 22; // instruments and samples
+
 struct Sample {
+    std::array<char, itemNameBytes> name{};
     std::unique_ptr<std::int16_t[]> data; // length + sampleGuardElements elements
     std::uint32_t length = 0;             // in elements
     std::uint32_t loopStart = 0;          // in elements
@@ -62,11 +67,13 @@ struct Sample {
     std::int32_t savedSample = 0;         // element value the loop guard replaced, or noSavedSample
     std::int32_t panning = 0;             // 0 to 255
     std::uint8_t sampleBits = 0;          // 8 or 16 in the file; 16 once loaded
+    std::uint8_t fileBits = 0;            // 8 or 16, as the file stores the data
     std::uint8_t loopMode = 0;            // a LoopMode
     std::int8_t relativeNote = 0;         // semitones added to every note
 };
 
 struct Instrument {
+    std::array<char, itemNameBytes> name{};
     std::int32_t sampleCount = 0; // 0 to 16
     // Slots below sampleCount own their Sample (released by freeSample); the rest point at emptySample.
     std::array<Sample*, maxSamplesPerInstrument> samples{};
@@ -117,6 +124,9 @@ ChannelArray allocateChannels(std::int32_t count);
 // The links come first so a Song is a list node of `playingSongs`; the position flow's replay
 // state (tick, speed, row, order position, pattern delay, next row and order) is its SongPosition.
 struct Song : ListNode, SongPosition {
+    std::array<char, songNameBytes> title{};
+    std::array<char, songNameBytes> trackerName{};
+    std::uint16_t formatVersion = 0;           // 0x0104 for the usual files
     std::unique_ptr<Pattern[]> patterns;       // patternCount records
     std::unique_ptr<Instrument[]> instruments; // instrumentCount records
     ChannelArray channels;                     // channelCount records while playing

@@ -21,7 +21,7 @@ Voice* poolVoice(std::int32_t voiceIndex) {
 // Targets from the stored volume and panning; values outside 0 ... 255 are clamped so the
 // 8-bit levels cannot wrap.
 void updateLevels(Voice& voice) {
-    const std::int32_t volume = std::clamp(voice.volume, 0, 255);
+    const std::int32_t volume = voice.muted ? 0 : std::clamp(voice.volume, 0, 255);
     const std::int32_t panning = std::clamp(voice.panning, 0, 255);
     voice.leftLevel = static_cast<std::uint8_t>((255 - panning) * volume / 255);
     voice.rightLevel = static_cast<std::uint8_t>(panning * volume / 255);
@@ -80,6 +80,11 @@ bool setVoiceVolume(Voice& voice, std::int32_t volume) {
     voice.volume = volume;
     updateLevels(voice);
     return true;
+}
+
+void setVoiceMuted(Voice& voice, bool muted) {
+    voice.muted = muted ? 1 : 0;
+    updateLevels(voice);
 }
 
 bool setVoicePanning(Voice& voice, std::int32_t panning) {

@@ -21,6 +21,7 @@ struct Voice : ListNode {
     std::int32_t panning = 0;       // last value given to setVoicePanning; 128 is the centre
     std::uint32_t startOffset = 0;  // element at which the next startVoice begins
     const Sample* sample = nullptr; // none: the voice is silent and skipped
+    std::uint8_t muted = 0;         // 1: both target levels are 0 whatever the volume
     std::uint8_t leftLevel = 0;     // target levels from volume and panning
     std::uint8_t rightLevel = 0;
     std::uint32_t positionInt = 0; // 32.32 play position in elements
@@ -51,6 +52,9 @@ bool setVoiceFrequency(Voice& voice, std::int32_t hertz);
 // Volume and panning are stored as given and clamped to 0 ... 255 for the 8-bit targets.
 bool setVoiceVolume(Voice& voice, std::int32_t volume);
 bool setVoicePanning(Voice& voice, std::int32_t panning);
+
+// A muted voice ramps down to silence and keeps its volume and panning for when it is unmuted.
+void setVoiceMuted(Voice& voice, bool muted);
 
 // Gives the pool voice its sample (none: silent) and keeps its bit in the audio output's
 // soundingVoices in step; every change of a pool voice's sample goes through here.

@@ -12,6 +12,10 @@
 
 static_assert(std::endian::native == std::endian::little, "16-bit sample data is read in place");
 
+static_assert(sizeof(xmfile::Header::moduleName) == songNameBytes &&
+              sizeof(xmfile::SampleHeader::name) == itemNameBytes &&
+              sizeof(xmfile::InstrumentHeader::name) == itemNameBytes);
+
 namespace {
 
 // Little-endian reads through the stream. A read past the end leaves zeroes.
@@ -219,6 +223,7 @@ void readSampleHeader(Reader& in, Sample& sample) {
     if (header.type & xmfile::sampleLoopForward) sample.loopMode = LoopForward;
     if (header.type & xmfile::sampleLoopPingPong) sample.loopMode = LoopPingPong;
     if (header.type & xmfile::sample16Bit) sample.sampleBits = 16;
+    sample.fileBits = sample.sampleBits;
     if (sample.loopMode == LoopNone) {
         sample.loopStart = 0;
         sample.loopLength = sample.length;
@@ -235,6 +240,7 @@ void readSampleHeader(Reader& in, Sample& sample) {
     }
     sample.panning = header.panning;
     sample.relativeNote = header.relativeNote;
+    std::copy(std::begin(header.name), std::end(header.name), sample.name.begin());
     boundLoop(sample);
 }
 
@@ -286,6 +292,7 @@ bool readInstruments(Song& song, Reader& in, MemoryBudget& budget, std::string& 
         const auto header = in.record<xmfile::InstrumentHeader>();
         const std::int64_t end = std::int64_t{start} + header.headerSize.value();
         const std::uint16_t sampleCount = header.sampleCount.value();
+        std::copy(std::begin(header.name), std::end(header.name), instrument.name.begin());
         const std::string name = "instrument " + std::to_string(i + 1);
         if (sampleCount > maxSamplesPerInstrument) {
             return fail(error, name + " has " + std::to_string(sampleCount) + " samples, more than " +
@@ -346,13 +353,19 @@ bool loadXm(Song& song, Stream& stream, std::string& error) {
             return fail(error, "not an XM module: byte " + std::to_string(i) + " of the signature differs");
         }
     }
+    // The names and version between the signature and the header size.
+    xmfile::Header header{};
+    const auto namesStart = reinterpret_cast<std::uint8_t*>(&header) + xmfile::signatureLength;
+    in.bytes(namesStart, static_cast<std::int32_t>(xmfile::headerSizeOffset - xmfile::signatureLength));
+    std::copy(std::begin(header.moduleName), std::end(header.moduleName), song.title.begin());
+    std::copy(std::begin(header.trackerName), std::end(header.trackerName), song.trackerName.begin());
+    song.formatVersion = header.version.value();
     song.tickHandler = replayTick;
     song.initialGlobalVolume = 64;
 
     // The header from its size field on: what a shorter header lacks reads as what follows it,
     // as the file states it, until the seek to the patterns.
     streamSeek(&stream, static_cast<std::int32_t>(xmfile::headerSizeOffset), seekFromStart);
-    xmfile::Header header{};
     const auto fieldsStart = reinterpret_cast<std::uint8_t*>(&header) + xmfile::headerSizeOffset;
     in.bytes(fieldsStart, static_cast<std::int32_t>(sizeof(header) - xmfile::headerSizeOffset));
     const std::uint32_t headerSize = header.headerSize.value();

@@ -5,6 +5,7 @@
 
 #include "music/audio_output.h"
 #include "music/channel.h"
+#include "music/embedded_stream.h"
 #include "music/player.h"
 #include "music/resource_stream.h"
 #include "platform/resources.h"

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "music/audio_output.h"
+#include "music/embedded_stream.h"
 #include "music/file_stream.h"
 #include "music/resource_stream.h"
 #include "music/stream.h"

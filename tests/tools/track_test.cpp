@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "music/embedded_stream.h"
 #include "music/player.h"
 #include "music/resource_stream.h"
 #include "music/song.h"

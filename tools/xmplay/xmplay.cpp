@@ -10,6 +10,7 @@
 
 #include "music/audio_output.h"
 #include "music/player.h"
+#include "music/song_end_watch.h"
 #include "music/song_scan.h"
 #include "music/wav_file.h"
 #include "platform/error.h"
@@ -18,7 +19,6 @@
 #include "platform/thread.h"
 #include "tools/xmplay/module_file.h"
 #include "tools/xmplay/options.h"
-#include "tools/xmplay/song_end.h"
 #include "tools/xmplay/song_info.h"
 #include "tools/xmplay/status_line.h"
 #include "tools/xmplay/terminal.h"

@@ -13,10 +13,10 @@
 
 #include "music/audio_output.h"
 #include "music/player.h"
+#include "music/song_end_watch.h"
 #include "music/song_scan.h"
 #include "tests/support/case_name.h"
 #include "tools/xmplay/module_file.h"
-#include "tools/xmplay/song_end.h"
 #include "tools/xmplay/xmplay.h"
 
 namespace {

@@ -7,10 +7,10 @@
 #include "music/audio_output.h"
 #include "music/effect_codes.h"
 #include "music/player.h"
+#include "music/song_end_watch.h"
 #include "music/song_scan.h"
 #include "tests/support/case_name.h"
 #include "tests/support/xm_builder.h"
-#include "tools/xmplay/song_end.h"
 #include "tools/xmplay/xmplay.h"
 
 namespace {

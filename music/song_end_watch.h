@@ -1,6 +1,5 @@
-// Where a playing song ends in xmplay: a watch on the song's row ticks, between the song and
-// the replay engine, that finds the end as the song scan does and keeps recent row marks for
-// the status line.
+// Where a playing song ends: a watch on the song's row ticks, between the song and the replay
+// engine, that finds the end as the song scan does and keeps recent row marks for positions.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,5 @@
-// xmplay's watch on a playing song: the song scan's end rule applied to the engine's own row ticks.
-#include "tools/xmplay/song_end.h"
+// The watch on a playing song: the song scan's end rule applied to the engine's own row ticks.
+#include "music/song_end_watch.h"
 
 #include <algorithm>
 

@@ -1,0 +1,628 @@
+// Tests of the public C interface: pull rendering in pieces, seeking, mute and solo, song
+// information and the error codes of misuse and bad input.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "music/audio_output.h"
+#include "music/song_render.h"
+#include "tarnwick/xm.h"
+#include "tests/support/xm_builder.h"
+
+namespace {
+
+constexpr std::int32_t rate = 44100;
+
+// A looped sample, loud enough that every channel's share shows in the sum.
+xm::Sample loopedSample(std::int8_t height, std::size_t period) {
+    std::vector<std::int8_t> pcm(period);
+    for (std::size_t i = 0; i < period; ++i)
+        pcm[i] = static_cast<std::int8_t>(i < period / 2 ? height : -height);
+    xm::Sample sample = xm::sample8(pcm);
+    sample.type = 1;
+    sample.loopLengthBytes = static_cast<std::uint32_t>(period);
+    return sample;
+}
+
+// Four channels with notes, volume changes (ramps at every tick boundary), a tempo change and
+// two orders, so that block and call boundaries matter. `silent` channels get no cells at all.
+std::vector<std::uint8_t> busyModule(const std::vector<int>& silent = {}) {
+    xm::Module module = xm::withSample(loopedSample(90, 40));
+    module.instruments.push_back(xm::instrument({loopedSample(60, 23)}));
+    module.instruments[1].sampleMap.fill(0);
+    module.channels = 4;
+    module.orders = {0, 1, 0};
+    module.patterns = {xm::pattern(16), xm::pattern(8)};
+    for (std::size_t p = 0; p < module.patterns.size(); ++p) {
+        std::vector<xm::Cell>& cells = module.patterns[p].cells;
+        cells.resize(static_cast<std::size_t>(module.patterns[p].rows) * module.channels);
+        for (std::size_t row = 0; row < module.patterns[p].rows; ++row) {
+            for (int c = 0; c < module.channels; ++c) {
+                if (std::find(silent.begin(), silent.end(), c) != silent.end()) continue;
+                xm::Cell& cell = cells[row * module.channels + static_cast<std::size_t>(c)];
+                if ((row + static_cast<std::size_t>(c)) % 3 == 0) {
+                    cell.note = static_cast<std::uint8_t>(37 + 5 * c + row % 7 + 3 * p);
+                    cell.instrument = static_cast<std::uint8_t>(1 + c % 2);
+                }
+                cell.volume =
+                    static_cast<std::uint8_t>(0x10 + (row * 7 + static_cast<std::size_t>(c) * 13) % 64);
+            }
+        }
+    }
+    // A tempo change that is not in a channel a test silences.
+    module.patterns[1].cells[2 * module.channels + 3] = {0, 0, 0, 0x0F, 150};
+    return xm::build(module);
+}
+
+struct SongHandle {
+    TxmSong* song = nullptr;
+    ~SongHandle() {
+        if (song) txmFree(song);
+    }
+};
+
+TxmSong* load(const std::vector<std::uint8_t>& bytes) {
+    TxmSong* song = nullptr;
+    char error[256] = "";
+    EXPECT_EQ(txmLoadMemory(bytes.data(), bytes.size(), &song, error, sizeof error), TxmOk) << error;
+    return song;
+}
+
+// Renders the whole song (at most `limit` frames) in pieces of the given sizes, taken in turn.
+std::vector<std::int16_t> renderInPieces(TxmSong* song, const std::vector<std::int32_t>& sizes,
+                                         std::int64_t limit = 60 * rate) {
+    std::vector<std::int16_t> out;
+    std::vector<std::int16_t> buffer;
+    for (std::size_t i = 0; static_cast<std::int64_t>(out.size()) < 2 * limit; ++i) {
+        const std::int32_t want = sizes[i % sizes.size()];
+        buffer.assign(static_cast<std::size_t>(want) * 2, 0);
+        const std::int32_t got = txmRender(song, buffer.data(), want);
+        EXPECT_GE(got, 0);
+        out.insert(out.end(), buffer.begin(), buffer.begin() + std::max(got, 0) * 2);
+        if (got < want) break;
+    }
+    if (static_cast<std::int64_t>(out.size()) > 2 * limit) out.resize(static_cast<std::size_t>(2 * limit));
+    return out;
+}
+
+std::vector<std::int16_t> straightRender(TxmSong* song, std::int32_t loops = 1) {
+    EXPECT_EQ(txmStart(song, rate, TxmOutputPull, loops), TxmOk);
+    return renderInPieces(song, {1 << 20});
+}
+
+bool anyNonZero(const std::vector<std::int16_t>& pcm) {
+    return std::any_of(pcm.begin(), pcm.end(), [](std::int16_t v) { return v != 0; });
+}
+
+TEST(XmApiRender, PiecesOfAnySizeGiveTheSameSamplesAsOneStraightRender) {
+    SongHandle h{load(busyModule())};
+    const std::vector<std::int16_t> straight = straightRender(h.song);
+    ASSERT_GT(straight.size(), 2u * rate);
+    ASSERT_TRUE(anyNonZero(straight));
+    const std::vector<std::vector<std::int32_t>> patterns = {{1}, {7, 1, 883}, {881}, {882, 883}, {4096, 3}};
+    for (const auto& sizes : patterns) {
+        ASSERT_EQ(txmStart(h.song, rate, TxmOutputPull, 1), TxmOk);
+        // Single frames are slow to hand out: the first second is enough to cross many blocks.
+        const std::int64_t limit = sizes.size() == 1 && sizes[0] == 1 ? rate : 60 * rate;
+        const std::vector<std::int16_t> pieces = renderInPieces(h.song, sizes, limit);
+        ASSERT_EQ(pieces.size(), std::min<std::size_t>(straight.size(), static_cast<std::size_t>(2 * limit)))
+            << "sizes starting " << sizes[0];
+        EXPECT_TRUE(std::equal(pieces.begin(), pieces.end(), straight.begin()))
+            << "sizes starting " << sizes[0];
+    }
+}
+
+TEST(XmApiRender, MatchesTheEnginesOwnOfflineRenderAndEndsAtTheScannedLength) {
+    const std::vector<std::uint8_t> bytes = busyModule();
+    SongHandle h{load(bytes)};
+    std::int64_t length = 0;
+    ASSERT_EQ(txmGetLength(h.song, rate, 1, &length), TxmOk);
+
+    // The offline device plays the same blocks after a ring of silence. It drives the engine
+    // directly, so it runs before the library plays anything.
+    RenderOptions options;
+    options.rate = rate;
+    options.seconds = 1.0 + static_cast<double>(length) / rate;
+    std::vector<std::int16_t> device;
+    std::string error;
+    ASSERT_TRUE(renderSongBytes(bytes, options, device, error)) << error;
+    const std::vector<std::int16_t> pulled = straightRender(h.song);
+    EXPECT_EQ(static_cast<std::int64_t>(pulled.size() / 2), length);
+    const auto latency = static_cast<std::size_t>(ringFramesFor(rate)) * 2;
+    ASSERT_GE(device.size(), latency + pulled.size());
+    EXPECT_TRUE(
+        std::equal(pulled.begin(), pulled.end(), device.begin() + static_cast<std::ptrdiff_t>(latency)));
+
+    TxmPosition position{};
+    ASSERT_EQ(txmGetPosition(h.song, &position), TxmOk);
+    EXPECT_EQ(position.ended, 1);
+    EXPECT_EQ(position.frame, length);
+    std::int16_t more[8] = {};
+    EXPECT_EQ(txmRender(h.song, more, 4), 0);
+}
+
+TEST(XmApiRender, LoopsPlayTheSongAgainAndZeroLoopsNeverEnds) {
+    SongHandle h{load(busyModule())};
+    std::int64_t once = 0;
+    std::int64_t twice = 0;
+    ASSERT_EQ(txmGetLength(h.song, rate, 1, &once), TxmOk);
+    ASSERT_EQ(txmGetLength(h.song, rate, 2, &twice), TxmOk);
+    EXPECT_GT(twice, once);
+    EXPECT_EQ(static_cast<std::int64_t>(straightRender(h.song, 2).size() / 2), twice);
+    ASSERT_EQ(txmStart(h.song, rate, TxmOutputPull, 0), TxmOk);
+    EXPECT_EQ(static_cast<std::int64_t>(renderInPieces(h.song, {4000}, 3 * twice).size() / 2), 3 * twice);
+}
+
+TEST(XmApiSeek, SeekingToAFrameThenPlayingEqualsAStraightRenderFromThere) {
+    SongHandle h{load(busyModule())};
+    const std::vector<std::int16_t> straight = straightRender(h.song);
+    const auto total = static_cast<std::int64_t>(straight.size() / 2);
+    const std::int32_t block = blockFramesFor(rate);
+    // Forward from the start, inside a block, on a block edge, back again, and to the end.
+    const std::vector<std::int64_t> targets = {12345,     block * 10, block * 10 - 1, 777,
+                                               total / 2, 0,          total - 5};
+    ASSERT_EQ(txmStart(h.song, rate, TxmOutputPull, 1), TxmOk);
+    for (const std::int64_t target : targets) {
+        ASSERT_EQ(txmSeekFrame(h.song, target), TxmOk) << target;
+        TxmPosition position{};
+        ASSERT_EQ(txmGetPosition(h.song, &position), TxmOk);
+        EXPECT_EQ(position.frame, target);
+        const std::vector<std::int16_t> rest = renderInPieces(h.song, {1000, 333});
+        ASSERT_EQ(static_cast<std::int64_t>(rest.size() / 2), total - target) << target;
+        EXPECT_TRUE(std::equal(rest.begin(), rest.end(), straight.begin() + 2 * target)) << target;
+        // Back near the start for the next one, which then seeks forward or backward from here.
+        ASSERT_EQ(txmSeekFrame(h.song, 100), TxmOk);
+    }
+}
+
+TEST(XmApiSeek, PastTheEndIsRefusedAndKeepsThePosition) {
+    SongHandle h{load(busyModule())};
+    std::int64_t length = 0;
+    ASSERT_EQ(txmGetLength(h.song, rate, 1, &length), TxmOk);
+    const std::vector<std::int16_t> straight = straightRender(h.song);
+    ASSERT_EQ(txmStart(h.song, rate, TxmOutputPull, 1), TxmOk);
+    ASSERT_EQ(txmSeekFrame(h.song, 5000), TxmOk);
+    EXPECT_EQ(txmSeekFrame(h.song, length + 1), TxmErrorRange);
+    EXPECT_EQ(txmSeekFrame(h.song, -1), TxmErrorArgument);
+    const std::vector<std::int16_t> rest = renderInPieces(h.song, {4096});
+    EXPECT_TRUE(std::equal(rest.begin(), rest.end(), straight.begin() + 2 * 5000));
+}
+
+TEST(XmApiSeek, SeekingToAnOrderLandsOnTheFrameItsFirstRowStarts) {
+    SongHandle h{load(busyModule())};
+    const std::vector<std::int16_t> straight = straightRender(h.song);
+    ASSERT_EQ(txmStart(h.song, rate, TxmOutputPull, 1), TxmOk);
+    // Order 1 starts after pattern 0's 16 rows at speed 6, 125 BPM: 16 x 6 x 882 frames.
+    ASSERT_EQ(txmSeekOrder(h.song, 1), TxmOk);
+    TxmPosition position{};
+    ASSERT_EQ(txmGetPosition(h.song, &position), TxmOk);
+    EXPECT_EQ(position.frame, 16 * 6 * 882);
+    EXPECT_EQ(position.order, 1);
+    EXPECT_EQ(position.pattern, 1);
+    EXPECT_EQ(position.row, 0);
+    const std::vector<std::int16_t> rest = renderInPieces(h.song, {5000});
+    EXPECT_TRUE(std::equal(rest.begin(), rest.end(), straight.begin() + 2 * position.frame));
+    EXPECT_EQ(txmSeekOrder(h.song, 3), TxmErrorArgument);
+    EXPECT_EQ(txmSeekOrder(h.song, -1), TxmErrorArgument);
+}
+
+TEST(XmApiSeek, AnOrderTheSongNeverReachesIsARangeError) {
+    // Order 0 jumps straight to order 2, so order 1 never plays.
+    xm::Module module = xm::withSample(loopedSample(90, 40));
+    module.orders = {0, 1, 0};
+    module.patterns = {xm::pattern(4, {{49, 1, 0, 0x0B, 2}}), xm::pattern(4)};
+    SongHandle h{load(xm::build(module))};
+    ASSERT_EQ(txmStart(h.song, rate, TxmOutputPull, 1), TxmOk);
+    ASSERT_EQ(txmSeekFrame(h.song, 1000), TxmOk);
+    EXPECT_EQ(txmSeekOrder(h.song, 1), TxmErrorRange);
+    TxmPosition position{};
+    ASSERT_EQ(txmGetPosition(h.song, &position), TxmOk);
+    EXPECT_EQ(position.frame, 1000);
+    EXPECT_EQ(txmSeekOrder(h.song, 2), TxmOk);
+}
+
+TEST(XmApiChannels, MuteAndSoloSilenceExactlyTheNamedChannels) {
+    struct Case {
+        const char* name;
+        std::vector<int> muted;
+        std::vector<int> soloed;
+        std::vector<int> silent; // the channels emptied in the reference module
+    };
+    const std::vector<Case> cases = {
+        {"mute one", {1}, {}, {1}},
+        {"mute two", {0, 2}, {}, {0, 2}},
+        {"solo one", {}, {2}, {0, 1, 3}},
+        {"solo two, one of them muted", {3}, {1, 3}, {0, 2, 3}},
+    };
+    SongHandle h{load(busyModule())};
+    for (const Case& c : cases) {
+        SongHandle reference{load(busyModule(c.silent))};
+        const std::vector<std::int16_t> expected = straightRender(reference.song);
+        ASSERT_TRUE(anyNonZero(expected)) << c.name;
+        for (int channel = 0; channel < 4; ++channel) {
+            ASSERT_EQ(txmSetChannelMuted(h.song, channel, 0), TxmOk);
+            ASSERT_EQ(txmSetChannelSolo(h.song, channel, 0), TxmOk);
+        }
+        for (const int channel : c.muted)
+            ASSERT_EQ(txmSetChannelMuted(h.song, channel, 1), TxmOk);
+        for (const int channel : c.soloed)
+            ASSERT_EQ(txmSetChannelSolo(h.song, channel, 1), TxmOk);
+        const std::vector<std::int16_t> got = straightRender(h.song);
+        EXPECT_EQ(got, expected) << c.name;
+        TxmChannelState states[4];
+        ASSERT_EQ(txmGetChannelStates(h.song, states, 4), TxmOk);
+        for (int channel = 0; channel < 4; ++channel) {
+            const bool silent = std::find(c.silent.begin(), c.silent.end(), channel) != c.silent.end();
+            EXPECT_EQ(states[channel].silenced, silent ? 1 : 0) << c.name << " channel " << channel;
+        }
+    }
+}
+
+TEST(XmApiChannels, StatesShowTheSoundingNotesAndLevels) {
+    xm::Module module = xm::withSample(loopedSample(100, 40));
+    module.channels = 2;
+    module.patterns = {xm::pattern(64, {{49, 1, 0x30, 0, 0}})}; // C-4, volume 32, channel 0 only
+    SongHandle h{load(xm::build(module))};
+    ASSERT_EQ(txmStart(h.song, rate, TxmOutputPull, 1), TxmOk);
+    std::vector<std::int16_t> buffer(2 * 3000);
+    ASSERT_EQ(txmRender(h.song, buffer.data(), 3000), 3000);
+    TxmChannelState states[2];
+    ASSERT_EQ(txmGetChannelStates(h.song, states, 2), TxmOk);
+    EXPECT_EQ(states[0].note, 49);
+    EXPECT_EQ(states[0].instrument, 1);
+    EXPECT_EQ(states[0].volume, 32);
+    EXPECT_GT(states[0].level, 0);
+    EXPECT_EQ(states[1].note, 0);
+    EXPECT_EQ(states[1].level, 0);
+    ASSERT_EQ(txmSetChannelMuted(h.song, 0, 1), TxmOk);
+    ASSERT_EQ(txmRender(h.song, buffer.data(), 3000), 3000);
+    ASSERT_EQ(txmGetChannelStates(h.song, states, 2), TxmOk);
+    EXPECT_EQ(states[0].level, 0);
+    EXPECT_EQ(states[0].silenced, 1);
+}
+
+TEST(XmApiChannels, GainScalesTheOutputAndZeroDecibelsChangesNothing) {
+    SongHandle h{load(busyModule())};
+    const std::vector<std::int16_t> plain = straightRender(h.song);
+    ASSERT_EQ(txmSetGain(h.song, -6.0), TxmOk);
+    const std::vector<std::int16_t> quieter = straightRender(h.song);
+    ASSERT_EQ(quieter.size(), plain.size());
+    std::int64_t plainSum = 0;
+    std::int64_t quieterSum = 0;
+    for (std::size_t i = 0; i < plain.size(); ++i) {
+        plainSum += std::abs(plain[i]);
+        quieterSum += std::abs(quieter[i]);
+    }
+    EXPECT_NEAR(static_cast<double>(quieterSum) / static_cast<double>(plainSum), 0.501, 0.01);
+    ASSERT_EQ(txmSetGain(h.song, 0.0), TxmOk);
+    EXPECT_EQ(straightRender(h.song), plain);
+    EXPECT_EQ(txmSetGain(h.song, 30.0), TxmErrorArgument);
+    EXPECT_EQ(txmSetGain(h.song, -61.0), TxmErrorArgument);
+}
+
+// The name fields of a module built by the fixture, written over its zeroes.
+std::vector<std::uint8_t> namedModule() {
+    xm::Module module = xm::withSample(loopedSample(90, 40));
+    std::vector<std::uint8_t> bytes = xm::build(module);
+    const auto put = [&bytes](std::size_t at, const std::string& text) {
+        std::copy(text.begin(), text.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
+    };
+    put(17, "Song \xE9 title      ");
+    put(38, "FastTracker v2.00   ");
+    // The instrument header follows the 64 empty rows of pattern 0 (9 header bytes, 4 x 64
+    // packed empty cells); the sample header follows the instrument's 263 bytes.
+    const std::size_t instrument = 60 + 276 + 9 + 4 * 64;
+    put(instrument + 4, std::string("lead", 4) + std::string(18, '\0'));
+    put(instrument + 263 + 18, std::string("square wave") + std::string(11, ' '));
+    return bytes;
+}
+
+TEST(XmApiInfo, SongInstrumentAndSampleNamesAndCounts) {
+    SongHandle h{load(namedModule())};
+    TxmSongInfo info{};
+    ASSERT_EQ(txmGetSongInfo(h.song, &info), TxmOk);
+    EXPECT_STREQ(info.title, "Song \xE9 title");
+    EXPECT_STREQ(info.tracker, "FastTracker v2.00");
+    EXPECT_EQ(info.channels, 4);
+    EXPECT_EQ(info.orders, 1);
+    EXPECT_EQ(info.patterns, 1);
+    EXPECT_EQ(info.instruments, 1);
+    EXPECT_EQ(info.defaultSpeed, 6);
+    EXPECT_EQ(info.defaultBpm, 125);
+    TxmInstrumentInfo instrument{};
+    ASSERT_EQ(txmGetInstrumentInfo(h.song, 1, &instrument), TxmOk);
+    EXPECT_STREQ(instrument.name, "lead");
+    EXPECT_EQ(instrument.samples, 1);
+    TxmSampleInfo sample{};
+    ASSERT_EQ(txmGetSampleInfo(h.song, 1, 0, &sample), TxmOk);
+    EXPECT_STREQ(sample.name, "square wave");
+    EXPECT_EQ(sample.length, 40u);
+    EXPECT_EQ(sample.loopLength, 40u);
+    EXPECT_EQ(sample.volume, 64);
+    EXPECT_EQ(sample.bits, 8);
+    EXPECT_EQ(sample.panning, 128);
+    EXPECT_EQ(info.formatVersion, 0x0104);
+    std::int32_t rows = 0;
+    ASSERT_EQ(txmGetPatternRows(h.song, 0, &rows), TxmOk);
+    EXPECT_EQ(rows, 64);
+}
+
+TEST(XmApiInfo, PatternCellsAsTheFileStoresThem) {
+    xm::Module module = xm::withSample(loopedSample(90, 40));
+    module.channels = 2;
+    module.patterns = {
+        xm::pattern(4, {{49, 1, 0x40, 0x0C, 0x20}, {97, 0, 0, 0, 0}, {}, {96, 2, 0xC8, 0x0E, 0x91}})};
+    SongHandle h{load(xm::build(module))};
+    TxmCell cells[3] = {};
+    ASSERT_EQ(txmGetPatternRow(h.song, 0, 0, cells, 3), TxmOk); // more asked than the song has
+    EXPECT_EQ(cells[0].note, 49);
+    EXPECT_EQ(cells[0].instrument, 1);
+    EXPECT_EQ(cells[0].volume, 0x40);
+    EXPECT_EQ(cells[0].effect, 0x0C);
+    EXPECT_EQ(cells[0].parameter, 0x20);
+    EXPECT_EQ(cells[1].note, 97); // key off
+    ASSERT_EQ(txmGetPatternRow(h.song, 0, 1, cells, 2), TxmOk);
+    EXPECT_EQ(cells[1].note, 96);
+    EXPECT_EQ(cells[1].effect, 0x0E);
+    std::int32_t pattern = -1;
+    ASSERT_EQ(txmGetOrderPattern(h.song, 0, &pattern), TxmOk);
+    EXPECT_EQ(pattern, 0);
+}
+
+TEST(XmApiErrors, MisuseGivesErrorCodes) {
+    SongHandle h{load(busyModule())};
+    TxmSong* song = h.song;
+    std::int16_t buffer[64] = {};
+    TxmPosition position{};
+    TxmChannelState states[4];
+    TxmCell cells[4];
+    std::int32_t value = 0;
+    std::int64_t frames = 0;
+    TxmSongInfo info{};
+    TxmInstrumentInfo instrument{};
+    TxmSampleInfo sample{};
+    // Not started yet.
+    EXPECT_EQ(txmRender(song, buffer, 32), TxmErrorState);
+    EXPECT_EQ(txmSeekFrame(song, 0), TxmErrorState);
+    EXPECT_EQ(txmSeekOrder(song, 0), TxmErrorState);
+    EXPECT_EQ(txmRestart(song), TxmErrorState);
+    EXPECT_EQ(txmStop(song), TxmErrorState);
+    EXPECT_EQ(txmGetPosition(song, &position), TxmErrorState);
+    EXPECT_EQ(txmGetChannelStates(song, states, 4), TxmErrorState);
+    // Null pointers and values out of range.
+    EXPECT_EQ(txmRender(nullptr, buffer, 32), TxmErrorArgument);
+    EXPECT_EQ(txmStart(nullptr, rate, TxmOutputPull, 1), TxmErrorArgument);
+    EXPECT_EQ(txmStart(song, 3999, TxmOutputPull, 1), TxmErrorArgument);
+    EXPECT_EQ(txmStart(song, 96001, TxmOutputPull, 1), TxmErrorArgument);
+    EXPECT_EQ(txmStart(song, rate, static_cast<TxmOutput>(7), 1), TxmErrorArgument);
+    EXPECT_EQ(txmStart(song, rate, TxmOutputPull, -1), TxmErrorArgument);
+    EXPECT_EQ(txmGetSongInfo(song, nullptr), TxmErrorArgument);
+    EXPECT_EQ(txmGetSongInfo(nullptr, &info), TxmErrorArgument);
+    EXPECT_EQ(txmGetInstrumentInfo(song, 0, &instrument), TxmErrorArgument);
+    EXPECT_EQ(txmGetInstrumentInfo(song, 3, &instrument), TxmErrorArgument);
+    EXPECT_EQ(txmGetSampleInfo(song, 1, 1, &sample), TxmErrorArgument);
+    EXPECT_EQ(txmGetSampleInfo(song, 1, -1, &sample), TxmErrorArgument);
+    EXPECT_EQ(txmGetPatternRows(song, 2, &value), TxmErrorArgument);
+    EXPECT_EQ(txmGetPatternRow(song, 0, 16, cells, 4), TxmErrorArgument);
+    EXPECT_EQ(txmGetPatternRow(song, 0, -1, cells, 4), TxmErrorArgument);
+    EXPECT_EQ(txmGetPatternRow(song, 0, 0, nullptr, 4), TxmErrorArgument);
+    EXPECT_EQ(txmGetOrderPattern(song, 3, &value), TxmErrorArgument);
+    EXPECT_EQ(txmGetLength(song, rate, 0, &frames), TxmErrorArgument);
+    EXPECT_EQ(txmGetLength(song, 100, 1, &frames), TxmErrorArgument);
+    EXPECT_EQ(txmSetChannelMuted(song, 4, 1), TxmErrorArgument);
+    EXPECT_EQ(txmSetChannelSolo(song, -1, 1), TxmErrorArgument);
+    EXPECT_EQ(txmWarningText(song, 0, nullptr), nullptr);
+    EXPECT_EQ(txmFree(nullptr), TxmErrorArgument);
+    // Playing: bad buffers, and a render while the threaded output runs.
+    ASSERT_EQ(txmStart(song, rate, TxmOutputPull, 1), TxmOk);
+    EXPECT_EQ(txmRender(song, nullptr, 32), TxmErrorArgument);
+    EXPECT_EQ(txmRender(song, buffer, -1), TxmErrorArgument);
+    EXPECT_EQ(txmRender(song, buffer, 0), 0);
+    ASSERT_EQ(txmStart(song, rate, TxmOutputSilent, 1), TxmOk);
+    EXPECT_EQ(txmRender(song, buffer, 32), TxmErrorState);
+    EXPECT_EQ(txmStop(song), TxmOk);
+    EXPECT_EQ(txmStop(song), TxmErrorState);
+    // A freed song is unknown from then on.
+    SongHandle other{load(busyModule())};
+    ASSERT_EQ(txmStart(other.song, rate, TxmOutputPull, 1), TxmOk);
+    ASSERT_EQ(txmFree(other.song), TxmOk);
+    EXPECT_EQ(txmRender(other.song, buffer, 32), TxmErrorArgument);
+    EXPECT_EQ(txmFree(other.song), TxmErrorArgument);
+    other.song = nullptr;
+    EXPECT_STRNE(txmResultText(TxmErrorRange), txmResultText(12345));
+}
+
+TEST(XmApiErrors, StartingASecondSongStopsTheFirst) {
+    SongHandle first{load(busyModule())};
+    SongHandle second{load(busyModule({0}))};
+    ASSERT_EQ(txmStart(first.song, rate, TxmOutputPull, 1), TxmOk);
+    ASSERT_EQ(txmStart(second.song, rate, TxmOutputPull, 1), TxmOk);
+    std::int16_t buffer[64] = {};
+    EXPECT_EQ(txmRender(first.song, buffer, 32), TxmErrorState);
+    EXPECT_EQ(txmRender(second.song, buffer, 32), 32);
+}
+
+TEST(XmApiErrors, BadInputIsRefusedWithAReason) {
+    const std::vector<std::uint8_t> good = busyModule();
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        TxmResult result;
+    };
+    std::vector<std::uint8_t> wrongSignature = good;
+    wrongSignature[3] = 'x';
+    std::vector<std::uint8_t> tooManyChannels = good;
+    tooManyChannels[68] = 0x2C; // 300
+    tooManyChannels[69] = 0x01;
+    const std::vector<Case> cases = {
+        {"empty", {}, TxmErrorModule},
+        {"a few bytes", {'E', 'x', 't'}, TxmErrorModule},
+        {"wrong signature", wrongSignature, TxmErrorModule},
+        {"more channels than voices", tooManyChannels, TxmErrorModule},
+    };
+    for (const Case& c : cases) {
+        TxmSong* song = reinterpret_cast<TxmSong*>(std::uintptr_t{1}); // must be overwritten
+        char error[128] = "";
+        EXPECT_EQ(txmLoadMemory(c.bytes.data(), c.bytes.size(), &song, error, sizeof error), c.result)
+            << c.name;
+        EXPECT_EQ(song, nullptr) << c.name;
+        EXPECT_GT(std::strlen(error), 5u) << c.name;
+    }
+    TxmSong* song = nullptr;
+    char tiny[8];
+    EXPECT_EQ(txmLoadMemory(nullptr, 10, &song, tiny, sizeof tiny), TxmErrorArgument);
+    EXPECT_LT(std::strlen(tiny), sizeof tiny);
+    EXPECT_EQ(txmLoadMemory(good.data(), good.size(), nullptr, nullptr, 0), TxmErrorArgument);
+    EXPECT_EQ(txmLoadFile("/nonexistent/song.xm", &song, tiny, sizeof tiny), TxmErrorFile);
+    EXPECT_EQ(txmLoadFile(std::filesystem::temp_directory_path().c_str(), &song, nullptr, 0), TxmErrorFile);
+    EXPECT_EQ(txmLoadFile(nullptr, &song, nullptr, 0), TxmErrorArgument);
+}
+
+TEST(XmApiErrors, ATruncatedFileLoadsWithAWarningAndPlays) {
+    std::vector<std::uint8_t> bytes = busyModule();
+    bytes.resize(bytes.size() - 20); // into the last sample's data
+    SongHandle h{load(bytes)};
+    ASSERT_NE(h.song, nullptr);
+    ASSERT_EQ(txmWarningCount(h.song), 1);
+    TxmWarningKind kind{};
+    const char* text = txmWarningText(h.song, 0, &kind);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(kind, TxmWarningTruncated);
+    EXPECT_NE(std::string(text).find("ends early"), std::string::npos) << text;
+    EXPECT_TRUE(anyNonZero(straightRender(h.song)));
+    SongHandle whole{load(busyModule())};
+    EXPECT_EQ(txmWarningCount(whole.song), 0);
+}
+
+TEST(XmApiErrors, LoadingAFileEqualsLoadingItsBytes) {
+    const std::vector<std::uint8_t> bytes = busyModule();
+    const std::filesystem::path path = std::filesystem::temp_directory_path() / "xm_api_test_busy.xm";
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    SongHandle fromFile;
+    ASSERT_EQ(txmLoadFile(path.c_str(), &fromFile.song, nullptr, 0), TxmOk);
+    std::filesystem::remove(path);
+    SongHandle fromMemory{load(bytes)};
+    EXPECT_EQ(straightRender(fromFile.song), straightRender(fromMemory.song));
+}
+
+// Random damage to a module: every load either fails with a reason or gives a song that renders,
+// seeks and reports its channels without a fault (the sanitizer builds check the memory).
+TEST(XmApiErrors, DamagedModulesNeverFault) {
+    const std::vector<std::uint8_t> good = busyModule();
+    int loaded = 0;
+    std::uint32_t seed = 12345;
+    const auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    for (int round = 0; round < 200; ++round) {
+        std::vector<std::uint8_t> bytes = good;
+        const int changes = 1 + static_cast<int>(next() % 8);
+        for (int k = 0; k < changes; ++k)
+            bytes[next() % bytes.size()] = static_cast<std::uint8_t>(next());
+        if (round % 4 == 0) bytes.resize(next() % bytes.size());
+        TxmSong* song = nullptr;
+        char error[128] = "";
+        if (txmLoadMemory(bytes.data(), bytes.size(), &song, error, sizeof error) != TxmOk) {
+            EXPECT_NE(error[0], '\0') << "round " << round;
+            continue;
+        }
+        TxmSongInfo info{};
+        ASSERT_EQ(txmGetSongInfo(song, &info), TxmOk);
+        ASSERT_EQ(txmStart(song, 8000, TxmOutputPull, 1), TxmOk);
+        std::vector<std::int16_t> buffer(2 * 4000);
+        EXPECT_GE(txmRender(song, buffer.data(), 4000), 0);
+        EXPECT_NE(txmSeekFrame(song, 2000), TxmErrorArgument);
+        std::vector<TxmChannelState> states(static_cast<std::size_t>(info.channels));
+        EXPECT_EQ(txmGetChannelStates(song, states.data(), info.channels), TxmOk);
+        for (std::int32_t p = 0; p < info.patterns; ++p) {
+            std::int32_t rows = 0;
+            ASSERT_EQ(txmGetPatternRows(song, p, &rows), TxmOk);
+            std::vector<TxmCell> cells(static_cast<std::size_t>(info.channels));
+            for (std::int32_t r = 0; r < rows; ++r)
+                ASSERT_EQ(txmGetPatternRow(song, p, r, cells.data(), info.channels), TxmOk);
+        }
+        EXPECT_EQ(txmFree(song), TxmOk);
+        ++loaded;
+    }
+    EXPECT_GT(loaded, 100); // most damage leaves a playable module: the play paths are exercised
+}
+
+const std::filesystem::path corpusDir = INTRO_CORPUS_DIR;
+
+std::vector<std::filesystem::path> corpusModules() {
+    std::vector<std::filesystem::path> files;
+    if (std::filesystem::is_directory(corpusDir)) {
+        for (const auto& entry : std::filesystem::directory_iterator(corpusDir))
+            if (entry.path().extension() == ".xm") files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// Every real module: the render ends at the scanned length, a seek into the middle goes on with
+// the samples of the straight render, and the names come through.
+TEST(CorpusXmApi, RenderSeekAndNamesOnRealModules) {
+    const std::vector<std::filesystem::path> files = corpusModules();
+    if (files.empty()) GTEST_SKIP() << "no corpus at " << corpusDir;
+    constexpr std::int32_t corpusRate = 22050;
+    int namedInstruments = 0;
+    for (const auto& path : files) {
+        SongHandle h;
+        ASSERT_EQ(txmLoadFile(path.c_str(), &h.song, nullptr, 0), TxmOk) << path;
+        std::int64_t length = 0;
+        ASSERT_EQ(txmGetLength(h.song, corpusRate, 1, &length), TxmOk);
+        ASSERT_EQ(txmStart(h.song, corpusRate, TxmOutputPull, 1), TxmOk);
+        const std::vector<std::int16_t> straight = renderInPieces(h.song, {1 << 20}, 20 * 60 * corpusRate);
+        EXPECT_EQ(static_cast<std::int64_t>(straight.size() / 2), length) << path;
+        const std::int64_t target = length / 3 + 17;
+        ASSERT_EQ(txmSeekFrame(h.song, target), TxmOk) << path;
+        const std::vector<std::int16_t> rest = renderInPieces(h.song, {1001}, 20 * 60 * corpusRate);
+        ASSERT_EQ(rest.size() + static_cast<std::size_t>(2 * target), straight.size()) << path;
+        EXPECT_TRUE(std::equal(rest.begin(), rest.end(), straight.begin() + 2 * target)) << path;
+        TxmSongInfo info{};
+        ASSERT_EQ(txmGetSongInfo(h.song, &info), TxmOk);
+        for (std::int32_t i = 1; i <= info.instruments; ++i) {
+            TxmInstrumentInfo instrument{};
+            ASSERT_EQ(txmGetInstrumentInfo(h.song, i, &instrument), TxmOk);
+            namedInstruments += instrument.name[0] != '\0' ? 1 : 0;
+        }
+    }
+    EXPECT_GT(namedInstruments, 10);
+}
+
+// The threaded output on the silent device: it runs, its position grows from the device's
+// counter, and seeks, mutes and stops are taken while the audio thread mixes.
+TEST(AudioThreadXmApi, TheThreadedOutputPlaysSeeksAndStops) {
+    SongHandle h{load(busyModule())};
+    ASSERT_EQ(txmStart(h.song, rate, TxmOutputSilent, 0), TxmOk);
+    TxmPosition position{};
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (position.frame == 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ASSERT_EQ(txmGetPosition(h.song, &position), TxmOk);
+    }
+    EXPECT_GT(position.frame, 0);
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_EQ(txmSeekFrame(h.song, 1000 * i), TxmOk);
+        ASSERT_EQ(txmSetChannelMuted(h.song, i % 4, i % 2), TxmOk);
+        ASSERT_EQ(txmGetChannelStates(h.song, nullptr, 0), TxmErrorArgument);
+        TxmChannelState states[4];
+        ASSERT_EQ(txmGetChannelStates(h.song, states, 4), TxmOk);
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    }
+    ASSERT_EQ(txmSeekOrder(h.song, 1), TxmOk);
+    EXPECT_EQ(txmStop(h.song), TxmOk);
+}
+
+} // namespace

@@ -1,0 +1,96 @@
+// Decoding of key bytes into xmplay's commands.
+#include "tools/xmplay/keys.h"
+
+namespace {
+
+constexpr std::uint8_t escapeByte = 27;
+
+bool arrow(std::uint8_t letter, KeyPress& press) {
+    switch (letter) {
+    case 'A':
+        press.command = Command::OrderForward;
+        return true;
+    case 'B':
+        press.command = Command::OrderBack;
+        return true;
+    case 'C':
+        press.command = Command::SeekForward;
+        return true;
+    case 'D':
+        press.command = Command::SeekBack;
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool plainKey(std::uint8_t byte, KeyPress& press) {
+    switch (byte) {
+    case 'q':
+    case 'Q':
+        press.command = Command::Quit;
+        return true;
+    case ' ':
+        press.command = Command::Pause;
+        return true;
+    case 'n':
+    case 'N':
+        press.command = Command::NextFile;
+        return true;
+    case 'p':
+    case 'P':
+        press.command = Command::PreviousFile;
+        return true;
+    case '+':
+    case '=':
+        press.command = Command::GainUp;
+        return true;
+    case '-':
+    case '_':
+        press.command = Command::GainDown;
+        return true;
+    case '<':
+    case ',':
+        press.command = Command::ScrollLeft;
+        return true;
+    case '>':
+    case '.':
+        press.command = Command::ScrollRight;
+        return true;
+    default:
+        break;
+    }
+    if (byte >= '0' && byte <= '9') {
+        press.command = Command::ToggleChannel;
+        press.channel = byte == '0' ? 9 : byte - '1';
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+std::vector<KeyPress> decodeKeys(std::span<const std::uint8_t> bytes) {
+    std::vector<KeyPress> presses;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        KeyPress press;
+        if (bytes[i] != escapeByte) {
+            if (plainKey(bytes[i], press)) presses.push_back(press);
+            continue;
+        }
+        if (i + 1 == bytes.size()) {
+            presses.push_back(KeyPress{Command::Quit, 0});
+            continue;
+        }
+        // An escape sequence: skip its parameters up to the final letter.
+        std::size_t end = i + 1;
+        if (bytes[end] == '[' || bytes[end] == 'O') {
+            ++end;
+            while (end < bytes.size() && (bytes[end] < 0x40 || bytes[end] > 0x7E))
+                ++end;
+        }
+        if (end < bytes.size() && end == i + 2 && arrow(bytes[end], press)) presses.push_back(press);
+        i = end;
+    }
+    return presses;
+}

@@ -1,0 +1,37 @@
+// xmplay's terminal view: the song's position, a VU bar per channel and the pattern rows around
+// the one playing, as many channels as the width holds, laid out as plain text lines.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tarnwick/xm.h"
+
+// Width of one channel's column: a cell "C-4 01 40 A0F" and a separator.
+constexpr int channelColumnWidth = 14;
+
+struct ViewState {
+    std::string fileName;
+    std::int32_t fileIndex = 0; // counted from 0
+    std::int32_t fileCount = 1;
+    std::string title;
+    TxmPosition position{};
+    double totalSeconds = 0.0;
+    std::int32_t orders = 0;
+    std::vector<TxmChannelState> channels;
+    std::int32_t patternRows = 0;
+    std::vector<TxmCell> cells; // patternRows x channels.size(), row by row
+    std::int32_t firstChannel = 0;
+    bool paused = false;
+    double gainDecibels = 0.0;
+};
+
+// A cell as a tracker shows it: note, instrument, volume column and effect; dots where empty.
+std::string cellText(const TxmCell& cell);
+
+// How many channel columns fit in `columns` characters (at least one).
+int visibleChannels(int columns);
+
+// The view as `rows` lines of at most `columns` characters each.
+std::vector<std::string> renderView(const ViewState& view, int columns, int rows);
