@@ -47,7 +47,6 @@ constexpr std::int64_t maxModuleBytes = std::int64_t{1} << 30;
 constexpr std::int64_t maxSeekSeconds = 4 * 3600;
 // The signature: a file that ends inside it is not an XM module rather than a truncated one.
 constexpr std::int32_t signatureBytes = 17;
-constexpr std::int32_t orderTableSize = 256;
 // Snapshots of the state per block: the ring of the threaded output holds 20 blocks.
 constexpr std::size_t snapshotCount = 32;
 // Elements of the sample looked at, back from the play position, for a channel's level.
