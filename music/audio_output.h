@@ -56,7 +56,7 @@ extern AudioOutput audioOutput;
 // Opens the device and starts the audio thread. With the offline backend no thread is started:
 // the caller drives the output with audioThreadPass or renderOfflineFrames.
 // False without installed stream callbacks or when the device cannot be opened.
-bool openAudioOutput(std::int32_t rate, platform::WaveOutBackend backend = platform::WaveOutBackend::Sdl);
+bool openAudioOutput(std::int32_t rate, platform::WaveOutBackend backend = platform::WaveOutBackend::Device);
 
 // Stops the thread and releases the device, buffers and voices; harmless when nothing is open.
 void closeAudioOutput();

@@ -88,7 +88,7 @@ bool waveOutOpen(WaveOut& device, WaveOutBackend backend, std::int32_t rate) {
     }
     device.backend = backend;
     device.rate = rate;
-    if (backend == WaveOutBackend::Sdl && !openSdl(device, rate)) {
+    if (backend == WaveOutBackend::Device && !openSdl(device, rate)) {
         return false;
     }
     device.open = true;
@@ -104,7 +104,7 @@ void waveOutPlay(WaveOut& device, const std::uint8_t* ring, std::uint32_t ringBy
     device.playedBytes = 0;
     device.startCounter = SDL_GetPerformanceCounter();
     device.playing = ring != nullptr && ringBytes != 0;
-    if (device.backend == WaveOutBackend::Sdl) {
+    if (device.backend == WaveOutBackend::Device) {
         // Unpausing takes the device lock, so the callback sees the fields set above.
         SDL_PauseAudioDevice(device.sdlDevice, 0);
     }
@@ -123,29 +123,6 @@ std::uint64_t waveOutPosition(const WaveOut& device) {
     // Split so that the product cannot overflow however long we run.
     const std::uint64_t frames = elapsed / frequency * rate + elapsed % frequency * rate / frequency;
     return frames * bytesPerFrame;
-}
-
-void waveOutConsume(WaveOut& device, std::uint8_t* destination, std::uint32_t bytes) {
-    std::uint64_t position = device.playedBytes;
-    if (destination && device.ringBytes == 0) {
-        std::memset(destination, 0, bytes);
-    } else if (destination) {
-        std::uint32_t copied = 0;
-        while (copied < bytes) {
-            const auto offset = static_cast<std::uint32_t>(position % device.ringBytes);
-            const std::uint32_t n = std::min(bytes - copied, device.ringBytes - offset);
-            std::memcpy(destination + copied, device.ring + offset, n);
-            copied += n;
-            position += n;
-        }
-    }
-    device.playedBytes.fetch_add(bytes);
-}
-
-void waveOutAdvance(WaveOut& device, std::uint32_t bytes, std::uint8_t* played) {
-    if (device.backend == WaveOutBackend::Offline && device.playing) {
-        waveOutConsume(device, played, bytes);
-    }
 }
 
 void waveOutClose(WaveOut& device) {

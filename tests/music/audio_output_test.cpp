@@ -326,7 +326,7 @@ TEST(AudioOutputLifecycle, OpenAndCloseTwice) {
 TEST(AudioOutputLifecycle, SdlDeviceOnTheDummyDriverPlaysTheRing) {
     SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
     useMemoryStreams();
-    ASSERT_TRUE(openAudioOutput(32000, platform::WaveOutBackend::Sdl));
+    ASSERT_TRUE(openAudioOutput(32000, platform::WaveOutBackend::Device));
     // The dummy driver consumes in real time; wait until it has taken a few blocks.
     for (int i = 0; i < 500 && platform::waveOutPosition(audioOutput.device) < 3 * 2560; ++i) {
         platform::sleepMilliseconds(2);
