@@ -3,21 +3,22 @@
 #include "music/pitch.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstdlib>
 
 #include "music/channel.h"
+#include "music/pitch_tables.h"
 #include "music/song.h"
+#include "platform/exact_math.h"
 
 namespace {
 
 // Notes reach the period table as realNote (8 bits) plus at most 15 arpeggio semitones; the
-// bound only keeps the power finite for any caller.
+// bound keeps every caller inside the table, the note above included.
 constexpr std::int32_t highestAmigaNote = 255 + 16;
+static_assert(highestAmigaNote + 1 < amigaPeriodCount);
 
 // One entry of the Amiga period table: 13.375 x 2^((132 - k) / 12), truncated.
 std::int32_t amigaTablePeriod(std::int32_t k) {
-    return static_cast<std::int32_t>(13.375 * std::pow(2.0, (132 - k) / 12.0));
+    return amigaPeriods[static_cast<std::size_t>(k)];
 }
 
 } // namespace
@@ -47,7 +48,7 @@ bool periodFrequency(std::int32_t period, std::int32_t periodDelta, bool linearT
         // The exponent's factor is 1/768 as a single-precision constant.
         const double exponent =
             static_cast<double>(4608 - std::int64_t{period} + periodDelta) * 0.0013020833721384406;
-        const double frequency = 8363.0 * std::pow(2.0, exponent);
+        const double frequency = 8363.0 * platform::exactExp2(exponent);
         hertz = frequency < 2147483647.0 ? static_cast<std::int32_t>(frequency) : INT32_MAX;
         return true;
     }
@@ -75,7 +76,8 @@ void tonePortamento(Channel& channel) {
 std::int32_t vibratoMagnitude(std::uint8_t waveControl, std::int8_t position) {
     switch (waveControl & 3) {
     case 0: // sine
-        return std::abs(static_cast<std::int32_t>(256.0 * std::sin(2.0 * 0.049087375 * position)));
+        // |256 sin(2 x 0.049087375 x position)|
+        return vibratoSines[static_cast<std::size_t>(position + 128)];
     case 1: { // ramp
         const std::int32_t ramp = (8 * position) & 255;
         return position >= 0 ? ramp : 255 - ramp;
@@ -100,8 +102,8 @@ void advanceVibrato(Channel& channel) {
 
 std::int32_t autoVibratoWave(std::uint8_t type, std::int32_t position) {
     switch (type) {
-    case 0: // sine
-        return static_cast<std::int32_t>(64.0 * std::sin(2.0 * 0.01227184375 * position));
+    case 0: // sine: 64 sin(2 x 0.01227184375 x position); the engine keeps positions within 0 to 255
+        return autoVibratoSines[static_cast<std::size_t>(position & 255)];
     case 1: // square
         return position < 128 ? 64 : -64;
     case 2: // ramp down
