@@ -45,7 +45,7 @@ struct Recording {
     std::vector<std::int16_t> played; // what the device played, from the start; empty when not kept
     std::uint32_t frames = 0;
     bool progressShown = false;
-    std::vector<std::uint8_t> rgbScratch;
+    PngScratch pngScratch;
     std::string error;
 };
 
@@ -85,7 +85,7 @@ bool saveFrame(Recording& recording) {
     std::snprintf(name, sizeof name, "frame-%05u.png", static_cast<unsigned>(recording.frames));
     const std::string path = recording.options->directory + "/" + name;
     const bool written = writePng565(path, pixels, shown->width(), shown->height(), pitch,
-                                     recording.rgbScratch, recording.error);
+                                     recording.pngScratch, recording.error);
     shown->unlock();
     return written;
 }
