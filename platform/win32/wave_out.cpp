@@ -2,7 +2,6 @@
 // waveOutGetPosition; the silent backend follows the performance counter, the offline one its caller.
 #include "platform/wave_out.h"
 
-#include <mmsystem.h>
 #include <windows.h>
 
 #include <cstring>
