@@ -6,6 +6,7 @@
 
 #include "app/intro_shell.h"
 #include "app/recorder.h"
+#include "platform/error.h"
 
 namespace {
 
@@ -124,7 +125,7 @@ int main(int argc, char** argv) {
         if (exitCode == 0) report(line.record, result);
     }
     if (!startupFailure().empty()) {
-        std::fprintf(stderr, "intro: %s\n", startupFailure().c_str());
+        platform::reportFailure("intro: " + startupFailure());
     } else if (!error.empty()) {
         std::fprintf(stderr, "intro: %s\n", error.c_str());
     }

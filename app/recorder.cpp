@@ -2,10 +2,6 @@
 // and both to MP4 through ffmpeg when it is installed.
 #include "app/recorder.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -20,8 +16,8 @@
 #include "music/audio_output.h"
 #include "music/song_render.h"
 #include "platform/clock.h"
-
-extern char** environ;
+#include "platform/error.h"
+#include "platform/process.h"
 
 namespace {
 
@@ -144,24 +140,12 @@ bool encodeVideo(const std::string& ffmpeg, const std::string& directory, std::s
                                           "-flags:a",      "+bitexact",
                                           "-shortest",     base + "intro.mp4"};
     // clang-format on
-    std::vector<char*> argv;
-    for (std::string& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    pid_t child = 0;
-    const int spawned = posix_spawn(&child, ffmpeg.c_str(), nullptr, nullptr, argv.data(), environ);
-    if (spawned != 0) {
-        error = "cannot start " + ffmpeg + ": " + std::strerror(spawned);
+    const int exitCode = platform::runProgram(arguments);
+    if (exitCode < 0) {
+        error = platform::lastError();
         return false;
     }
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0) {
-        if (errno != EINTR) {
-            error = std::string("lost track of ffmpeg: ") + std::strerror(errno);
-            return false;
-        }
-    }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    if (exitCode != 0) {
         error = "ffmpeg could not make " + base + "intro.mp4; the frames and intro.wav are there";
         return false;
     }
@@ -174,13 +158,11 @@ std::string findProgram(const std::string& name, const char* searchPath) {
     if (searchPath == nullptr) return {};
     std::string_view rest(searchPath);
     for (;;) {
-        const std::size_t colon = rest.find(':');
+        const std::size_t colon = rest.find(platform::searchPathSeparator);
         const std::string_view folder = rest.substr(0, colon);
-        const std::string candidate = (folder.empty() ? std::string(".") : std::string(folder)) + "/" + name;
-        std::error_code code;
-        if (std::filesystem::is_regular_file(candidate, code) && access(candidate.c_str(), X_OK) == 0) {
-            return candidate;
-        }
+        const std::string candidate =
+            (folder.empty() ? std::string(".") : std::string(folder)) + "/" + name + platform::programSuffix;
+        if (platform::isRunnable(candidate)) return candidate;
         if (colon == std::string_view::npos) return {};
         rest.remove_prefix(colon + 1);
     }

@@ -4,16 +4,15 @@
 #include <cstdint>
 #include <cstring>
 
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include "display/display_surface.h"
 #include "display/surface.h"
+#include "platform/window.h"
 
 // A headless 640 x 480 display whose back buffer is clipped to the screen and cleared to 0.
 inline void createScreen(DisplaySurface& screen) {
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
-    SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+    platform::useDummyDrivers();
     ASSERT_EQ(screen.create(nullptr, 640, 480, 16, 0), 1);
     const platform::ClipRect whole{0, 0, 640, 480};
     ASSERT_EQ(screen.setClipList(1, &whole), 1);
