@@ -49,7 +49,8 @@ windows:
 		-DINTRO_BENCH=OFF $(CMAKE_FLAGS)
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
 
-windows-test: windows
+# The Windows programs are compared with the Linux build's.
+windows-test: windows build
 	cd $(WINDOWS_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # The project's .clang-format over every C and C++ file git knows.

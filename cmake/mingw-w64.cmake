@@ -17,3 +17,12 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
 # Tests and build steps run the programs through Wine.
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-run.sh)
+
+# zlib too goes into the programs rather than beside them as zlib1.dll.
+set(ZLIB_USE_STATIC_LIBS ON)
+
+# GCC does not align 32-byte stack slots on Win64 (its long-standing bug 54412), so an AVX2 spill with an
+# aligned move would fault on whatever the stack gives it: the assembler turns every aligned vector move
+# into its unaligned form, as fast on any processor with AVX.
+set(CMAKE_C_FLAGS_INIT "-Wa,-muse-unaligned-vector-move")
+set(CMAKE_CXX_FLAGS_INIT "-Wa,-muse-unaligned-vector-move")

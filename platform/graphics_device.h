@@ -69,8 +69,9 @@ class GraphicsDevice {
     std::int32_t modeWidth = 0;
     std::int32_t modeHeight = 0;
 #if defined(_WIN32)
-    // A surface of the given size in the 5-6-5 format every drawable has; null on failure.
-    PixelSurface* createSurface565(std::int32_t width, std::int32_t height);
+    // A surface of the given size in the mode's format (5-6-5, or 8-bit indexed); null on failure.
+    PixelSurface* createSurfaceOfMode(std::int32_t width, std::int32_t height);
+    bool ensureDirectDraw();
     // Puts a 5-6-5 picture onto a surface of another depth, through `converted`, scaled to `target`.
     bool presentConverted(PixelSurface& source, IDirectDrawSurface7* destination, const tagRECT& target);
     bool restoreLostSurfaces();

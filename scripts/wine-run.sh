@@ -3,7 +3,8 @@
 # a new prefix offers and without Wine's debug chatter; the prefix is made on first use.
 set -eu
 : "${INTRO_WINE_HOME:=${TMPDIR:-/tmp}/intro-wine-$(id -u)}"
-export HOME="${INTRO_WINE_HOME}"
+# A test may give the programs a home of its own (its .asoundrc); the prefix stays shared.
+export HOME="${INTRO_HOME:-${INTRO_WINE_HOME}}"
 export WINEPREFIX="${INTRO_WINE_HOME}/prefix"
 export WINEDLLOVERRIDES="mscoree=;mshtml="
 export WINEDEBUG="${WINEDEBUG:--all}"

@@ -74,6 +74,18 @@ RECT fitted(std::int32_t pictureWidth, std::int32_t pictureHeight, const RECT& a
 
 } // namespace
 
+// A device used before any cooperative level (tests, tools) works headless.
+bool GraphicsDevice::ensureDirectDraw() {
+    if (directDraw != nullptr) return true;
+    directDraw = createDirectDraw();
+    if (directDraw == nullptr) {
+        setLastError("DirectDraw 7 is not available; check the display driver");
+        return false;
+    }
+    headless = true;
+    return SUCCEEDED(directDraw->SetCooperativeLevel(nullptr, DDSCL_NORMAL));
+}
+
 GraphicsDevice::~GraphicsDevice() {
     // Every surface goes before the object that made it, and an attached back buffer before its chain.
     while (!surfaces.empty())
@@ -91,6 +103,7 @@ bool GraphicsDevice::setCooperativeLevel(Window* newWindow, bool wantFullScreen)
         setLastError("DirectDraw 7 is not available; check the display driver");
         return false;
     }
+    headless = window == nullptr || window->handle() == nullptr;
     HWND handle = headless ? nullptr : window->handle();
     const DWORD level =
         fullScreen ? DDSCL_FULLSCREEN | DDSCL_ALLOWREBOOT | DDSCL_EXCLUSIVE | DDSCL_ALLOWMODEX : DDSCL_NORMAL;
@@ -106,7 +119,7 @@ bool GraphicsDevice::setCooperativeLevel(Window* newWindow, bool wantFullScreen)
 
 bool GraphicsDevice::setDisplayMode(std::int32_t width, std::int32_t height, std::int32_t depth) {
     if (width < 1 || height < 1 || width > PixelSurface::maxSide || height > PixelSurface::maxSide ||
-        depth != 16) {
+        (depth != 8 && depth != 16)) {
         setLastError("unsupported display mode " + std::to_string(width) + " x " + std::to_string(height) +
                      " x " + std::to_string(depth));
         return false;
@@ -117,7 +130,8 @@ bool GraphicsDevice::setDisplayMode(std::int32_t width, std::int32_t height, std
     if (!fullScreen) return true;
     // A display that refuses 16 bits (Wine refuses every mode change under Xvfb) keeps its own mode: the
     // 5-6-5 back buffer is then converted onto the deeper flip chain when it is presented.
-    directDraw->SetDisplayMode(static_cast<DWORD>(width), static_cast<DWORD>(height), 16, 0, 0);
+    directDraw->SetDisplayMode(static_cast<DWORD>(width), static_cast<DWORD>(height),
+                               static_cast<DWORD>(depth), 0, 0);
     return true;
 }
 
@@ -127,8 +141,8 @@ PixelSurface* GraphicsDevice::keep(std::unique_ptr<PixelSurface> surface) {
     return surfaces.back().get();
 }
 
-PixelSurface* GraphicsDevice::createSurface565(std::int32_t width, std::int32_t height) {
-    if (directDraw == nullptr || width < 1 || height < 1 || width > PixelSurface::maxSide ||
+PixelSurface* GraphicsDevice::createSurfaceOfMode(std::int32_t width, std::int32_t height) {
+    if (!ensureDirectDraw() || width < 1 || height < 1 || width > PixelSurface::maxSide ||
         height > PixelSurface::maxSide)
         return nullptr;
     DDSURFACEDESC2 description{};
@@ -138,16 +152,22 @@ PixelSurface* GraphicsDevice::createSurface565(std::int32_t width, std::int32_t 
     description.dwHeight = static_cast<DWORD>(height);
     description.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY;
     description.ddpfPixelFormat.dwSize = sizeof description.ddpfPixelFormat;
-    description.ddpfPixelFormat.dwFlags = DDPF_RGB;
-    description.ddpfPixelFormat.dwRGBBitCount = 16;
-    description.ddpfPixelFormat.dwRBitMask = 0xF800;
-    description.ddpfPixelFormat.dwGBitMask = 0x07E0;
-    description.ddpfPixelFormat.dwBBitMask = 0x001F;
+    if (bitsPerPixel == 8) {
+        description.ddpfPixelFormat.dwFlags = DDPF_RGB | DDPF_PALETTEINDEXED8;
+        description.ddpfPixelFormat.dwRGBBitCount = 8;
+    } else {
+        description.ddpfPixelFormat.dwFlags = DDPF_RGB;
+        description.ddpfPixelFormat.dwRGBBitCount = 16;
+        description.ddpfPixelFormat.dwRBitMask = 0xF800;
+        description.ddpfPixelFormat.dwGBitMask = 0x07E0;
+        description.ddpfPixelFormat.dwBBitMask = 0x001F;
+    }
     IDirectDrawSurface7* made = nullptr;
     const HRESULT result = directDraw->CreateSurface(&description, &made, nullptr);
     if (FAILED(result)) {
-        setLastError("cannot create a 5-6-5 surface of " + std::to_string(width) + " x " +
-                     std::to_string(height) + " (" + hresultText(result) + ")");
+        setLastError("cannot create a " + std::to_string(bitsPerPixel) + "-bit surface of " +
+                     std::to_string(width) + " x " + std::to_string(height) + " (" + hresultText(result) +
+                     ")");
         return nullptr;
     }
     return keep(std::make_unique<PixelSurface>(made));
@@ -160,8 +180,8 @@ PixelSurface* GraphicsDevice::createFlipChain() {
     }
     if (!fullScreen) {
         // Headless: a front surface that flips copy into, where the recorder reads them.
-        PixelSurface* front = createSurface565(modeWidth, modeHeight);
-        PixelSurface* back = createSurface565(modeWidth, modeHeight);
+        PixelSurface* front = createSurfaceOfMode(modeWidth, modeHeight);
+        PixelSurface* back = createSurfaceOfMode(modeWidth, modeHeight);
         if (front == nullptr || back == nullptr) return nullptr;
         front->attachedBackBuffer = back;
         return front;
@@ -191,17 +211,23 @@ PixelSurface* GraphicsDevice::createFlipChain() {
     DDPIXELFORMAT format{};
     format.dwSize = sizeof format;
     primary->GetPixelFormat(&format);
-    if (format.dwRGBBitCount == 16 && format.dwGBitMask == 0x07E0) {
+    const bool sameFormat = format.dwRGBBitCount == static_cast<DWORD>(bitsPerPixel) &&
+                            (bitsPerPixel == 8 || format.dwGBitMask == 0x07E0);
+    if (sameFormat) {
         front->attachedBackBuffer = chain;
         return front;
     }
+    if (bitsPerPixel == 8) {
+        setLastError("the display refused 8 bits per pixel; try --windowed");
+        return nullptr;
+    }
     chainBackBuffer = chain;
-    front->attachedBackBuffer = createSurface565(modeWidth, modeHeight);
+    front->attachedBackBuffer = createSurfaceOfMode(modeWidth, modeHeight);
     return front->attachedBackBuffer != nullptr ? front : nullptr;
 }
 
 PixelSurface* GraphicsDevice::createPrimary(std::int32_t width, std::int32_t height) {
-    if (headless) return createSurface565(width, height);
+    if (headless) return createSurfaceOfMode(width, height);
     DDSURFACEDESC2 description{};
     description.dwSize = sizeof description;
     description.dwFlags = DDSD_CAPS;
@@ -224,7 +250,7 @@ PixelSurface* GraphicsDevice::createPrimary(std::int32_t width, std::int32_t hei
 }
 
 PixelSurface* GraphicsDevice::createSurface(std::int32_t width, std::int32_t height) {
-    return createSurface565(width, height);
+    return createSurfaceOfMode(width, height);
 }
 
 Clipper* GraphicsDevice::createClipper() {

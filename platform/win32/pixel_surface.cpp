@@ -56,6 +56,7 @@ PixelSurface::PixelSurface(HBITMAP__* owned) : bitmap(owned) {
 
 std::unique_ptr<PixelSurface> PixelSurface::create(std::int32_t width, std::int32_t height,
                                                    std::int32_t bitsPerPixel) {
+    // Pictures off any device are 5-6-5 only: the bitmaps they hold reach 16-bit surfaces.
     if (width < 1 || height < 1 || width > maxSide || height > maxSide || bitsPerPixel != 16) return nullptr;
     // A top-down 5-6-5 DIB section: the same layout as every DirectDraw surface we make.
     struct {
@@ -185,9 +186,22 @@ void PixelSurface::setClipper(const Clipper* newClipper) {
     nativeClipper = made;
 }
 
-bool PixelSurface::setPalette(const Palette&) {
-    // Every surface here is 5-6-5; none has a palette.
-    return false;
+bool PixelSurface::setPalette(const Palette& palette) {
+    if (surface == nullptr || depth != 8) return false;
+    IDirectDraw7* directDraw = nullptr;
+    if (FAILED(surface->GetDDInterface(reinterpret_cast<void**>(&directDraw)))) return false;
+    PALETTEENTRY entries[256];
+    for (std::size_t i = 0; i < palette.size(); ++i)
+        entries[i] = {palette[i].red, palette[i].green, palette[i].blue, palette[i].flags};
+    IDirectDrawPalette* made = nullptr;
+    const HRESULT created =
+        directDraw->CreatePalette(DDPCAPS_8BIT | DDPCAPS_ALLOW256, entries, &made, nullptr);
+    directDraw->Release();
+    if (FAILED(created)) return false;
+    // The surface keeps the palette alive.
+    const bool set = SUCCEEDED(surface->SetPalette(made));
+    made->Release();
+    return set;
 }
 
 bool PixelSurface::blit(PixelSurface& destination, const ClipRect& destinationRect,

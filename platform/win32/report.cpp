@@ -23,8 +23,7 @@ bool nobodyReadsStderr() {
 void reportFailure(const std::string& line) {
     std::fprintf(stderr, "%s\n", line.c_str());
     std::fflush(stderr);
-    if (nobodyReadsStderr())
-        MessageBoxA(nullptr, line.c_str(), nullptr, MB_OK | MB_ICONERROR);
+    if (nobodyReadsStderr()) MessageBoxA(nullptr, line.c_str(), nullptr, MB_OK | MB_ICONERROR);
 }
 
 } // namespace platform

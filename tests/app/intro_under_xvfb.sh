@@ -2,7 +2,14 @@
 # e2e: the intro under a private Xvfb (and with --mute: there is no sound card) shows cubes, stars and the
 # scroller over the background picture after 3 s, and ends with exit code 0 on Escape.
 # Usage: intro_under_xvfb.sh INTRO OUTPUT_DIR windowed|fullscreen BACKGROUND_BMP
+# The Windows build runs through INTRO_RUNNER (Wine), which names the X window's class after the program
+# (INTRO_X_CLASS) and takes longer to start (INTRO_START_TENTHS, tenths of a second, for the window;
+# INTRO_SETTLE_SECONDS for the first frames after it).
 set -u
+runner=${INTRO_RUNNER:-}
+xClass=${INTRO_X_CLASS:-WINCLASS1}
+startTenths=${INTRO_START_TENTHS:-50}
+settleSeconds=${INTRO_SETTLE_SECONDS:-3}
 intro=$1
 outDir=$2
 mode=$3
@@ -40,18 +47,18 @@ export DISPLAY=":$number"
 unset SDL_VIDEODRIVER WAYLAND_DISPLAY
 
 if [ "$mode" = windowed ]; then
-    "$intro" --windowed --mute 2>"$introLog" &
+    $runner "$intro" --windowed --mute 2>"$introLog" &
 else
-    "$intro" --mute 2>"$introLog" &
+    $runner "$intro" --mute 2>"$introLog" &
 fi
 intro_pid=$!
 
 # The title and the class are separate window properties that may arrive one after the other.
 window=""
 classed=""
-for _ in $(seq 1 50); do
+for _ in $(seq 1 "$startTenths"); do
     window=$(xdotool search --name "Lumivex DirectDraw Wrapper" 2>/dev/null | head -n 1)
-    if [ -n "$window" ] && xdotool search --class WINCLASS1 2>/dev/null | grep -qx "$window"; then
+    if [ -n "$window" ] && xdotool search --class "$xClass" 2>/dev/null | grep -qx "$window"; then
         classed=yes
         break
     fi
@@ -59,8 +66,8 @@ for _ in $(seq 1 50); do
     sleep 0.1
 done
 [ -n "$window" ] || fail "no window titled 'Lumivex DirectDraw Wrapper'"
-[ -n "$classed" ] || fail "the window's WM_CLASS is not WINCLASS1"
-sleep 3
+[ -n "$classed" ] || fail "the window's WM_CLASS is not $xClass"
+sleep "$settleSeconds"
 
 shot="$outDir/intro_$mode.png"
 import -window root "$shot" || fail "screenshot failed"

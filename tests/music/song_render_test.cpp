@@ -103,6 +103,8 @@ TEST(SongRender, WavHeaderAndData) {
     std::ifstream in(path, std::ios::binary);
     const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
                                           std::istreambuf_iterator<char>());
+    // Windows removes no file that is still open.
+    in.close();
     std::filesystem::remove(path);
     ASSERT_EQ(bytes.size(), 44u + 12u);
     EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "RIFF");
