@@ -10,7 +10,8 @@ TSAN_TARGETS ?= music_tests
 WINDOWS_BUILD ?= build-windows
 WINDOWS_DEPS = g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64
 
-.PHONY: run test deps configure build asan-test tsan-test fuzz format format-check clean windows windows-test
+.PHONY: run test deps configure build asan-test tsan-test fuzz format format-check check-layering clean windows \
+	windows-test
 
 run: build
 	./$(BUILD)/app/intro $(ARGS)
@@ -63,6 +64,10 @@ format:
 format-check:
 	@bash scripts/install-deps.sh clang-format
 	$(FORMAT_FILES) | xargs clang-format --dry-run --Werror
+
+# Includes only downward through the layers, SDL only inside platform/.
+check-layering:
+	bash scripts/check-layering.sh
 
 clean:
 	rm -rf build build-asan build-tsan build-fuzz $(WINDOWS_BUILD)

@@ -2,13 +2,15 @@
 #include "app/content.h"
 
 #include <array>
+#include <string>
 
 #include "app/intro_settings.h"
-#include "app/intro_shell.h"
+#include "app/startup_failure.h"
 #include "music/audio_output.h"
 #include "music/player.h"
 #include "music/resource_stream.h"
 #include "music/stream.h"
+#include "platform/error.h"
 #include "platform/resources.h"
 #include "vector/transforms.h"
 
@@ -90,8 +92,12 @@ int initContent(platform::WaveOutBackend audioBackend) {
     objectSet.load(definitionFile, {objects.data, objects.size});
     buildSineTables();
     setStreamCallbacks(resourceOpen, resourceClose, resourceRead, resourceSeek, resourceTell);
+    // Cleared first, so the line carries the device's own reason and never an older one.
+    platform::setLastError({});
     if (!openAudioOutput(audioOutputRate, audioBackend)) {
-        noteStartupFailure("cannot open an audio device; try --mute to run without sound, or --record DIR");
+        const std::string& reason = platform::lastError();
+        noteStartupFailure("cannot open an audio device" + (reason.empty() ? "" : ": " + reason) +
+                           "; try --mute to run without sound, or --record DIR");
         return 0;
     }
     currentSong = loadSong(songFileName, nullptr);

@@ -5,6 +5,8 @@
 #include <cstdint>
 
 #include "display/display_surface.h"
+#include "display/offscreen_surface.h"
+#include "display/screen.h"
 #include "effects/scroller.h"
 #include "effects/starfield.h"
 #include "platform/wave_out.h"
@@ -31,7 +33,7 @@ extern Song* currentSong;
 
 // Sizes the frame composition shares with start-up.
 constexpr std::int32_t stripHeight = 20;
-constexpr std::int32_t starBandWidth = 640;
+constexpr std::int32_t starBandWidth = screenWidth;
 constexpr std::int32_t starBandHeight = 90;
 // Sound output, frames per second.
 constexpr std::int32_t audioOutputRate = 32000;

@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 
+#include "display/screen.h"
+
 enum IntroState : std::int32_t {
     ScrollerPhase = 2,
     Strip1Phase = 6,
@@ -13,14 +15,12 @@ enum IntroState : std::int32_t {
 };
 
 // IntroSettings: plain globals fixed at build time; only introState changes while the intro runs.
-inline constexpr std::int32_t screenWidth = 640;
-inline constexpr std::int32_t screenHeight = 480;
 inline constexpr std::int32_t screenBitsPerPixel = 16;
 inline std::int32_t introState = ScrollerPhase;
 inline constexpr std::int32_t objectSurfaceWidth = 200;
 inline constexpr std::int32_t objectSurfaceHeight = 220;
-inline constexpr std::int32_t backgroundWidth = 640;
-inline constexpr std::int32_t backgroundHeight = 480;
+inline constexpr std::int32_t backgroundWidth = screenWidth;
+inline constexpr std::int32_t backgroundHeight = screenHeight;
 inline constexpr std::int32_t objectZOffset = -200;
 inline constexpr std::array<std::int32_t, 9> rotationSpeeds{1, 2, 3, 1, 3, 2, 3, 2, 1};
 

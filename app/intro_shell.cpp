@@ -4,6 +4,7 @@
 #include "app/content.h"
 #include "app/frame.h"
 #include "app/intro_settings.h"
+#include "app/startup_failure.h"
 #include "platform/clock.h"
 #include "platform/error.h"
 
@@ -11,18 +12,9 @@ std::unique_ptr<platform::Window> mainWindow;
 std::uint32_t lastFrameTick = 0;
 
 namespace {
-std::string firstStartupFailure;
 // Where there is no screen, a recording still shows the intro.
 constexpr const char* noScreenHint = "; or try --record DIR to render it to files";
 } // namespace
-
-void noteStartupFailure(const std::string& line) {
-    if (firstStartupFailure.empty()) firstStartupFailure = line;
-}
-
-const std::string& startupFailure() {
-    return firstStartupFailure;
-}
 
 bool frameDue(std::uint32_t now, std::uint32_t lastFrame) {
     return static_cast<std::uint32_t>(now - lastFrame) > frameIntervalMs;
@@ -84,7 +76,7 @@ std::int32_t runMessageLoop(platform::Window& window, bool running, const LoopHo
 }
 
 int runIntro(const IntroOptions& options) {
-    firstStartupFailure.clear();
+    clearStartupFailure();
     platform::WindowRequest request;
     request.title = windowTitle;
     request.className = windowClassName;

@@ -3,7 +3,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <string>
 
 #include "platform/wave_out.h"
 #include "platform/window.h"
@@ -35,7 +34,8 @@ bool frameDue(std::uint32_t now, std::uint32_t lastFrame);
 std::int64_t windowProc(platform::Window& window, const platform::Message& message);
 
 // Creates the display, clips it to the screen, hides the cursor, puts the sequence at its start and
-// starts the content; 1, or 0 when a step that must succeed failed (its reason is in startupFailure()).
+// starts the content; 1, or 0 when a step that must succeed failed (its reason is in startupFailure(), from
+// app/startup_failure.h).
 int initIntro(const IntroOptions& options);
 // Stops the content and releases the display; copes with anything that was never started. Returns 1.
 int shutdownIntro();
@@ -47,7 +47,3 @@ std::int32_t runMessageLoop(platform::Window& window, bool running, const LoopHo
 // The whole program: window, start-up, loop, shut-down. 0 after a normal run; 1 when start-up
 // failed, after the same full shut-down.
 int runIntro(const IntroOptions& options);
-
-// The first must-succeed step that failed in this run, as one line saying what failed and what to try.
-void noteStartupFailure(const std::string& line);
-const std::string& startupFailure();

@@ -1,48 +1,41 @@
 // Entry of the intro: reads the options, runs the intro live or records it, reports a failure in one line.
-#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "app/intro_shell.h"
 #include "app/recorder.h"
+#include "app/startup_failure.h"
+#include "display/screen.h"
 #include "platform/error.h"
 
 namespace {
 
-const char* const usage =
+const std::string secondsRange = std::to_string(minRecordSeconds) + " to " + std::to_string(maxRecordSeconds);
+
+const std::string usage =
     "usage: intro [--windowed] [--mute]\n"
     "       intro --record DIR [--seconds N]\n"
-    "       intro --soak [--seconds N]\n"
-    "  --windowed     run in a 640 x 480 window instead of the full screen\n"
+    "  --windowed     run in a " +
+    std::to_string(screenWidth) + " x " + std::to_string(screenHeight) +
+    " window instead of the full screen\n"
     "  --mute         no sound, same timing: for machines without an audio device\n"
     "  --record DIR   no window and no sound device: every frame as DIR/frame-00001.png ..., the sound as\n"
     "                 DIR/intro.wav and, when ffmpeg is installed, both as DIR/intro.mp4; the same files on\n"
     "                 every run; DIR must not hold a recording yet\n"
-    "  --soak         the recording's run with nothing written, to watch time and memory over a long run\n"
-    "  --seconds N    length of a recording or soak, 1 to 3600 (default 30)\n"
+    "  --seconds N    length of a recording, " +
+    secondsRange + " (default " + std::to_string(RecordOptions{}.seconds) +
+    ")\n"
     "  --help         show this text\n"
     "Escape ends the intro.\n";
 
-enum class Mode { Live, Record, Soak };
-
 struct CommandLine {
-    Mode mode = Mode::Live;
+    bool recording = false;
     IntroOptions intro;
     RecordOptions record;
     bool secondsGiven = false;
     bool help = false;
 };
-
-bool parseSeconds(const char* text, std::int32_t& seconds) {
-    const char* end = text + std::strlen(text);
-    std::int32_t value = 0;
-    const auto [next, code] = std::from_chars(text, end, value);
-    if (code != std::errc{} || next != end || value < minRecordSeconds || value > maxRecordSeconds)
-        return false;
-    seconds = value;
-    return true;
-}
 
 // False with the reason in error for anything it does not understand.
 bool parseCommandLine(int argc, char** argv, CommandLine& line, std::string& error) {
@@ -53,25 +46,20 @@ bool parseCommandLine(int argc, char** argv, CommandLine& line, std::string& err
             line.intro.windowed = true;
         } else if (std::strcmp(option, "--mute") == 0) {
             line.intro.audioBackend = platform::WaveOutBackend::Silent;
-        } else if (std::strcmp(option, "--record") == 0 || std::strcmp(option, "--soak") == 0) {
-            if (line.mode != Mode::Live) {
-                error = "give one --record or --soak";
+        } else if (std::strcmp(option, "--record") == 0) {
+            if (line.recording) {
+                error = "give one --record";
                 return false;
             }
-            if (option[2] == 'r') {
-                if (!hasValue || argv[i + 1][0] == '\0') {
-                    error = "--record needs a folder";
-                    return false;
-                }
-                line.mode = Mode::Record;
-                line.record.directory = argv[++i];
-            } else {
-                line.mode = Mode::Soak;
-                line.record.writeFiles = false;
+            if (!hasValue || argv[i + 1][0] == '\0') {
+                error = "--record needs a folder";
+                return false;
             }
+            line.recording = true;
+            line.record.directory = argv[++i];
         } else if (std::strcmp(option, "--seconds") == 0) {
             if (!hasValue || !parseSeconds(argv[i + 1], line.record.seconds)) {
-                error = "--seconds needs a whole number from 1 to 3600";
+                error = "--seconds needs a whole number from " + secondsRange;
                 return false;
             }
             line.secondsGiven = true;
@@ -83,24 +71,19 @@ bool parseCommandLine(int argc, char** argv, CommandLine& line, std::string& err
             return false;
         }
     }
-    if (line.secondsGiven && line.mode == Mode::Live) {
-        error = "--seconds goes with --record or --soak";
+    if (line.secondsGiven && !line.recording) {
+        error = "--seconds goes with --record";
         return false;
     }
     return true;
 }
 
-// The closing line of a recording or soak.
+// The closing line of a recording.
 void report(const RecordOptions& options, const RecordResult& result) {
-    if (!options.writeFiles) {
-        std::fprintf(stderr, "intro: soak of %d s done, %u frames\n", static_cast<int>(options.seconds),
-                     static_cast<unsigned>(result.frames));
-    } else {
-        std::fprintf(stderr, "intro: recorded %u frames and %d s of sound in %s%s\n",
-                     static_cast<unsigned>(result.frames), static_cast<int>(options.seconds),
-                     options.directory.c_str(),
-                     result.video ? ", with intro.mp4" : " (no ffmpeg on the PATH, so no intro.mp4)");
-    }
+    std::fprintf(stderr, "intro: recorded %u frames and %d s of sound in %s%s\n",
+                 static_cast<unsigned>(result.frames), static_cast<int>(options.seconds),
+                 options.directory.c_str(),
+                 result.video ? ", with intro.mp4" : " (no ffmpeg on the PATH, so no intro.mp4)");
 }
 
 } // namespace
@@ -109,15 +92,15 @@ int main(int argc, char** argv) {
     CommandLine line;
     std::string error;
     if (!parseCommandLine(argc, argv, line, error)) {
-        std::fprintf(stderr, "intro: %s\n%s", error.c_str(), usage);
+        std::fprintf(stderr, "intro: %s\n%s", error.c_str(), usage.c_str());
         return 2;
     }
     if (line.help) {
-        std::fputs(usage, stdout);
+        std::fputs(usage.c_str(), stdout);
         return 0;
     }
     int exitCode = 0;
-    if (line.mode == Mode::Live) {
+    if (!line.recording) {
         exitCode = runIntro(line.intro);
     } else {
         RecordResult result;

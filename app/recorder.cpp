@@ -3,6 +3,7 @@
 #include "app/recorder.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -14,7 +15,7 @@
 #include "app/intro_shell.h"
 #include "app/png_writer.h"
 #include "music/audio_output.h"
-#include "music/song_render.h"
+#include "music/wav_file.h"
 #include "platform/clock.h"
 #include "platform/error.h"
 #include "platform/process.h"
@@ -154,6 +155,16 @@ bool encodeVideo(const std::string& ffmpeg, const std::string& directory, std::s
 
 } // namespace
 
+bool parseSeconds(const char* text, std::int32_t& seconds) {
+    const char* end = text + std::strlen(text);
+    std::int32_t value = 0;
+    const auto [next, code] = std::from_chars(text, end, value);
+    if (code != std::errc{} || next != end || value < minRecordSeconds || value > maxRecordSeconds)
+        return false;
+    seconds = value;
+    return true;
+}
+
 std::string findProgram(const std::string& name, const char* searchPath) {
     if (searchPath == nullptr) return {};
     std::string_view rest(searchPath);
@@ -213,7 +224,7 @@ int recordIntro(const RecordOptions& options, RecordResult& result, std::string&
     if (!options.writeFiles) return 0;
 
     const std::string wavPath = options.directory + "/intro.wav";
-    if (!writeWav(wavPath.c_str(), recording.played, audioOutputRate, error)) return 1;
+    if (!writeWav(wavPath, recording.played, audioOutputRate, error)) return 1;
     const std::string ffmpeg = findProgram("ffmpeg", std::getenv("PATH"));
     result.ffmpegFound = !ffmpeg.empty();
     if (ffmpeg.empty()) return 0;

@@ -19,6 +19,9 @@ struct RecordOptions {
 constexpr std::int32_t minRecordSeconds = 1;
 constexpr std::int32_t maxRecordSeconds = 3600;
 
+// Reads a whole number of seconds in that range, the whole of text; false leaves seconds as it was.
+bool parseSeconds(const char* text, std::int32_t& seconds);
+
 struct RecordResult {
     std::uint32_t frames = 0; // frames composed
     bool video = false;       // intro.mp4 was made

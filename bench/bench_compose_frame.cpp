@@ -8,10 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "app/content.h"
 #include "app/frame.h"
-#include "app/intro_settings.h"
-#include "app/intro_shell.h"
+#include "app/startup_failure.h"
+#include "tests/support/headless.h"
 
 namespace {
 
@@ -25,24 +24,6 @@ const std::vector<std::size_t> frameCopies = {
 
 std::map<std::string, double> secondsPerFrame;
 
-bool startHeadless() {
-    platform::WindowRequest request;
-    request.width = screenWidth;
-    request.height = screenHeight;
-    request.procedure = windowProc;
-    request.headless = true;
-    mainWindow = platform::Window::create(request);
-    IntroOptions options;
-    options.headless = true;
-    options.audioBackend = platform::WaveOutBackend::Offline;
-    return mainWindow && initIntro(options) == 1;
-}
-
-void stopHeadless() {
-    shutdownIntro();
-    mainWindow.reset();
-}
-
 // CPU seconds per frame, shown with an SI prefix (u for microseconds).
 void perFrame(benchmark::State& state) {
     state.counters["time/frame"] = benchmark::Counter(
@@ -51,9 +32,9 @@ void perFrame(benchmark::State& state) {
 
 // Runs through the whole sequence as it goes: scroller frames and strip frames alike.
 void composeFrames(benchmark::State& state) {
-    if (!startHeadless()) {
+    const HeadlessIntro intro;
+    if (!intro.started) {
         state.SkipWithError(("the intro does not start headless: " + startupFailure()).c_str());
-        stopHeadless();
         return;
     }
     for (auto _ : state) {
@@ -61,7 +42,6 @@ void composeFrames(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
     perFrame(state);
-    stopHeadless();
 }
 
 void copyFrameBytes(benchmark::State& state) {

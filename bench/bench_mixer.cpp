@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "music/audio_output.h"
+#include "music/mixer.h"
 #include "music/resource_stream.h"
 #include "music/song.h"
 #include "music/voice.h"
@@ -104,8 +105,8 @@ void baseline(benchmark::State& state) {
             const Sample& sample = fixture.samples[static_cast<std::size_t>(v)];
             const std::int16_t* data = sample.data.get();
             const std::uint64_t step = std::uint64_t{voice.stepInt} << 32 | voice.stepFrac;
-            const float left = voice.leftLevel * (1.0f / 255.0f);
-            const float right = voice.rightLevel * (1.0f / 255.0f);
+            const float left = static_cast<float>(voice.leftLevel) / 255.0f;
+            const float right = static_cast<float>(voice.rightLevel) / 255.0f;
             std::uint64_t p = positions[static_cast<std::size_t>(v)];
             float* out = fixture.mix.data();
             for (std::int32_t k = 0; k < blockFrames; ++k) {

@@ -17,8 +17,8 @@
 
 #include "music/audio_output.h"
 #include "music/player.h"
+#include "music/song_scan.h"
 #include "tools/xmplay/module_file.h"
-#include "tools/xmplay/song_end.h"
 #include "tools/xmplay/xmplay.h"
 
 namespace {

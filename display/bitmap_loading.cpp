@@ -1,5 +1,5 @@
 // Bitmaps into surfaces: loading by resource number or path, and scaling a source rectangle over a surface.
-#include "display/surface.h"
+#include "display/offscreen_surface.h"
 #include "platform/bitmap.h"
 
 std::unique_ptr<platform::PixelSurface> loadBitmapByName(const BitmapName& name, std::int32_t width,

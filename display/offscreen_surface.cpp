@@ -1,5 +1,5 @@
 // Off-screen surfaces made from the display's device, keyed on black.
-#include "display/surface.h"
+#include "display/offscreen_surface.h"
 
 #include "platform/graphics_device.h"
 

@@ -1,22 +1,11 @@
-// Drawing surfaces: what every drawable shares (lock, fill, keyed blit, bitmaps), and off-screen surfaces.
+// Drawing surfaces: what every drawable shares (lock, fill, keyed blit, bitmaps).
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
 
 #include "platform/pixel_surface.h"
-
-namespace platform {
-class GraphicsDevice;
-class Window;
-} // namespace platform
-
-// Where an off-screen surface should live; both end up in CPU memory here.
-constexpr std::uint32_t CapsOffscreenPlain = 0x40;
-constexpr std::uint32_t CapsSystemMemory = 0x800;
-constexpr std::uint32_t CapsVideoMemory = 0x4000;
 
 // Flags byte of every default palette entry.
 constexpr std::uint8_t PaletteNoCollapse = 4;
@@ -62,18 +51,6 @@ class Surface {
     std::int32_t width = 0;
     std::int32_t height = 0;
     std::uint8_t* lockedBits = nullptr;
-};
-
-// Off-screen surfaces: pictures and CPU drawing areas, colour-keyed on black.
-class OffscreenSurface : public Surface {
-  public:
-    // A width x height surface in the display's format with source colour key 0. caps is
-    // CapsVideoMemory or CapsSystemMemory (both live in CPU memory). 1, or 0 when no device or a bad size.
-    int create(platform::GraphicsDevice* directDraw, std::int32_t width, std::int32_t height,
-               std::uint32_t caps);
-    // Creates the surface at the bitmap's own size and draws the bitmap into it; 1, or 0 when the bitmap
-    // is absent or bad or the surface could not be made.
-    int createFromBitmap(platform::GraphicsDevice* directDraw, const BitmapName& name, std::uint32_t caps);
 };
 
 // Red, green, blue and grey ramps of 64 levels each (level 4 x (i mod 64)), flags PaletteNoCollapse.

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "display/screen.h"
 #include "effects/wave_table.h"
 #include "platform/exact_math.h"
 #include "platform/resources.h"

@@ -4,12 +4,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "display/surface.h"
+#include "display/offscreen_surface.h"
 
 class Scroller {
   public:
-    // The screen the wave is laid out over and the text enters from.
-    static constexpr std::int32_t screenWidth = 640;
     // Text capacity in bytes, the terminating zero included.
     static constexpr std::int32_t textCapacity = 512;
     // Largest glyph cell and glyph grid side that create accepts.

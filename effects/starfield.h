@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "display/surface.h"
+#include "display/offscreen_surface.h"
 
 struct Star {
     std::int32_t x = 0;     // column in the band, 0 to width - 1

@@ -1,12 +1,10 @@
 // Fuzz target: bitmap bytes served as a resource and loaded into surfaces, at their own size and stretched.
-#include <SDL.h>
-
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-#include "display/surface.h"
+#include "display/offscreen_surface.h"
 #include "platform/graphics_device.h"
 #include "platform/resources.h"
 
@@ -71,11 +69,6 @@ std::vector<std::uint8_t> describedBitmap(const std::uint8_t* data, std::size_t 
 }
 
 } // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::vector<std::uint8_t> bytes;

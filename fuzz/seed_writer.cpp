@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/music/xm_builder.h"
-#include "tests/platform/bmp_fixture.h"
+#include "tests/support/bmp_fixture.h"
+#include "tests/support/xm_builder.h"
 
 namespace {
 

@@ -4,24 +4,22 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <new>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
+#include "music/mixer.h"
 #include "music/player.h"
 #include "music/song.h"
 #include "music/stream.h"
 
-AudioOutput audioOutput;
-
 namespace {
 
-constexpr std::int32_t lowestRate = 4000;
-constexpr std::int32_t highestRate = 96000;
 constexpr std::size_t mixAlignment = 16;
+// Bytes allocated beyond the mix buffer's float pairs: room to align it, and more to spare.
+constexpr std::size_t mixBufferSlack = 256;
 
 float* alignedMixBuffer(std::uint8_t* storage) {
     const auto address = reinterpret_cast<std::uintptr_t>(storage);
@@ -52,7 +50,7 @@ bool openAudioOutput(std::int32_t rate, platform::WaveOutBackend backend) {
         return false;
     }
     closeAudioOutput();
-    if (rate < lowestRate || rate > highestRate) {
+    if (rate < lowestOutputRate || rate > highestOutputRate) {
         return false;
     }
     AudioOutput& out = audioOutput;
@@ -69,8 +67,10 @@ bool openAudioOutput(std::int32_t rate, platform::WaveOutBackend backend) {
     out.blockCount = out.ringFrames / out.blockFrames;
     out.rampReciprocal = 1.0f / static_cast<float>(out.rampFrames);
     try {
-        out.mixStorage = std::make_unique<std::uint8_t[]>(static_cast<std::size_t>(out.ringFrames) * 8 + 256);
-        out.ringBuffer = std::make_unique<std::int16_t[]>(static_cast<std::size_t>(out.ringFrames) * 2);
+        out.mixStorage = std::make_unique<std::uint8_t[]>(
+            static_cast<std::size_t>(out.ringFrames) * outputChannels * sizeof(float) + mixBufferSlack);
+        out.ringBuffer =
+            std::make_unique<std::int16_t[]>(static_cast<std::size_t>(out.ringFrames) * outputChannels);
     } catch (const std::bad_alloc&) {
         // The device stays open until closeAudioOutput.
         return false;
@@ -85,7 +85,7 @@ bool openAudioOutput(std::int32_t rate, platform::WaveOutBackend backend) {
         out.voices[i].index = i;
     }
     platform::waveOutPlay(out.device, reinterpret_cast<const std::uint8_t*>(out.ringBuffer.get()),
-                          static_cast<std::uint32_t>(out.ringFrames) * 4);
+                          static_cast<std::uint32_t>(out.ringFrames) * bytesPerFrame);
     for (ListNode* node = playingSongs.next; node != &playingSongs; node = node->next) {
         Song& song = static_cast<Song&>(*node);
         setTempo(song, song.bpm);
@@ -203,7 +203,7 @@ bool audioThreadPass() {
     if (!out.ringBuffer || out.blockFrames <= 0) {
         return false;
     }
-    const std::uint64_t frames = platform::waveOutPosition(out.device) >> 2;
+    const std::uint64_t frames = platform::waveOutPosition(out.device) / bytesPerFrame;
     const auto playBlock = static_cast<std::int32_t>(frames % static_cast<std::uint64_t>(out.ringFrames) /
                                                      static_cast<std::uint64_t>(out.blockFrames));
     const std::int32_t writeBlock = out.writeBlock;
@@ -230,12 +230,12 @@ void renderOfflineFrames(std::int16_t* played, std::int32_t frames) {
         return;
     }
     while (frames > 0) {
-        const std::uint64_t position = platform::waveOutPosition(out.device) >> 2;
+        const std::uint64_t position = platform::waveOutPosition(out.device) / bytesPerFrame;
         const auto toBlockEnd =
             static_cast<std::int32_t>(static_cast<std::uint64_t>(out.blockFrames) -
                                       position % static_cast<std::uint64_t>(out.blockFrames));
         const std::int32_t n = std::min(frames, toBlockEnd);
-        platform::waveOutAdvance(out.device, static_cast<std::uint32_t>(n) * 4,
+        platform::waveOutAdvance(out.device, static_cast<std::uint32_t>(n) * bytesPerFrame,
                                  reinterpret_cast<std::uint8_t*>(played));
         if (played) {
             played += static_cast<std::ptrdiff_t>(n) * 2;

@@ -10,6 +10,8 @@
 #include <mutex>
 
 #include "music/list.h"
+#include "music/music_state.h"
+#include "music/output_format.h"
 #include "music/voice.h"
 #include "platform/thread.h"
 #include "platform/wave_out.h"
@@ -49,9 +51,6 @@ struct AudioOutput {
     ConvertRoutine convertRoutine = nullptr;
     std::mutex blockMutex; // held by the audio thread for one block and by the control operations
 };
-
-// The one audio output of the process.
-extern AudioOutput audioOutput;
 
 // Opens the device and starts the audio thread. With the offline backend no thread is started:
 // the caller drives the output with audioThreadPass or renderOfflineFrames.

@@ -4,24 +4,31 @@
 #include <algorithm>
 
 #include "music/channel.h"
+#include "music/effect_codes.h"
 #include "music/pitch.h"
 #include "music/player.h"
-#include "music/replay.h"
+#include "music/position_flow.h"
 #include "music/song.h"
 #include "music/voice.h"
+#include "music/volume_column.h"
 
 namespace {
 
 constexpr std::int32_t maxVolume = 64;
 constexpr std::int32_t lowestPortaUpPeriod = 56;
-constexpr std::int32_t firstTempoValue = 32;
-constexpr std::int32_t lastBreakRow = 63;
 
 std::int32_t high(std::uint8_t parameter) {
     return parameter >> 4;
 }
 std::int32_t low(std::uint8_t parameter) {
     return parameter & 0x0F;
+}
+
+// The row tick's part in the position flow: jumps, breaks, pattern loops and delays, speed and tempo.
+void positionEffect(EffectTick& t) {
+    const std::int32_t tempo =
+        rowFlowEffect(t.song, t.song, *t.row, t.cell, t.channel.loopRow, t.channel.loopCount);
+    if (tempo != 0) setTempo(t.song, tempo);
 }
 
 // Multi-retrigger volume actions 0 to 15; 0 leaves the volume and its flag alone.
@@ -91,62 +98,54 @@ void extendedEffect(EffectTick& t) {
     const std::int32_t x = low(t.cell.effectParameter);
     const bool rowTick = t.row != nullptr;
     const std::int32_t tick = t.song.tick;
-    switch (high(t.cell.effectParameter)) {
-    case 0x1: // fine portamento up
+    switch (static_cast<ExtendedEffect>(high(t.cell.effectParameter))) {
+    case ExtendedEffect::FinePortamentoUp:
         if (rowTick) channel.period = slidePeriod(channel.period, -4 * x);
         break;
-    case 0x2: // fine portamento down
+    case ExtendedEffect::FinePortamentoDown:
         if (rowTick) channel.period = slidePeriod(channel.period, 4 * x);
         break;
-    case 0x4: // vibrato waveform
+    case ExtendedEffect::VibratoWaveform:
         if (rowTick) channel.waveControl = static_cast<std::uint8_t>((channel.waveControl & 0xF0) | x);
         break;
-    case 0x5: // set finetune; the shared silent sample stays untouched
+    case ExtendedEffect::SetFinetune: // the shared silent sample stays untouched
         if (rowTick && &t.sample != &emptySample) t.sample.finetune = static_cast<std::int8_t>(x);
         break;
-    case 0x6: // pattern loop
-        if (!rowTick) break;
-        if (x == 0) {
-            channel.loopRow = t.song.row;
-            break;
-        }
-        channel.loopCount = channel.loopCount == 0 ? x : channel.loopCount - 1;
-        if (channel.loopCount != 0) {
-            t.row->loopPending = true;
-            t.row->loopTarget = channel.loopRow;
-        }
+    case ExtendedEffect::PatternLoop:
+    case ExtendedEffect::PatternDelay:
+        if (rowTick) positionEffect(t);
         break;
-    case 0x8: // set panning
+    case ExtendedEffect::SetPanning:
         if (rowTick) {
             channel.panning = 16 * x;
             channel.updateFlags |= PanningChanged;
         }
         break;
-    case 0x9: // retrigger
+    case ExtendedEffect::Retrigger:
         if (!rowTick && x != 0 && tick % x == 0)
             channel.updateFlags |= Trigger | FrequencyChanged | VolumeChanged;
         break;
-    case 0xA: // fine volume slide up
+    case ExtendedEffect::FineVolumeUp:
         if (rowTick) {
             if (x != 0) channel.fineVolumeSlide = static_cast<std::uint8_t>(x);
             channel.volume = std::min(channel.volume + channel.fineVolumeSlide, maxVolume);
             channel.updateFlags |= VolumeChanged;
         }
         break;
-    case 0xB: // fine volume slide down
+    case ExtendedEffect::FineVolumeDown:
         if (rowTick) {
             if (x != 0) channel.fineVolumeSlide = static_cast<std::uint8_t>(x);
             channel.volume = std::max(channel.volume - channel.fineVolumeSlide, 0);
             channel.updateFlags |= VolumeChanged;
         }
         break;
-    case 0xC: // note cut
+    case ExtendedEffect::NoteCut:
         if (!rowTick && tick == x) {
             channel.volume = 0;
             channel.updateFlags |= VolumeChanged;
         }
         break;
-    case 0xD: // note delay
+    case ExtendedEffect::NoteDelay:
         if (rowTick) {
             channel.volume = t.held.volume;
             channel.period = t.held.period;
@@ -160,9 +159,6 @@ void extendedEffect(EffectTick& t) {
             break;
         }
         channel.updateFlags &= ~(FrequencyChanged | VolumeChanged | PanningChanged | Trigger);
-        break;
-    case 0xE: // pattern delay
-        if (rowTick) t.song.patternDelay = x * t.song.speed;
         break;
     default: // E0x, E3x, E7x and EFx do nothing
         break;
@@ -189,15 +185,15 @@ void runEffect(EffectTick& t) {
     const std::int32_t x = high(parameter);
     const std::int32_t y = low(parameter);
     const bool rowTick = t.row != nullptr;
-    switch (t.cell.effectType) {
-    case 0: // arpeggio
+    switch (static_cast<Effect>(t.cell.effectType)) {
+    case Effect::Arpeggio:
         if (!rowTick && parameter != 0) {
             const std::int32_t phase = song.tick % 3;
             channel.periodDelta = phase == 0 ? 0 : arpeggioDelta(t, phase == 1 ? x : y);
             channel.updateFlags |= FrequencyChanged;
         }
         break;
-    case 1: // portamento up
+    case Effect::PortamentoUp:
         if (rowTick) {
             if (parameter != 0) channel.portaUpSpeed = parameter;
         } else {
@@ -207,7 +203,7 @@ void runEffect(EffectTick& t) {
             channel.updateFlags |= FrequencyChanged;
         }
         break;
-    case 2: // portamento down
+    case Effect::PortamentoDown:
         if (rowTick) {
             if (parameter != 0) channel.portaDownSpeed = parameter;
         } else {
@@ -216,7 +212,7 @@ void runEffect(EffectTick& t) {
             channel.updateFlags |= FrequencyChanged;
         }
         break;
-    case 3: // tone portamento
+    case Effect::TonePortamento:
         if (rowTick) {
             if (parameter != 0) channel.portaSpeed = parameter;
             channel.portaTarget = channel.notePeriod;
@@ -226,7 +222,7 @@ void runEffect(EffectTick& t) {
             tonePortamento(channel);
         }
         break;
-    case 4: // vibrato
+    case Effect::Vibrato:
         if (rowTick) {
             if (x != 0) channel.vibratoSpeed = static_cast<std::uint8_t>(x);
             if (y != 0) channel.vibratoDepth = static_cast<std::uint8_t>(y);
@@ -236,7 +232,7 @@ void runEffect(EffectTick& t) {
             advanceVibrato(channel);
         }
         break;
-    case 5: // tone portamento and volume slide
+    case Effect::TonePortamentoVolumeSlide:
         if (rowTick) {
             channel.portaTarget = channel.notePeriod;
             if (parameter != 0) channel.volumeSlide = parameter;
@@ -247,7 +243,7 @@ void runEffect(EffectTick& t) {
             volumeSlide(channel);
         }
         break;
-    case 6: // vibrato and volume slide
+    case Effect::VibratoVolumeSlide:
         if (rowTick) {
             if (parameter != 0) channel.volumeSlide = parameter;
             vibrato(channel);
@@ -257,13 +253,13 @@ void runEffect(EffectTick& t) {
             volumeSlide(channel);
         }
         break;
-    case 8: // set panning
+    case Effect::SetPanning:
         if (rowTick) {
             channel.panning = parameter;
             channel.updateFlags |= PanningChanged;
         }
         break;
-    case 9: // sample offset
+    case Effect::SampleOffset:
         if (rowTick) {
             if (parameter != 0) channel.sampleOffset = parameter;
             const std::uint32_t offset = 256u * static_cast<std::uint32_t>(channel.sampleOffset);
@@ -275,53 +271,34 @@ void runEffect(EffectTick& t) {
             }
         }
         break;
-    case 10: // volume slide
+    case Effect::VolumeSlide:
         if (rowTick) {
             if (parameter != 0) channel.volumeSlide = parameter;
         } else {
             volumeSlide(channel);
         }
         break;
-    case 11: // position jump
-        if (rowTick) {
-            song.nextRow = 0;
-            song.nextOrderPosition = parameter < songOrderCount(song) ? parameter : 0;
-            t.row->jumped = true;
-        }
+    case Effect::PositionJump:
+    case Effect::PatternBreak:
+    case Effect::SpeedTempo:
+        if (rowTick) positionEffect(t);
         break;
-    case 12: // set volume; values above 64 are kept
+    case Effect::SetVolume: // values above 64 are kept
         if (rowTick) {
             channel.volume = parameter;
             channel.updateFlags |= VolumeChanged;
         }
         break;
-    case 13: // pattern break
-        if (rowTick) {
-            const std::int32_t breakRow = 10 * x + y;
-            song.nextRow = breakRow > lastBreakRow ? 0 : breakRow;
-            if (!t.row->jumped) song.nextOrderPosition = song.orderPosition + 1;
-            if (song.nextOrderPosition >= songOrderCount(song)) song.nextOrderPosition = 0;
-        }
-        break;
-    case 14: // extended effects
+    case Effect::Extended:
         extendedEffect(t);
         break;
-    case 15: // speed or tempo
-        if (rowTick) {
-            if (parameter < firstTempoValue) {
-                song.speed = parameter;
-            } else {
-                setTempo(song, parameter);
-            }
-        }
-        break;
-    case 16: // global volume
+    case Effect::GlobalVolume:
         if (rowTick) {
             song.globalVolume = std::min<std::int32_t>(parameter, maxVolume);
             channel.updateFlags |= VolumeChanged;
         }
         break;
-    case 17: // global volume slide
+    case Effect::GlobalVolumeSlide:
         if (rowTick) {
             if (parameter != 0) song.globalVolumeSlide = parameter;
         } else if (high(song.globalVolumeSlide) != 0) {
@@ -330,14 +307,14 @@ void runEffect(EffectTick& t) {
             song.globalVolume = std::max(song.globalVolume - low(song.globalVolumeSlide), 0);
         }
         break;
-    case 20: // key off: taken in before the envelopes step
+    case Effect::KeyOff: // taken in before the envelopes step
         break;
-    case 21: // envelope position
+    case Effect::EnvelopePosition:
         if (rowTick && (t.instrument.volumeType & EnvelopeOn)) {
             setVolumeEnvelopePosition(channel, t.instrument, parameter);
         }
         break;
-    case 25: // panning slide
+    case Effect::PanningSlide:
         if (rowTick) {
             if (parameter != 0) {
                 channel.panningSlide = parameter;
@@ -352,7 +329,7 @@ void runEffect(EffectTick& t) {
             channel.updateFlags |= PanningChanged;
         }
         break;
-    case 27: // multi retrigger
+    case Effect::MultiRetrigger:
         if (rowTick) {
             if (parameter != 0) {
                 channel.retrigAction = static_cast<std::uint8_t>(x);
@@ -363,24 +340,29 @@ void runEffect(EffectTick& t) {
             channel.updateFlags |= Trigger;
         }
         break;
-    case 29: // tremor
+    case Effect::Tremor:
         if (rowTick && parameter != 0) {
             channel.tremorOn = static_cast<std::uint8_t>(x + 1);
             channel.tremorOff = static_cast<std::uint8_t>(y + 1);
         }
         tremor(channel);
         break;
-    case 33: // extra fine portamento
+    case Effect::ExtraFinePortamento:
         if (!rowTick) break;
-        if (x == 1) {
+        switch (static_cast<ExtraFineDirection>(x)) {
+        case ExtraFineDirection::Up:
             if (y != 0) channel.extraFineUpSpeed = static_cast<std::uint8_t>(y);
             channel.period = slidePeriod(channel.period, -channel.extraFineUpSpeed);
-        } else if (x == 2) {
+            break;
+        case ExtraFineDirection::Down:
             if (y != 0) channel.extraFineDownSpeed = static_cast<std::uint8_t>(y);
             channel.period = slidePeriod(channel.period, channel.extraFineDownSpeed);
+            break;
+        default: // other directions do nothing
+            break;
         }
         break;
-    default: // tremolo (7) and the types without an action
+    default: // Effect::Tremolo and the types without an action
         break;
     }
 }

@@ -3,18 +3,13 @@
 
 #include <cstdint>
 
+#include "music/position_flow.h"
+
 struct Channel;
 struct Instrument;
 struct PatternCell;
 struct Sample;
 struct Song;
-
-// What the channels of one row decide together about the next position.
-struct RowFlow {
-    bool jumped = false;      // a Bxx in this row: a later Dxy keeps its order position
-    bool loopPending = false; // an E6x asks to go back to loopTarget
-    std::int32_t loopTarget = 0;
-};
 
 // A channel's values before its row changed them; a note delay puts them back.
 struct HeldValues {
@@ -36,9 +31,6 @@ struct EffectTick {
 
 // The effect column's action in this tick: the tick-0 action when `row` is given.
 void runEffect(EffectTick& tick);
-
-// The volume column's action on ticks other than 0.
-void runVolumeColumn(Channel& channel, std::uint8_t byte);
 
 // The volume slide of 5xy, 6xy and Axy with the remembered parameter.
 void volumeSlide(Channel& channel);

@@ -1,7 +1,6 @@
 // Streams over files on disk.
 #include "music/file_stream.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <memory>
 

@@ -1,6 +1,8 @@
 // The software mixer: resamples every sounding voice into the float mix with linear
 // interpolation, loops and volume ramps. Each run of frames is sized to the next loop boundary
 // or ramp end before it is mixed, so the inner loops test nothing but the frame count.
+#include "music/mixer.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -23,7 +25,11 @@ using Position = std::uint64_t; // 32.32: whole elements in the high word
 constexpr Position lowBit = 1;
 constexpr std::uint64_t never = std::numeric_limits<std::uint64_t>::max();
 constexpr float weightScale = 1.0f / 2147483648.0f; // 2^-31
-constexpr float levelScale = 1.0f / 255.0f;
+
+// The gain of a level: L / 255 divided in float, which for 126 levels is not L x (1 / 255).
+float levelFactor(std::uint8_t level) {
+    return static_cast<float>(level) / 255.0f;
+}
 
 std::uint32_t whole(Position p) {
     return static_cast<std::uint32_t>(p >> 32);
@@ -376,7 +382,7 @@ void mixVoice(Voice& voice, float* out, std::int32_t frameCount) {
             frames = ramp;
         }
         if (ramp > 0) {
-            RampLevels levels{voice.currentLeft * levelScale, voice.currentRight * levelScale,
+            RampLevels levels{levelFactor(voice.currentLeft), levelFactor(voice.currentRight),
                               voice.rampStepLeft, voice.rampStepRight};
             p = backward ? mixRun<true>(out, frames, data, p, step, levels)
                          : mixRun<false>(out, frames, data, p, step, levels);
@@ -388,7 +394,7 @@ void mixVoice(Voice& voice, float* out, std::int32_t frameCount) {
         } else if (voice.leftLevel == 0 && voice.rightLevel == 0) {
             p = backward ? skipSteady<true>(frames, p, step) : skipSteady<false>(frames, p, step);
         } else {
-            ConstantLevels levels{voice.leftLevel * levelScale, voice.rightLevel * levelScale};
+            ConstantLevels levels{levelFactor(voice.leftLevel), levelFactor(voice.rightLevel)};
             p = backward ? mixRun<true>(out, frames, data, p, step, levels)
                          : mixRun<false>(out, frames, data, p, step, levels);
         }

@@ -16,6 +16,23 @@ namespace {
 constexpr std::int32_t highestAmigaNote = 255 + 16;
 static_assert(highestAmigaNote + 1 < amigaPeriodCount);
 
+// Hz x period of the Amiga table.
+constexpr std::int64_t amigaClock = 14317056;
+
+// The linear table: 64 period units a semitone down from the period of note 0.
+constexpr std::int32_t linearNoteZeroPeriod = 7680;
+constexpr std::int32_t linearUnitsPerSemitone = 64;
+// Period 4608 (C-4 with relative note and finetune 0) plays at 8363 Hz; each 768 units is an octave.
+constexpr std::int32_t linearC4Period = 4608;
+constexpr double linearC4Hertz = 8363.0;
+// 1/768 as a single-precision constant, as the frequency is worked out with it.
+constexpr double linearOctaveFactor = 0.0013020833721384406;
+
+// Peaks of the vibrato waves (the square and ramp reach 255; the sine, from its table, 256) and of the
+// auto-vibrato waves.
+constexpr std::int32_t vibratoPeak = 255;
+constexpr std::int32_t autoVibratoPeak = 64;
+
 // One entry of the Amiga period table: 13.375 x 2^((132 - k) / 12), truncated.
 std::int32_t amigaTablePeriod(std::int32_t k) {
     return amigaPeriods[static_cast<std::size_t>(k)];
@@ -35,7 +52,8 @@ std::int32_t amigaPeriod(std::int32_t note, std::int32_t finetune) {
 void setNotePeriod(Channel& channel, std::uint8_t note, const Sample& sample, bool linearTable) {
     channel.realNote = static_cast<std::uint8_t>(note + sample.relativeNote - 1);
     if (linearTable) {
-        channel.notePeriod = 7680 - 64 * channel.realNote - sample.finetune / 2;
+        channel.notePeriod =
+            linearNoteZeroPeriod - linearUnitsPerSemitone * channel.realNote - sample.finetune / 2;
     } else {
         channel.notePeriod = amigaPeriod(channel.realNote, sample.finetune);
     }
@@ -45,16 +63,14 @@ bool periodFrequency(std::int32_t period, std::int32_t periodDelta, bool linearT
     const std::int64_t sum = std::int64_t{period} + periodDelta;
     if (sum == 0) return false;
     if (linearTable) {
-        // The exponent's factor is 1/768 as a single-precision constant.
         const double exponent =
-            static_cast<double>(4608 - std::int64_t{period} + periodDelta) * 0.0013020833721384406;
-        const double frequency = 8363.0 * platform::exactExp2(exponent);
+            static_cast<double>(linearC4Period - std::int64_t{period} + periodDelta) * linearOctaveFactor;
+        const double frequency = linearC4Hertz * platform::exactExp2(exponent);
         hertz = frequency < 2147483647.0 ? static_cast<std::int32_t>(frequency) : INT32_MAX;
         return true;
     }
-    // A negative Amiga period has no pitch; the voice keeps the frequency it has.
-    if (sum < 0) return false;
-    hertz = static_cast<std::int32_t>(14317056 / sum);
+    // A negative period divides to a negative frequency, which the voice clamps to its lowest.
+    hertz = static_cast<std::int32_t>(amigaClock / sum);
     return true;
 }
 
@@ -79,11 +95,11 @@ std::int32_t vibratoMagnitude(std::uint8_t waveControl, std::int8_t position) {
         // |256 sin(2 x 0.049087375 x position)|
         return vibratoSines[static_cast<std::size_t>(position + 128)];
     case 1: { // ramp
-        const std::int32_t ramp = (8 * position) & 255;
-        return position >= 0 ? ramp : 255 - ramp;
+        const std::int32_t ramp = (8 * position) & vibratoPeak;
+        return position >= 0 ? ramp : vibratoPeak - ramp;
     }
     default: // square
-        return 255;
+        return vibratoPeak;
     }
 }
 
@@ -105,7 +121,7 @@ std::int32_t autoVibratoWave(std::uint8_t type, std::int32_t position) {
     case 0: // sine: 64 sin(2 x 0.01227184375 x position); the engine keeps positions within 0 to 255
         return autoVibratoSines[static_cast<std::size_t>(position & 255)];
     case 1: // square
-        return position < 128 ? 64 : -64;
+        return position < 128 ? autoVibratoPeak : -autoVibratoPeak;
     case 2: // ramp down
         return (128 - ((position + 128) % 256)) >> 1;
     case 3: // ramp up

@@ -18,8 +18,8 @@ std::int32_t amigaPeriod(std::int32_t note, std::int32_t finetune);
 // Sets realNote and notePeriod for a note 1 to 96 played with the sample.
 void setNotePeriod(Channel& channel, std::uint8_t note, const Sample& sample, bool linearTable);
 
-// Frequency in Hz of period + periodDelta; false when it has none (a period of 0, or a negative
-// Amiga period). Frequencies beyond 32 bits come out as INT32_MAX.
+// Frequency in Hz of period + periodDelta; false when it has none (a period of 0). A negative
+// Amiga period gives a negative frequency; frequencies beyond 32 bits come out as INT32_MAX.
 bool periodFrequency(std::int32_t period, std::int32_t periodDelta, bool linearTable, std::int32_t& hertz);
 
 // period + amount, kept within +-periodLimit.

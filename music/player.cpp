@@ -9,8 +9,6 @@
 #include "music/channel.h"
 #include "music/xm_loader.h"
 
-ListNode playingSongs{&playingSongs, &playingSongs};
-
 namespace {
 
 // The operations below run with audioOutput.blockMutex held, so no block is being filled.
@@ -112,6 +110,7 @@ bool startSong(Song* song) {
         return false;
     }
     song->globalVolume = song->initialGlobalVolume;
+    song->globalVolumeSlide = 0;
     song->nextOrderPosition = -1;
     song->nextRow = -1;
     song->speed = song->defaultSpeed;

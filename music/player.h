@@ -7,11 +7,9 @@
 #include <string>
 
 #include "music/list.h"
+#include "music/music_state.h"
 #include "music/song.h"
 #include "music/stream.h"
-
-// Every song being played, in the order they were started; the audio thread walks it per block.
-extern ListNode playingSongs;
 
 // Loads a module through the installed stream callbacks. Returns none on failure and, when
 // `error` is given, says why there. Free the result with freeSong.

@@ -4,15 +4,14 @@
 #include <algorithm>
 
 #include "music/channel.h"
+#include "music/effect_codes.h"
 #include "music/effects.h"
 #include "music/pitch.h"
+#include "music/position_flow.h"
 #include "music/song.h"
+#include "music/volume_column.h"
 
 namespace {
-
-constexpr std::uint8_t effectTonePortamento = 3;
-constexpr std::uint8_t effectTonePortamentoVolumeSlide = 5;
-constexpr std::uint8_t effectKeyOff = 20;
 
 // A cell holds a note to play for 1 to 96; the sample map has no entry for other values, which
 // are not notes (97 arrives from the loader as the key-off 255).
@@ -20,51 +19,8 @@ bool isPlayableNote(std::uint8_t note) {
     return note >= 1 && note <= sampleMapSize;
 }
 
-// The pattern at the current order position, or none when the order entry names no pattern.
-const Pattern* currentPattern(const Song& song) {
-    if (song.patterns == nullptr || song.orderPosition < 0 ||
-        song.orderPosition >= static_cast<std::int32_t>(song.orderTable.size())) {
-        return nullptr;
-    }
-    const std::int32_t number = song.orderTable[static_cast<std::size_t>(song.orderPosition)];
-    return number < song.patternCount ? &song.patterns[number] : nullptr;
-}
-
-std::int32_t currentRows(const Song& song) {
-    const Pattern* pattern = currentPattern(song);
-    return pattern != nullptr ? pattern->rows : 0;
-}
-
-// The cells of the current row, or none for a row outside the pattern (a missing pattern or one
-// of 0 rows plays as a single empty row).
-const PatternCell* currentRowCells(const Song& song) {
-    const Pattern* pattern = currentPattern(song);
-    if (pattern == nullptr || pattern->cells == nullptr || song.row < 0 || song.row >= pattern->rows) {
-        return nullptr;
-    }
-    return &pattern->cells[static_cast<std::size_t>(song.row) * static_cast<std::size_t>(song.channelCount)];
-}
-
 std::int32_t playingChannelCount(const Song& song) {
     return song.channels != nullptr ? std::max<std::int32_t>(song.channelCount, 0) : 0;
-}
-
-// The position after the last order entry; one beyond the song gives order position 0.
-std::int32_t restartOrderPosition(const Song& song) {
-    const bool valid = song.restartPosition >= 0 && song.restartPosition < songOrderCount(song);
-    return valid ? song.restartPosition : 0;
-}
-
-// Decides the row after `row` in the current pattern, going on to the next order position at
-// the pattern's end.
-void advanceFrom(Song& song, std::int32_t row) {
-    song.nextRow = row + 1;
-    if (song.nextRow >= currentRows(song)) {
-        song.nextOrderPosition = song.orderPosition + 1;
-        if (song.nextOrderPosition >= songOrderCount(song))
-            song.nextOrderPosition = restartOrderPosition(song);
-        song.nextRow = 0;
-    }
 }
 
 struct Resolved {
@@ -102,8 +58,8 @@ void stepPanningEnvelope(Channel& channel, const Instrument& instrument) {
 }
 
 void processChannelRow(Song& song, Channel& channel, const PatternCell& cell, RowFlow& flow) {
-    const bool portaNote =
-        cell.effectType == effectTonePortamento || cell.effectType == effectTonePortamentoVolumeSlide;
+    const auto effect = static_cast<Effect>(cell.effectType);
+    const bool portaNote = effect == Effect::TonePortamento || effect == Effect::TonePortamentoVolumeSlide;
     const bool hasNote = isPlayableNote(cell.note);
     if (cell.instrument != 0 && !portaNote)
         channel.instrumentIndex = static_cast<std::uint8_t>(cell.instrument - 1);
@@ -123,7 +79,7 @@ void processChannelRow(Song& song, Channel& channel, const PatternCell& cell, Ro
     channel.updateFlags |= FrequencyChanged | VolumeChanged;
     if (cell.instrument != 0) triggerInstrument(channel, resolved.sample);
     if (cell.volumeColumn != 0) applyVolumeColumn(channel, cell.volumeColumn);
-    if (cell.note == keyOffNote || cell.effectType == effectKeyOff) channel.keyOff = 1;
+    if (cell.note == keyOffNote || effect == Effect::KeyOff) channel.keyOff = 1;
     if (instrument.volumeType & EnvelopeOn) {
         if (!channel.volumeEnvelopeState.done) stepVolumeEnvelope(channel, instrument);
     } else if (channel.keyOff) {
@@ -159,27 +115,19 @@ const PatternCell emptyCell{};
 
 } // namespace
 
-std::int32_t songOrderCount(const Song& song) {
-    return std::clamp<std::int32_t>(song.songLength, 0, static_cast<std::int32_t>(song.orderTable.size()));
-}
-
 void processRow(Song& song) {
-    song.nextRow = -1;
-    song.nextOrderPosition = -1;
+    beginRow(song);
     RowFlow flow;
-    const PatternCell* cells = currentRowCells(song);
+    const PatternCell* cells = currentRowCells(song, song);
     const std::int32_t count = playingChannelCount(song);
     for (std::int32_t c = 0; c < count; ++c) {
         processChannelRow(song, song.channels[c], cells != nullptr ? cells[c] : emptyCell, flow);
     }
-    // A pattern loop goes back by deciding the next row as if this row were the one before the
-    // loop start; the row itself stays, so the rest of its ticks run its own effects. A break or
-    // jump anywhere in the row wins.
-    if (flow.loopPending && song.nextRow == -1) advanceFrom(song, flow.loopTarget - 1);
+    endRow(song, song, flow);
 }
 
 void processEffects(Song& song) {
-    const PatternCell* cells = currentRowCells(song);
+    const PatternCell* cells = currentRowCells(song, song);
     const std::int32_t count = playingChannelCount(song);
     for (std::int32_t c = 0; c < count; ++c) {
         processChannelEffects(song, song.channels[c], cells != nullptr ? cells[c] : emptyCell);
@@ -190,16 +138,8 @@ void replayTick(Song& song) {
     if (song.tick != 0) {
         processEffects(song);
     } else {
-        if (song.nextOrderPosition >= 0) song.orderPosition = song.nextOrderPosition;
-        if (song.nextRow >= 0) song.row = song.nextRow;
-        // A break may name a row beyond the pattern's end (up to 63): the pattern then starts at its top.
-        if (song.row >= currentRows(song)) song.row = 0;
+        enterRow(song, song);
         processRow(song);
-        if (song.nextRow == -1) advanceFrom(song, song.row);
     }
-    ++song.tick;
-    if (song.tick >= song.speed + song.patternDelay) {
-        song.patternDelay = 0;
-        song.tick = 0;
-    }
+    endTick(song);
 }

@@ -2,22 +2,14 @@
 // Everything here runs on the audio thread inside the filling of one block.
 #pragma once
 
-#include <cstdint>
-
-struct Channel;
 struct Song;
 
 // One tick of the song: a row on tick 0, the running effects otherwise. The song's tick handler.
 void replayTick(Song& song);
 
-// Tick 0 of a row: reads every channel's cell, starts notes and takes in the effect parameters.
+// Tick 0 of a row: reads every channel's cell, starts notes, takes in the effect parameters and
+// decides the next row.
 void processRow(Song& song);
 
 // Any other tick: runs every channel's continuous effects.
 void processEffects(Song& song);
-
-// The tick-0 meaning of a volume-column byte.
-void applyVolumeColumn(Channel& channel, std::uint8_t byte);
-
-// Order positions that are played: songLength, bounded by the 256-entry order table.
-std::int32_t songOrderCount(const Song& song);

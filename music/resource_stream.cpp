@@ -5,12 +5,11 @@
 #include <cstring>
 #include <memory>
 
+#include "music/music_state.h"
 #include "music/stream.h"
 #include "platform/resources.h"
 
 namespace {
-
-std::span<const std::uint8_t> memoryBytes;
 
 void* openOver(const std::uint8_t* data, std::size_t size) {
     auto stream = std::make_unique<ResourceStream>();
@@ -52,11 +51,11 @@ std::int32_t resourceTell(void* handle) {
 }
 
 void setMemoryStreamBytes(std::span<const std::uint8_t> bytes) {
-    memoryBytes = bytes;
+    memoryStreamBytes = bytes;
 }
 
 void* memoryOpen(const char*) {
-    return openOver(memoryBytes.data(), memoryBytes.size());
+    return openOver(memoryStreamBytes.data(), memoryStreamBytes.size());
 }
 
 void useResourceStreams() {

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "music/list.h"
+#include "music/position_flow.h"
 
 struct Channel; // one module channel's replay state, defined in music/channel.h
 
@@ -14,6 +15,9 @@ enum LoopMode : std::uint8_t { LoopNone = 1, LoopForward = 2, LoopPingPong = 4 }
 
 // `savedSample` value of a sample whose loop guard has not replaced anything.
 constexpr std::int32_t noSavedSample = INT32_MIN;
+
+// Entries of a song's order table.
+constexpr std::int32_t orderTableSize = 256;
 
 constexpr int maxSamplesPerInstrument = 16;
 constexpr int maxEnvelopePoints = 12;
@@ -110,8 +114,9 @@ using ChannelArray = std::unique_ptr<Channel[], ChannelArrayDeleter>;
 // `count` zero-filled channel records; empty when count is 0 or less.
 ChannelArray allocateChannels(std::int32_t count);
 
-// The links come first so a Song is a list node of `playingSongs`.
-struct Song : ListNode {
+// The links come first so a Song is a list node of `playingSongs`; the position flow's replay
+// state (tick, speed, row, order position, pattern delay, next row and order) is its SongPosition.
+struct Song : ListNode, SongPosition {
     std::unique_ptr<Pattern[]> patterns;       // patternCount records
     std::unique_ptr<Instrument[]> instruments; // instrumentCount records
     ChannelArray channels;                     // channelCount records while playing
@@ -126,20 +131,13 @@ struct Song : ListNode {
     std::uint16_t songFlags = 0;
     std::int16_t defaultSpeed = 0;
     std::int16_t defaultBpm = 0;
-    std::array<std::uint8_t, 256> orderTable{};
+    std::array<std::uint8_t, orderTableSize> orderTable{};
     std::uint8_t initialGlobalVolume = 0;
     // Replay state.
     std::int32_t globalVolume = 0;
     std::uint8_t globalVolumeSlide = 0;
     std::uint8_t active = 0; // 1 while in playingSongs
-    std::int32_t tick = 0;
-    std::int32_t speed = 0;
     std::int32_t bpm = 0;
-    std::int32_t row = 0;
-    std::int32_t orderPosition = 0;
-    std::int32_t patternDelay = 0;
-    std::int32_t nextRow = 0;
-    std::int32_t nextOrderPosition = 0;
     TickHandler tickHandler = nullptr;
     SampleDataHook sampleDataHook = nullptr;
 };

@@ -1,5 +1,5 @@
 // Offline song rendering for tests, tools and benchmarks: play a module on the offline wave-out
-// device block by block and hand back the 16-bit stereo PCM it plays, or write it as a WAV file.
+// device block by block and hand back the 16-bit stereo PCM it plays.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +11,7 @@
 struct Song;
 
 struct RenderOptions {
-    std::int32_t rate = 32000; // output frames per second, 4000 to 96000
+    std::int32_t rate = 32000; // output frames per second, lowestOutputRate to highestOutputRate
     double seconds = 60.0;     // length of the render, at most an hour
     // Asked after every block with the playing song and the frames rendered so far; true ends
     // the render there.
@@ -28,6 +28,3 @@ bool renderSongFile(const char* path, const RenderOptions& options, std::vector<
 // The same for module bytes in memory, through the memory stream callbacks.
 bool renderSongBytes(std::span<const std::uint8_t> bytes, const RenderOptions& options,
                      std::vector<std::int16_t>& pcm, std::string& error);
-
-// Writes interleaved 16-bit stereo PCM as a WAV file.
-bool writeWav(const char* path, std::span<const std::int16_t> pcm, std::int32_t rate, std::string& error);

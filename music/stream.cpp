@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <memory>
 
-namespace {
+#include "music/music_state.h"
 
-StreamCallbacks installedCallbacks;
+namespace {
 
 bool complete(const StreamCallbacks& callbacks) {
     return callbacks.open && callbacks.close && callbacks.read && callbacks.seek && callbacks.tell;
@@ -21,15 +21,15 @@ void setStreamCallbacks(void* (*open)(const char*), void (*close)(void*),
 }
 
 void setStreamCallbacks(const StreamCallbacks& callbacks) {
-    installedCallbacks = complete(callbacks) ? callbacks : StreamCallbacks{};
+    installedStreamCallbacks = complete(callbacks) ? callbacks : StreamCallbacks{};
 }
 
 const StreamCallbacks& streamCallbacks() {
-    return installedCallbacks;
+    return installedStreamCallbacks;
 }
 
 bool streamCallbacksInstalled() {
-    return complete(installedCallbacks);
+    return complete(installedStreamCallbacks);
 }
 
 Stream* streamOpen(const char* name) {
@@ -37,7 +37,7 @@ Stream* streamOpen(const char* name) {
         return nullptr;
     }
     auto stream = std::make_unique<Stream>();
-    stream->callbacks = installedCallbacks;
+    stream->callbacks = installedStreamCallbacks;
     stream->handle = stream->callbacks.open(name);
     if (!stream->handle) {
         return nullptr;

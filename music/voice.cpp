@@ -46,7 +46,7 @@ std::int32_t startVoice(std::int32_t voiceIndex, const Sample* sample) {
 bool stopVoice(std::int32_t voiceIndex) {
     Voice* voice = poolVoice(voiceIndex);
     if (!voice) {
-        return false;
+        return true;
     }
     voice->positionInt = 0;
     voice->positionFrac = 0;

@@ -41,7 +41,8 @@ struct Voice : ListNode {
 // or -1 with no voice pool, no sample or an index outside the pool.
 std::int32_t startVoice(std::int32_t voiceIndex, const Sample* sample);
 
-// Silences the voice, keeping its levels and ramp; false with no voice pool or an index outside it.
+// Silences the voice, keeping its levels and ramp. Always true: with no voice pool or an index
+// outside it there is nothing sounding to stop.
 bool stopVoice(std::int32_t voiceIndex);
 
 // Frequencies are clamped to 100 ... 705600 Hz for the step; `frequency` keeps the given value.
@@ -54,8 +55,3 @@ bool setVoicePanning(Voice& voice, std::int32_t panning);
 // Gives the pool voice its sample (none: silent) and keeps its bit in the audio output's
 // soundingVoices in step; every change of a pool voice's sample goes through here.
 void setVoiceSample(Voice& voice, const Sample* sample);
-
-// Adds frameCount frames of every sounding voice of the list into the float pairs at destination.
-// The list is the audio output's, the whole pool in index order; the voices with a sample are
-// visited in that order by their bits in soundingVoices. Audio thread only.
-void mixVoices(float* destination, ListNode& voiceList, std::int32_t frameCount);

@@ -1,10 +1,11 @@
 // The volume column: set volume, volume and panning slides, vibrato and tone portamento.
+#include "music/volume_column.h"
+
 #include <algorithm>
 
 #include "music/channel.h"
-#include "music/effects.h"
+#include "music/effect_codes.h"
 #include "music/pitch.h"
-#include "music/replay.h"
 
 namespace {
 
@@ -32,38 +33,38 @@ void slidePanning(Channel& channel, std::int32_t amount) {
 
 void applyVolumeColumn(Channel& channel, std::uint8_t byte) {
     const std::int32_t x = byte & 0x0F;
-    if (byte < 0x10) return;
-    if (byte <= 0x50) {
-        channel.volume = byte - 0x10;
+    if (byte < firstSetVolumeByte) return;
+    if (byte <= lastSetVolumeByte) {
+        channel.volume = byte - firstSetVolumeByte;
         channel.updateFlags |= VolumeChanged;
         return;
     }
-    switch (byte >> 4) {
-    case 0x6: // slide down
-    case 0x8: // fine slide down
+    switch (static_cast<VolumeCommand>(byte >> 4)) {
+    case VolumeCommand::SlideDown:
+    case VolumeCommand::FineSlideDown:
         volumeDown(channel, x);
         break;
-    case 0x7: // slide up
-    case 0x9: // fine slide up
+    case VolumeCommand::SlideUp:
+    case VolumeCommand::FineSlideUp:
         volumeUp(channel, x);
         break;
-    case 0xA: // vibrato speed
+    case VolumeCommand::VibratoSpeed:
         channel.vibratoSpeed = static_cast<std::uint8_t>(x);
         break;
-    case 0xB: // vibrato depth
+    case VolumeCommand::Vibrato:
         channel.vibratoDepth = static_cast<std::uint8_t>(x);
         break;
-    case 0xC: // set panning
+    case VolumeCommand::SetPanning:
         channel.panning = 16 * x;
         channel.updateFlags |= PanningChanged;
         break;
-    case 0xD: // panning slide left
+    case VolumeCommand::PanningSlideLeft:
         slidePanning(channel, -x);
         break;
-    case 0xE: // panning slide right
+    case VolumeCommand::PanningSlideRight:
         slidePanning(channel, x);
         break;
-    case 0xF: // tone portamento
+    case VolumeCommand::TonePortamento:
         if (x != 0) channel.portaSpeed = static_cast<std::uint8_t>(16 * x);
         channel.portaTarget = channel.notePeriod;
         channel.updateFlags &= ~Trigger;
@@ -75,25 +76,25 @@ void applyVolumeColumn(Channel& channel, std::uint8_t byte) {
 
 void runVolumeColumn(Channel& channel, std::uint8_t byte) {
     const std::int32_t x = byte & 0x0F;
-    switch (byte >> 4) {
-    case 0x6: // slide down
+    switch (static_cast<VolumeCommand>(byte >> 4)) {
+    case VolumeCommand::SlideDown:
         volumeDown(channel, x);
         break;
-    case 0x7: // slide up
+    case VolumeCommand::SlideUp:
         volumeUp(channel, x);
         break;
-    case 0xB: // vibrato
+    case VolumeCommand::Vibrato:
         channel.vibratoDepth = static_cast<std::uint8_t>(x);
         vibrato(channel);
         advanceVibrato(channel);
         break;
-    case 0xD: // panning slide left
+    case VolumeCommand::PanningSlideLeft:
         slidePanning(channel, -x);
         break;
-    case 0xE: // panning slide right
+    case VolumeCommand::PanningSlideRight:
         slidePanning(channel, x);
         break;
-    case 0xF: // tone portamento
+    case VolumeCommand::TonePortamento:
         tonePortamento(channel);
         break;
     default: // the set, fine-slide, speed and set-panning commands act on tick 0 only

@@ -3,10 +3,9 @@
 
 #include <cstring>
 
-namespace {
+#include "music/output_format.h"
 
-constexpr std::uint32_t channels = 2;
-constexpr std::uint32_t bytesPerFrame = channels * 2;
+namespace {
 
 void put(std::uint8_t* out, std::uint32_t value, int bytes) {
     for (int i = 0; i < bytes; ++i)
@@ -22,11 +21,11 @@ std::array<std::uint8_t, wavHeaderBytes> wavHeader(std::int32_t rate, std::uint3
     std::memcpy(&header[8], "WAVEfmt ", 8);
     put(&header[16], 16, 4); // format chunk size
     put(&header[20], 1, 2);  // integer PCM
-    put(&header[22], channels, 2);
+    put(&header[22], outputChannels, 2);
     put(&header[24], static_cast<std::uint32_t>(rate), 4);
-    put(&header[28], static_cast<std::uint32_t>(rate) * bytesPerFrame, 4);
+    put(&header[28], static_cast<std::uint32_t>(rate * bytesPerFrame), 4);
     put(&header[32], bytesPerFrame, 2);
-    put(&header[34], 16, 2); // bits per sample
+    put(&header[34], 8 * sizeof(std::int16_t), 2); // bits per sample
     std::memcpy(&header[36], "data", 4);
     put(&header[40], dataBytes, 4);
     return header;

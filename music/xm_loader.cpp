@@ -4,20 +4,15 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cstring>
 #include <vector>
 
 #include "music/player.h"
 #include "music/replay.h"
+#include "music/xm_format.h"
 
 static_assert(std::endian::native == std::endian::little, "16-bit sample data is read in place");
 
 namespace {
-
-constexpr char signature[] = "Extended Module: ";
-constexpr std::int32_t signatureLength = 17;
-constexpr std::int32_t headerSizeOffset = 60;
-constexpr std::uint8_t fileKeyOffNote = 97;
 
 // Little-endian reads through the stream. A read past the end leaves zeroes.
 struct Reader {
@@ -28,18 +23,13 @@ struct Reader {
         streamRead(&byte, 1, &stream);
         return byte;
     }
-    std::uint16_t u16() {
-        std::array<std::uint8_t, 2> b{};
-        streamRead(b.data(), 2, &stream);
-        return static_cast<std::uint16_t>(b[0] | b[1] << 8);
-    }
-    std::uint32_t u32() {
-        std::array<std::uint8_t, 4> b{};
-        streamRead(b.data(), 4, &stream);
-        return std::uint32_t{b[0]} | std::uint32_t{b[1]} << 8 | std::uint32_t{b[2]} << 16 |
-               std::uint32_t{b[3]} << 24;
-    }
     void bytes(void* destination, std::int32_t count) { streamRead(destination, count, &stream); }
+    // A whole file record; what lies past the end of the file stays zero.
+    template <typename Record> Record record() {
+        Record value{};
+        streamRead(&value, static_cast<std::int32_t>(sizeof(Record)), &stream);
+        return value;
+    }
     void skip(std::int32_t count) { streamSeek(&stream, count, seekFromCurrent); }
     std::int32_t tell() { return streamTell(&stream); }
     // Seeks to `position`, but never back before what has been read already.
@@ -64,13 +54,13 @@ bool fail(std::string& error, std::string reason) {
 PatternCell readCell(Reader& in) {
     PatternCell cell;
     const std::uint8_t first = in.u8();
-    if (first & 0x80) {
+    if (first & xmfile::packedCellFlag) {
         // A packed cell: the bits say which fields follow.
-        if (first & 0x01) cell.note = in.u8();
-        if (first & 0x02) cell.instrument = in.u8();
-        if (first & 0x04) cell.volumeColumn = in.u8();
-        if (first & 0x08) cell.effectType = in.u8();
-        if (first & 0x10) cell.effectParameter = in.u8();
+        if (first & xmfile::cellHasNote) cell.note = in.u8();
+        if (first & xmfile::cellHasInstrument) cell.instrument = in.u8();
+        if (first & xmfile::cellHasVolume) cell.volumeColumn = in.u8();
+        if (first & xmfile::cellHasEffect) cell.effectType = in.u8();
+        if (first & xmfile::cellHasParameter) cell.effectParameter = in.u8();
     } else {
         cell.note = first;
         cell.instrument = in.u8();
@@ -78,9 +68,9 @@ PatternCell readCell(Reader& in) {
         cell.effectType = in.u8();
         cell.effectParameter = in.u8();
     }
-    if (cell.note == fileKeyOffNote) {
+    if (cell.note == xmfile::keyOffNote) {
         cell.note = keyOffNote;
-    } else if (cell.note > fileKeyOffNote && cell.note != keyOffNote) {
+    } else if (cell.note > xmfile::keyOffNote && cell.note != keyOffNote) {
         cell.note = 0; // not a note: the sample map has 96 entries
     }
     if (cell.instrument > maxInstruments) {
@@ -96,9 +86,9 @@ std::unique_ptr<PatternCell[]> emptyCells(std::int32_t channels, std::int32_t ro
 
 bool readPatterns(Song& song, Reader& in, std::int32_t filePatternCount, std::string& error) {
     for (std::int32_t p = 0; p < filePatternCount; ++p) {
-        in.skip(5); // header length and packing type
-        const std::int32_t fileRows = in.u16();
-        const std::uint16_t packedSize = in.u16();
+        const auto header = in.record<xmfile::PatternHeader>();
+        const std::int32_t fileRows = header.rows.value();
+        const std::uint16_t packedSize = header.packedSize.value();
         if (fileRows > maxPatternRows) {
             return fail(error, "pattern " + std::to_string(p) + " has " + std::to_string(fileRows) +
                                    " rows, more than " + std::to_string(maxPatternRows));
@@ -148,33 +138,35 @@ void boundEnvelope(std::array<EnvelopePoint, maxEnvelopePoints>& points, std::ui
     }
 }
 
-void readEnvelope(Reader& in, std::array<EnvelopePoint, maxEnvelopePoints>& points) {
-    for (EnvelopePoint& point : points) {
-        point.x = in.u16();
-        point.y = in.u16();
+void copyEnvelope(const xmfile::Le16 (&file)[2 * xmfile::envelopePoints],
+                  std::array<EnvelopePoint, maxEnvelopePoints>& points) {
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        points[i].x = file[2 * i].value();
+        points[i].y = file[2 * i + 1].value();
     }
 }
 
 void readInstrumentHeader(Reader& in, Instrument& instrument) {
-    in.skip(4); // sample header size: always taken as 40
-    in.bytes(instrument.sampleMap.data(), sampleMapSize);
-    readEnvelope(in, instrument.volumeEnvelope);
-    readEnvelope(in, instrument.panningEnvelope);
-    instrument.volumePointCount = in.u8();
-    instrument.panningPointCount = in.u8();
-    instrument.volumeSustainPoint = in.u8();
-    instrument.volumeLoopStartPoint = in.u8();
-    instrument.volumeLoopEndPoint = in.u8();
-    instrument.panningSustainPoint = in.u8();
-    instrument.panningLoopStartPoint = in.u8();
-    instrument.panningLoopEndPoint = in.u8();
-    instrument.volumeType = in.u8();
-    instrument.panningType = in.u8();
-    instrument.vibratoType = in.u8();
-    instrument.vibratoSweep = in.u8();
-    instrument.vibratoDepth = in.u8();
-    instrument.vibratoRate = in.u8();
-    instrument.fadeout = static_cast<std::uint16_t>(in.u16() * 2u);
+    // The sample header size is not read: every sample header is taken as 40 bytes.
+    const auto header = in.record<xmfile::InstrumentSamplesHeader>();
+    std::copy(std::begin(header.sampleMap), std::end(header.sampleMap), instrument.sampleMap.begin());
+    copyEnvelope(header.volumeEnvelope, instrument.volumeEnvelope);
+    copyEnvelope(header.panningEnvelope, instrument.panningEnvelope);
+    instrument.volumePointCount = header.volumePointCount;
+    instrument.panningPointCount = header.panningPointCount;
+    instrument.volumeSustainPoint = header.volumeSustainPoint;
+    instrument.volumeLoopStartPoint = header.volumeLoopStartPoint;
+    instrument.volumeLoopEndPoint = header.volumeLoopEndPoint;
+    instrument.panningSustainPoint = header.panningSustainPoint;
+    instrument.panningLoopStartPoint = header.panningLoopStartPoint;
+    instrument.panningLoopEndPoint = header.panningLoopEndPoint;
+    instrument.volumeType = header.volumeType;
+    instrument.panningType = header.panningType;
+    instrument.vibratoType = header.vibratoType;
+    instrument.vibratoSweep = header.vibratoSweep;
+    instrument.vibratoDepth = header.vibratoDepth;
+    instrument.vibratoRate = header.vibratoRate;
+    instrument.fadeout = static_cast<std::uint16_t>(header.fadeout.value() * 2u);
     boundEnvelope(instrument.volumeEnvelope, instrument.volumePointCount, instrument.volumeSustainPoint,
                   instrument.volumeLoopStartPoint, instrument.volumeLoopEndPoint, instrument.volumeType);
     boundEnvelope(instrument.panningEnvelope, instrument.panningPointCount, instrument.panningSustainPoint,
@@ -196,18 +188,18 @@ void boundLoop(Sample& sample) {
 }
 
 void readSampleHeader(Reader& in, Sample& sample) {
+    const auto header = in.record<xmfile::SampleHeader>();
     sample.savedSample = noSavedSample;
-    sample.length = in.u32();
-    sample.loopStart = in.u32();
-    sample.loopLength = in.u32();
-    sample.volume = std::min(in.u8(), maxSampleVolume);
-    sample.finetune = static_cast<std::int8_t>(in.u8());
+    sample.length = header.length.value();
+    sample.loopStart = header.loopStart.value();
+    sample.loopLength = header.loopLength.value();
+    sample.volume = std::min(header.volume, maxSampleVolume);
+    sample.finetune = header.finetune;
     sample.loopMode = LoopNone;
     sample.sampleBits = 8;
-    const std::uint8_t type = in.u8();
-    if (type & 1) sample.loopMode = LoopForward;
-    if (type & 2) sample.loopMode = LoopPingPong;
-    if (type & 0x10) sample.sampleBits = 16;
+    if (header.type & xmfile::sampleLoopForward) sample.loopMode = LoopForward;
+    if (header.type & xmfile::sampleLoopPingPong) sample.loopMode = LoopPingPong;
+    if (header.type & xmfile::sample16Bit) sample.sampleBits = 16;
     if (sample.loopMode == LoopNone) {
         sample.loopStart = 0;
         sample.loopLength = sample.length;
@@ -222,9 +214,8 @@ void readSampleHeader(Reader& in, Sample& sample) {
         sample.loopLength = sample.length;
         sample.loopMode = LoopNone;
     }
-    sample.panning = in.u8();
-    sample.relativeNote = static_cast<std::int8_t>(in.u8());
-    in.skip(23); // reserved byte and name
+    sample.panning = header.panning;
+    sample.relativeNote = header.relativeNote;
     boundLoop(sample);
 }
 
@@ -272,9 +263,9 @@ bool readInstruments(Song& song, Reader& in, std::int32_t fileSize, std::string&
     for (std::int32_t i = 0; i < song.instrumentCount; ++i) {
         Instrument& instrument = song.instruments[i];
         const std::int32_t start = in.tell();
-        const std::int64_t end = std::int64_t{start} + in.u32();
-        in.skip(23); // name and type
-        const std::uint16_t sampleCount = in.u16();
+        const auto header = in.record<xmfile::InstrumentHeader>();
+        const std::int64_t end = std::int64_t{start} + header.headerSize.value();
+        const std::uint16_t sampleCount = header.sampleCount.value();
         if (sampleCount > maxSamplesPerInstrument) {
             return fail(error, "instrument " + std::to_string(i + 1) + " has " + std::to_string(sampleCount) +
                                    " samples, more than " + std::to_string(maxSamplesPerInstrument));
@@ -327,10 +318,10 @@ void applyLoopGuard(Sample& sample) {
 bool loadXm(Song& song, Stream& stream, std::string& error) {
     Reader in{stream};
     streamSeek(&stream, 0, seekFromStart);
-    std::array<char, signatureLength> head{};
-    in.bytes(head.data(), signatureLength);
-    for (std::int32_t i = 0; i < signatureLength; ++i) {
-        if (head[i] != signature[i]) {
+    std::array<char, xmfile::signatureLength> head{};
+    in.bytes(head.data(), static_cast<std::int32_t>(head.size()));
+    for (std::size_t i = 0; i < head.size(); ++i) {
+        if (head[i] != xmfile::signature[i]) {
             return fail(error, "not an XM module: byte " + std::to_string(i) + " of the signature differs");
         }
     }
@@ -338,18 +329,23 @@ bool loadXm(Song& song, Stream& stream, std::string& error) {
     song.tickHandler = replayTick;
     song.initialGlobalVolume = 64;
 
-    streamSeek(&stream, headerSizeOffset, seekFromStart);
-    const std::uint32_t headerSize = in.u32();
-    song.songLength = static_cast<std::int16_t>(in.u16());
-    song.restartPosition = static_cast<std::int16_t>(in.u16());
-    const std::uint16_t channelCount = in.u16();
-    const std::uint16_t filePatternCount = in.u16();
-    const std::uint16_t instrumentCount = in.u16();
-    song.songFlags = in.u16();
-    song.defaultSpeed = static_cast<std::int16_t>(in.u16());
-    song.defaultBpm = static_cast<std::int16_t>(in.u16());
-    in.bytes(song.orderTable.data(), static_cast<std::int32_t>(song.orderTable.size()));
-    in.seekForwardTo(std::int64_t{headerSizeOffset} + headerSize);
+    // The header from its size field on: what a shorter header lacks reads as what follows it,
+    // as the file states it, until the seek to the patterns.
+    streamSeek(&stream, static_cast<std::int32_t>(xmfile::headerSizeOffset), seekFromStart);
+    xmfile::Header header{};
+    const auto fieldsStart = reinterpret_cast<std::uint8_t*>(&header) + xmfile::headerSizeOffset;
+    in.bytes(fieldsStart, static_cast<std::int32_t>(sizeof(header) - xmfile::headerSizeOffset));
+    const std::uint32_t headerSize = header.headerSize.value();
+    song.songLength = static_cast<std::int16_t>(header.songLength.value());
+    song.restartPosition = static_cast<std::int16_t>(header.restartPosition.value());
+    const std::uint16_t channelCount = header.channelCount.value();
+    const std::uint16_t filePatternCount = header.patternCount.value();
+    const std::uint16_t instrumentCount = header.instrumentCount.value();
+    song.songFlags = header.flags.value();
+    song.defaultSpeed = static_cast<std::int16_t>(header.defaultSpeed.value());
+    song.defaultBpm = static_cast<std::int16_t>(header.defaultBpm.value());
+    std::copy(std::begin(header.orderTable), std::end(header.orderTable), song.orderTable.begin());
+    in.seekForwardTo(std::int64_t{xmfile::headerSizeOffset} + headerSize);
 
     if (channelCount == 0 || channelCount > maxChannels) {
         return fail(error, "channel count " + std::to_string(channelCount) + " is outside 1 to " +

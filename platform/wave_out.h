@@ -36,7 +36,8 @@ struct WaveOut {
 #endif
 };
 
-// Opens the device for 16-bit stereo at `rate` frames per second; false when it cannot.
+// Opens the device for 16-bit stereo at `rate` frames per second; false when it cannot, with the reason
+// (the system's own words where it gave some) in lastError().
 bool waveOutOpen(WaveOut& device, WaveOutBackend backend, std::int32_t rate);
 
 // Starts looping the ring from its first byte; the ring must outlive the playing.

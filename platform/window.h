@@ -91,8 +91,4 @@ std::int64_t defaultWindowProcedure(Window& window, const Message& message);
 // Hides or shows the mouse cursor over our windows; does nothing without a screen.
 void showCursor(bool visible);
 
-// For tests and tools on machines without a screen or sound card: SDL's dummy video and audio drivers.
-// Nothing on Windows, whose headless surfaces and offline device need no drivers.
-void useDummyDrivers();
-
 } // namespace platform

@@ -8,6 +8,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
+
+#include "platform/error.h"
 
 namespace platform {
 
@@ -59,6 +62,7 @@ class QuietStderr {
 bool openSdl(WaveOut& device, std::int32_t rate) {
     const QuietStderr quiet;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        setLastError(SDL_GetError());
         return false;
     }
     SDL_AudioSpec wanted{};
@@ -71,6 +75,8 @@ bool openSdl(WaveOut& device, std::int32_t rate) {
     // No changes allowed: SDL converts to whatever the hardware wants.
     const SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
     if (id == 0) {
+        // Read before the quit, which may overwrite it.
+        setLastError(SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
@@ -84,6 +90,7 @@ bool openSdl(WaveOut& device, std::int32_t rate) {
 bool waveOutOpen(WaveOut& device, WaveOutBackend backend, std::int32_t rate) {
     waveOutClose(device);
     if (rate <= 0) {
+        setLastError("a wave-out device needs a rate above 0, not " + std::to_string(rate));
         return false;
     }
     device.backend = backend;

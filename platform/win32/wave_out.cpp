@@ -62,6 +62,7 @@ bool openDevice(WaveOut& device, std::int32_t rate) {
 bool waveOutOpen(WaveOut& device, WaveOutBackend backend, std::int32_t rate) {
     waveOutClose(device);
     if (rate <= 0) {
+        setLastError("a wave-out device needs a rate above 0, not " + std::to_string(rate));
         return false;
     }
     device.backend = backend;

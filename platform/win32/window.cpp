@@ -170,6 +170,4 @@ void showCursor(bool visible) {
     ShowCursor(visible ? TRUE : FALSE);
 }
 
-void useDummyDrivers() {}
-
 } // namespace platform

@@ -4,19 +4,20 @@
 
 #include <SDL.h>
 
-#include <cmath>
 #include <cstring>
 #include <vector>
 
 #include "app/content.h"
 #include "app/frame.h"
 #include "app/intro_settings.h"
+#include "app/intro_shell.h"
+#include "app/startup_failure.h"
 #include "music/audio_output.h"
 #include "music/player.h"
 #include "music/song.h"
 #include "platform/bitmap.h"
 #include "platform/resources.h"
-#include "tests/app/headless_intro.h"
+#include "tests/support/headless.h"
 
 namespace {
 
@@ -140,14 +141,16 @@ TEST(Content, AMissingOrDamagedModuleLeavesTheIntroRunningSilently) {
     }
 }
 
-TEST(Content, NoAudioDeviceEndsStartUpWithOneLineNamingMuteAndRecord) {
+TEST(Content, NoAudioDeviceEndsStartUpWithOneLineGivingTheReasonAndNamingMuteAndRecord) {
     SDL_SetHint(SDL_HINT_AUDIODRIVER, "no-such-audio-driver");
     IntroOptions options;
     options.headless = true;
     const int exitCode = runIntro(options);
     SDL_ResetHint(SDL_HINT_AUDIODRIVER);
     EXPECT_EQ(exitCode, 1);
-    EXPECT_NE(startupFailure().find("audio"), std::string::npos) << startupFailure();
+    // The device's own reason follows what failed: SDL names the driver it could not use.
+    EXPECT_EQ(startupFailure().rfind("cannot open an audio device: ", 0), 0u) << startupFailure();
+    EXPECT_NE(startupFailure().find("no-such-audio-driver"), std::string::npos) << startupFailure();
     EXPECT_NE(startupFailure().find("--mute"), std::string::npos) << startupFailure();
     EXPECT_NE(startupFailure().find("--record"), std::string::npos) << startupFailure();
     EXPECT_EQ(startupFailure().find('\n'), std::string::npos);

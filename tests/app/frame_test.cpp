@@ -3,13 +3,13 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <vector>
 
 #include "app/content.h"
 #include "app/frame.h"
 #include "app/intro_settings.h"
-#include "tests/app/headless_intro.h"
+#include "app/startup_failure.h"
+#include "tests/support/headless.h"
 
 namespace {
 

@@ -5,7 +5,7 @@ set -u
 intro=$1
 help=$("$intro" --help 2>/dev/null)
 [ $? = 0 ] || { echo "FAIL: --help did not exit 0" >&2; exit 1; }
-for option in --windowed --mute --record --seconds --soak; do
+for option in --windowed --mute --record --seconds; do
     echo "$help" | grep -q -- "$option" || { echo "FAIL: usage does not list $option" >&2; exit 1; }
 done
 refused() {
@@ -23,7 +23,8 @@ refused --record out --seconds 2.5
 refused --record out --seconds ten
 refused --record out --seconds
 refused --seconds 5
-refused --record out --soak
-refused --soak --record out
+refused --record out --record other
+# The soak is the soak program's alone.
+refused --soak
 [ ! -e out ] || { echo "FAIL: a refused command line made out" >&2; exit 1; }
 echo ok

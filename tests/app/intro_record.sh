@@ -1,6 +1,6 @@
 #!/bin/sh
 # e2e: two 2-second recordings are identical file for file (the MP4 too when ffmpeg is installed), frame 1
-# shows the white star at (148, 405), and a soak run composes the same frames and writes nothing.
+# shows the white star at (148, 405).
 # Usage: intro_record.sh INTRO WORK_DIR
 set -u
 intro=$1
@@ -12,7 +12,7 @@ fail() {
 }
 
 rm -rf "$work"
-mkdir -p "$work/empty" || fail "cannot make $work"
+mkdir -p "$work" || fail "cannot make $work"
 for take in first second; do
     "$intro" --record "$work/$take" --seconds 2 2>"$work/$take.log" || fail "--record exited $? ($(tail -n 1 "$work/$take.log"))"
 done
@@ -35,9 +35,5 @@ star=$(convert "$work/first/frame-00001.png" -format '%[fx:round(255*r)],%[fx:ro
     -crop 1x1+148+405 +repage info:)
 [ "$star" = "255,255,255" ] || fail "frame 1 at (148, 405) is $star, not the white star"
 
-# The soak writes nothing, not even in the folder it runs in.
-(cd "$work/empty" && "$intro" --soak --seconds 2 2>"$work/soak.log") || fail "--soak exited non-zero"
-[ -z "$(ls -A "$work/empty")" ] || fail "--soak wrote $(ls -A "$work/empty")"
-tail -n 1 "$work/soak.log" | grep -q "76 frames" || fail "soak closing line: $(tail -n 1 "$work/soak.log")"
 rm -rf "$work"
-echo "ok: two identical recordings of $frames frames, star white, soak wrote nothing"
+echo "ok: two identical recordings of $frames frames, star white"

@@ -4,9 +4,10 @@
 
 #include "app/content.h"
 #include "app/intro_shell.h"
+#include "app/startup_failure.h"
 #include "platform/clock.h"
-#include "tests/display/surface_pixels.h"
-#include "tests/platform/bmp_fixture.h"
+#include "tests/support/bmp_fixture.h"
+#include "tests/support/pixels.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <fstream>
 
-#include "display/surface.h"
+#include "display/offscreen_surface.h"
 #include "platform/bitmap.h"
 #include "platform/graphics_device.h"
-#include "tests/display/surface_pixels.h"
-#include "tests/platform/bmp_fixture.h"
+#include "tests/support/bmp_fixture.h"
+#include "tests/support/pixels.h"
 
 namespace {
 

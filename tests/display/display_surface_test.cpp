@@ -1,10 +1,9 @@
 // The display: creation in both modes, clip lists and their bound, clipped blits, present and its flip rules.
 #include <gtest/gtest.h>
 
-#include <vector>
-
 #include "display/display_surface.h"
-#include "tests/display/surface_pixels.h"
+#include "display/offscreen_surface.h"
+#include "tests/support/pixels.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // palette.
 #include <gtest/gtest.h>
 
-#include "display/surface.h"
+#include "display/offscreen_surface.h"
 #include "platform/graphics_device.h"
-#include "tests/display/surface_pixels.h"
+#include "tests/support/pixels.h"
 
 TEST(SurfaceLock, TwoLocksGiveOnePointerAndOneUnlockEndsThem) {
     platform::GraphicsDevice device;

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <climits>
 #include <limits>
 #include <set>
 #include <span>
@@ -11,7 +10,7 @@
 
 #include "effects/scroller.h"
 #include "platform/resources.h"
-#include "tests/effects/pixels.h"
+#include "tests/support/headless.h"
 
 namespace {
 
@@ -56,7 +55,7 @@ class StringTable {
 class ScrollerTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(createScreen(screen));
+        ASSERT_TRUE(createScreen(screen));
         device = screen.directDraw;
         createScroller(16, 6);
     }
@@ -74,7 +73,7 @@ class ScrollerTest : public ::testing::Test {
         const std::int32_t pitch = scroller.font.pitch;
         for (std::int32_t y = 0; y < 200; ++y) {
             for (std::int32_t x = 0; x < 320; ++x) {
-                setPixel(pixels, pitch, x, y, 1);
+                writePixel(pixels, pitch, x, y, 1);
             }
         }
         for (std::int32_t code = 32; code < 128; ++code) {
@@ -82,7 +81,7 @@ class ScrollerTest : public ::testing::Test {
             const std::int32_t top = 1 + 19 * ((code - 32) / 16);
             for (std::int32_t dy = 0; dy < 18; ++dy) {
                 for (std::int32_t dx = 0; dx < 18; ++dx) {
-                    setPixel(pixels, pitch, left + dx, top + dy, sheetPixel(code, dx, dy));
+                    writePixel(pixels, pitch, left + dx, top + dy, sheetPixel(code, dx, dy));
                 }
             }
         }
@@ -119,18 +118,30 @@ class ScrollerTest : public ::testing::Test {
     Scroller scroller;
 };
 
-TEST(ScrollerConstruction, StartsEmptyWithTheDefaultWave) {
-    Scroller scroller;
-    EXPECT_EQ(scroller.scrollX, 0.0f);
-    EXPECT_EQ(scroller.finished, 0);
-    EXPECT_EQ(scroller.waveFrequency, 2.0f);
-    EXPECT_EQ(scroller.waveBaseline, 240);
-    EXPECT_EQ(scroller.waveAmplitude, 44.0f);
-    EXPECT_EQ(scroller.scrollSpeed, 0);
-    for (char c : scroller.text) {
-        ASSERT_EQ(c, 0);
+TEST(NewScroller, RidesTwoPeriodsOfTheDefaultWaveAcrossTheScreen) {
+    // Baseline 240, 44 pixels up and down, two whole periods over the 640-pixel screen; rows truncate, so
+    // the crests, a hair under 284, are at 283.
+    const Scroller scroller;
+    struct Point {
+        std::int32_t px;
+        std::int32_t y;
+    };
+    for (const Point point : {Point{0, 240}, Point{40, 271}, Point{80, 283}, Point{200, 208}, Point{240, 196},
+                              Point{400, 283}, Point{-80, 196}}) {
+        EXPECT_EQ(scroller.waveHeight(point.px), point.y) << "px " << point.px;
     }
-    EXPECT_TRUE(scroller.glyphX.empty());
+}
+
+TEST(NewScroller, WithNoTextDrawsNothingAndFinishesOnItsFirstFrame) {
+    DisplaySurface screen;
+    ASSERT_TRUE(createScreen(screen));
+    Scroller scroller;
+    EXPECT_EQ(scroller.isFinished(), 0);
+    EXPECT_EQ(scroller.draw(screen), 1);
+    EXPECT_EQ(scroller.isFinished(), 1);
+    std::int32_t drawn = 0;
+    forEachPixel(screen, [&](std::int32_t, std::int32_t, std::uint16_t value) { drawn += value != 0; });
+    EXPECT_EQ(drawn, 0);
 }
 
 TEST_F(ScrollerTest, BuildsOneGlyphCellPerCharacter) {

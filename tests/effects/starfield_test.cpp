@@ -9,7 +9,7 @@
 
 #include "effects/star_random.h"
 #include "effects/starfield.h"
-#include "tests/effects/pixels.h"
+#include "tests/support/headless.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ TEST(StarRandom, StartsWithTheKnownSequence) {
 class StarfieldTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(createScreen(screen));
+        ASSERT_TRUE(createScreen(screen));
         device = screen.directDraw;
     }
 
@@ -120,9 +120,9 @@ TEST_F(StarfieldTest, ShowsStarThreeWhiteAtItsNewPlaceEachFrame) {
         screen.fill(0);
         drawFrame();
         EXPECT_EQ(starfield.stars[3].x, expectedX);
-        EXPECT_EQ(pixelAt(screen, expectedX, bandTop + 35), 0xFFFF);
+        EXPECT_EQ(readPixel(screen, expectedX, bandTop + 35), 0xFFFF);
     }
-    EXPECT_EQ(pixelAt(screen, 148, bandTop + 35), 0);
+    EXPECT_EQ(readPixel(screen, 148, bandTop + 35), 0);
 }
 
 TEST_F(StarfieldTest, LayerFourNeitherMovesNorShows) {
@@ -139,10 +139,10 @@ TEST_F(StarfieldTest, LayerFourNeitherMovesNorShows) {
 TEST_F(StarfieldTest, GivesEachVisibleLayerItsGrey) {
     createWithStars({{10, 5, 0}, {10, 6, 1}, {10, 7, 2}, {10, 8, 3}});
     drawFrame();
-    EXPECT_EQ(pixelAt(screen, 14, bandTop + 5), 0xFFFF);
-    EXPECT_EQ(pixelAt(screen, 13, bandTop + 6), 0xD6BA);
-    EXPECT_EQ(pixelAt(screen, 12, bandTop + 7), 0xAD75);
-    EXPECT_EQ(pixelAt(screen, 11, bandTop + 8), 0x8430);
+    EXPECT_EQ(readPixel(screen, 14, bandTop + 5), 0xFFFF);
+    EXPECT_EQ(readPixel(screen, 13, bandTop + 6), 0xD6BA);
+    EXPECT_EQ(readPixel(screen, 12, bandTop + 7), 0xAD75);
+    EXPECT_EQ(readPixel(screen, 11, bandTop + 8), 0x8430);
 }
 
 TEST_F(StarfieldTest, TheLaterStarWinsASharedPixel) {
@@ -151,12 +151,12 @@ TEST_F(StarfieldTest, TheLaterStarWinsASharedPixel) {
     const Star lightGrey{11, 30, 1};
     createWithStars({white, lightGrey});
     drawFrame();
-    EXPECT_EQ(pixelAt(screen, 14, bandTop + 30), 0xD6BA);
+    EXPECT_EQ(readPixel(screen, 14, bandTop + 30), 0xD6BA);
 
     screen.fill(0);
     createWithStars({lightGrey, white});
     drawFrame();
-    EXPECT_EQ(pixelAt(screen, 14, bandTop + 30), 0xFFFF);
+    EXPECT_EQ(readPixel(screen, 14, bandTop + 30), 0xFFFF);
 }
 
 TEST_F(StarfieldTest, OnlyTheStarsReachTheDestination) {
@@ -191,7 +191,7 @@ TEST_F(StarfieldTest, CopiesTheRectangleItIsGiven) {
     ASSERT_EQ(starfield.create(device, 200, 640, 90), 1);
     // The band's 100 x 10 rectangle at (140, 30) goes to (5, 7): star 3 lands at (148 - 135, 35 - 23).
     EXPECT_EQ(starfield.draw(screen, 5, 7, 100, 10, 140, 30), 1);
-    EXPECT_EQ(pixelAt(screen, 13, 12), 0xFFFF);
+    EXPECT_EQ(readPixel(screen, 13, 12), 0xFFFF);
     forEachPixel(screen, [&](std::int32_t x, std::int32_t y, std::uint16_t value) {
         if (value != 0) {
             EXPECT_TRUE(x >= 5 && x < 105 && y >= 7 && y < 17) << x << ", " << y;

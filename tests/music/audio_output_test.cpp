@@ -8,10 +8,11 @@
 #include <vector>
 
 #include "music/audio_output.h"
+#include "music/mixer.h"
 #include "music/player.h"
 #include "music/resource_stream.h"
 #include "tests/music/offline_output.h"
-#include "tests/music/xm_builder.h"
+#include "tests/support/xm_builder.h"
 
 namespace {
 
@@ -101,18 +102,37 @@ TEST(ConvertBlock, EveryLengthConvertsItsValuesAndNothingBeyond) {
     }
 }
 
-TEST(FillRule, MatchesTheTableForEveryPair) {
-    for (std::int32_t playing = 0; playing < 20; ++playing) {
+// Blocks first to last, both included.
+std::vector<std::int32_t> blocks(std::int32_t first, std::int32_t last) {
+    std::vector<std::int32_t> list;
+    for (std::int32_t b = first; b <= last; ++b)
+        list.push_back(b);
+    return list;
+}
+
+TEST(FillRule, WhichOfTwentyBlocksMayBeFilledWhileTheDevicePlaysEach) {
+    struct Case {
+        const char* what;
+        std::int32_t playing;
+        std::vector<std::int32_t> fillable; // every other block of the 20 is left alone
+    };
+    const Case cases[] = {
+        {"at the ring's start every block but the one playing", 0, blocks(1, 19)},
+        {"in block 1, every block but the one playing, as at the start",
+         1,
+         {0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19}},
+        {"in block 2, only the blocks behind it", 2, {0, 1}},
+        // A writer the device has lapped (next block 7, the device in 5) fills nothing until the device is
+        // past its block; 7 is played again with its old sound.
+        {"in block 5, the blocks behind it and not those ahead", 5, blocks(0, 4)},
+        {"mid-ring, the blocks behind it", 10, blocks(0, 9)},
+        {"in the last block, all the others, which are behind it", 19, blocks(0, 18)},
+    };
+    for (const Case& c : cases) {
         for (std::int32_t write = 0; write < 20; ++write) {
-            bool expected = false;
-            if (playing == 0) {
-                expected = write >= 1;
-            } else if (playing == 1) {
-                expected = write != 1;
-            } else {
-                expected = write <= playing - 1;
-            }
-            EXPECT_EQ(blockMayBeFilled(write, playing), expected) << "P " << playing << ", W " << write;
+            const bool fillable = std::find(c.fillable.begin(), c.fillable.end(), write) != c.fillable.end();
+            EXPECT_EQ(blockMayBeFilled(write, c.playing), fillable)
+                << c.what << ": playing " << c.playing << ", block " << write;
         }
     }
 }

@@ -3,20 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <mutex>
 
 #include "music/audio_output.h"
 #include "music/channel.h"
 #include "music/player.h"
 #include "music/resource_stream.h"
-#include "tests/music/xm_builder.h"
+#include "tests/support/xm_builder.h"
 
 namespace {
 
 std::atomic<int> ticks{0};
 std::atomic<int> tornStates{0};
+std::atomic<int> ticksOutsideBusy{0};
 
-// Runs on the audio thread: a song is only ever ticked whole, linked and with its channels.
+// Runs on the audio thread: a song is only ever ticked whole, linked and with its channels, and
+// only inside a block, while mixerBusy is raised.
 void checkingTick(Song& song) {
     ++ticks;
     const bool whole = song.active == 1 && song.channels && song.next != &song && song.channelCount == 2 &&
@@ -24,30 +25,41 @@ void checkingTick(Song& song) {
     if (!whole) {
         ++tornStates;
     }
+    if (audioOutput.mixerBusy != 1) {
+        ++ticksOutsideBusy;
+    }
     startVoice(0, song.instruments[0].samples[0]);
 }
 
-TEST(AudioThread, StartAndStopASongAThousandTimesWhileBlocksAreFilled) {
+xm::SongPtr twoChannelSong() {
     xm::Module module;
     module.channels = 2;
     module.bpm = 255; // short ticks: several per block
     module.instruments = {xm::instrument({xm::sample8({10, 20, 30, 40})})};
-    xm::SongPtr song = xm::load(xm::build(module));
+    return xm::load(xm::build(module));
+}
+
+// Waits up to 5 s for `done`, polling every millisecond.
+template <typename Condition> bool waitFor(Condition done) {
+    for (int i = 0; i < 5000 && !done(); ++i) {
+        platform::sleepMilliseconds(1);
+    }
+    return done();
+}
+
+TEST(AudioThread, StartAndStopASongAThousandTimesWhileBlocksAreFilled) {
+    xm::SongPtr song = twoChannelSong();
     ASSERT_TRUE(song);
     song->tickHandler = checkingTick;
     useMemoryStreams();
     ASSERT_TRUE(openAudioOutput(32000, platform::WaveOutBackend::Silent));
     ticks = 0;
     tornStates = 0;
+    ticksOutsideBusy = 0;
     int startsSeen = 0;
     for (int i = 0; i < 1000; ++i) {
         ASSERT_TRUE(startSong(song.get()));
-        {
-            // With the block lock held the thread is never inside a block.
-            std::lock_guard lock(audioOutput.blockMutex);
-            EXPECT_EQ(audioOutput.mixerBusy, 0);
-            startsSeen += song->active;
-        }
+        startsSeen += song->active;
         if (i % 10 == 0) {
             platform::sleepMilliseconds(1);
         }
@@ -65,7 +77,40 @@ TEST(AudioThread, StartAndStopASongAThousandTimesWhileBlocksAreFilled) {
     EXPECT_EQ(startsSeen, 1000);
     EXPECT_GE(ticks, 10);
     EXPECT_EQ(tornStates, 0);
+    EXPECT_EQ(ticksOutsideBusy, 0);
     EXPECT_TRUE(listEmpty(playingSongs));
+}
+
+// The first tick holds its block open until the main thread has set out to stop the song, then
+// lingers; the stop must wait for that block to end.
+enum HoldPhase { NotTicked, InsideBlock, StopCalled, BlockEnded };
+std::atomic<int> holdPhase{NotTicked};
+
+void holdingTick(Song&) {
+    int expected = NotTicked;
+    if (!holdPhase.compare_exchange_strong(expected, InsideBlock)) {
+        return;
+    }
+    waitFor([] { return holdPhase == StopCalled; });
+    platform::sleepMilliseconds(30);
+    holdPhase = BlockEnded;
+}
+
+TEST(AudioThread, SongOperationsWaitForTheBlockBeingFilled) {
+    xm::SongPtr song = twoChannelSong();
+    ASSERT_TRUE(song);
+    song->tickHandler = holdingTick;
+    holdPhase = NotTicked;
+    useMemoryStreams();
+    ASSERT_TRUE(openAudioOutput(32000, platform::WaveOutBackend::Silent));
+    ASSERT_TRUE(startSong(song.get()));
+    ASSERT_TRUE(waitFor([] { return holdPhase == InsideBlock; }));
+    EXPECT_EQ(audioOutput.mixerBusy, 1) << "raised while the thread is inside a block";
+    holdPhase = StopCalled;
+    ASSERT_TRUE(stopSong(song.get()));
+    EXPECT_EQ(holdPhase, BlockEnded) << "stopSong returned while the block was still being filled";
+    closeAudioOutput();
+    EXPECT_EQ(audioOutput.mixerBusy, 0);
 }
 
 TEST(AudioThread, CloseWhileTheThreadRunsStopsItCleanly) {

@@ -297,6 +297,13 @@ TEST(UpdateVoice, FrequencyOnlyWhenThePeriodHasOne) {
     channel.updateFlags = FrequencyChanged;
     updateVoice(channel, emptySample, song);
     EXPECT_EQ(voice.frequency, 8362);
+
+    // Below 0 the Amiga division still gives a frequency: negative, stored as it is.
+    channel.period = 10;
+    channel.periodDelta = -30;
+    channel.updateFlags = FrequencyChanged;
+    updateVoice(channel, emptySample, song);
+    EXPECT_EQ(voice.frequency, -715852);
 }
 
 } // namespace

@@ -10,7 +10,7 @@
 
 #include "music/file_stream.h"
 #include "music/player.h"
-#include "tests/music/xm_builder.h"
+#include "tests/support/xm_builder.h"
 
 namespace {
 

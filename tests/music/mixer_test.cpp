@@ -3,9 +3,11 @@
 
 #include <cmath>
 #include <numeric>
+#include <string>
 #include <vector>
 
 #include "music/audio_output.h"
+#include "music/mixer.h"
 #include "music/song.h"
 #include "music/voice.h"
 #include "music/xm_loader.h"
@@ -102,6 +104,34 @@ TEST_F(MixerTest, LevelsComeFromVolumeAndPanning) {
     }
 }
 
+TEST_F(MixerTest, EveryLevelIsTheFactorLevelOver255) {
+    // 126 of the 256 levels would differ in the last bit as L x (1 / 255).
+    const Sample ones = makeSample(std::vector<std::int16_t>(64, 1), LoopForward, 0, 64);
+    for (int level = 0; level < 256; ++level) {
+        const auto l = static_cast<std::uint8_t>(level);
+        Voice& steady = voice(0);
+        steady.leftLevel = steady.currentLeft = l;
+        steady.rightLevel = steady.currentRight = l;
+        steady.rampFramesLeft = 0;
+        // A ramp's first frame is mixed at the level it starts from.
+        Voice& ramping = voice(1);
+        ramping.currentLeft = ramping.currentRight = l;
+        ramping.leftLevel = ramping.rightLevel = static_cast<std::uint8_t>(255 - level);
+        ramping.rampFramesLeft = 0;
+        for (Voice* v : {&steady, &ramping}) {
+            setVoiceFrequency(*v, 32000);
+            startVoice(v->index, &ones);
+        }
+        float frame[2] = {0.0f, 0.0f};
+        mixVoices(frame, audioOutput.voiceList, 1);
+        const float factor = static_cast<float>(level) / 255.0f;
+        EXPECT_EQ(frame[0], factor + factor) << "level " << level;
+        EXPECT_EQ(frame[1], factor + factor) << "level " << level;
+        stopVoice(0);
+        stopVoice(1);
+    }
+}
+
 TEST_F(MixerTest, StartAndStopVoice) {
     const Sample sample = makeSample(ramp(4000), LoopForward, 1000, 3000);
     Voice& v = voice(7);
@@ -128,14 +158,14 @@ TEST_F(MixerTest, StartAndStopVoice) {
     EXPECT_EQ(startVoice(7, nullptr), -1);
     EXPECT_EQ(startVoice(256, &sample), -1);
     EXPECT_EQ(startVoice(-1, &sample), -1);
-    EXPECT_FALSE(stopVoice(256));
+    EXPECT_TRUE(stopVoice(256)) << "no such voice: nothing sounds there";
 }
 
 TEST_F(MixerTest, VoiceOperationsWithoutAPoolDoNothing) {
     const Sample sample = makeSample(ramp(10), LoopNone, 0, 0);
     closeAudioOutput();
     EXPECT_EQ(startVoice(0, &sample), -1);
-    EXPECT_FALSE(stopVoice(0));
+    EXPECT_TRUE(stopVoice(0)) << "stopping is done whether or not there is a voice to stop";
 }
 
 TEST_F(MixerTest, SampleWithoutLoopPlaysOnceAndStops) {
@@ -228,15 +258,28 @@ TEST_F(MixerTest, NoFramesDoNothing) {
 }
 
 TEST_F(MixerTest, InterpolatesWithTheLowestFractionBitDropped) {
-    const Sample sample = makeSample({0, 1000, 2000, 3000}, LoopNone, 0, 0);
-    Voice& v = settled(0);
-    setVoiceFrequency(v, 8000); // a quarter element per frame
-    startVoice(0, &sample);
-    const std::vector<float> out = mix(6);
-    const float expected[] = {0.0f, 250.0f, 500.0f, 750.0f, 1000.0f, 1250.0f};
-    for (int i = 0; i < 6; ++i) {
-        EXPECT_FLOAT_EQ(out[2 * i], expected[i]) << i;
+    // Two elements and a sliver per frame, so every frame lands on an even element: 0 with 2^14
+    // after it, where a weight of m x 2^-31 gives exactly m x 2^-17. The step's fraction is odd,
+    // so every position after the first carries the lowest bit: the weight ignores it and the
+    // next frame clears it before stepping.
+    std::vector<std::int16_t> pcm(28);
+    for (std::size_t i = 1; i < pcm.size(); i += 2) {
+        pcm[i] = 16384;
     }
+    const Sample sample = makeSample(pcm, LoopNone, 0, 0);
+    Voice& v = settled(0);
+    setVoiceFrequency(v, 64001);
+    ASSERT_EQ(v.stepInt, 2u);
+    ASSERT_EQ(v.stepFrac, 134217u);
+    startVoice(0, &sample);
+    v.positionFrac = 3;
+    const std::vector<float> out = mix(13);
+    // Fractions 3, then 134216 more each frame (the step less the cleared bit): m = 1 + 67108 k.
+    for (int k = 0; k < 13; ++k) {
+        EXPECT_EQ(out[2 * k], std::ldexp(static_cast<float>(1 + 67108 * k), -17)) << "frame " << k;
+    }
+    EXPECT_EQ(v.positionInt, 26u);
+    EXPECT_EQ(v.positionFrac, 3u + 13u * 134216u);
 }
 
 TEST_F(MixerTest, PositionsAreTheSameWithAndWithoutARampForOddSteps) {
@@ -464,9 +507,9 @@ void expectRunMatchesTheRule(Voice& v, const Sample& sample, const SteadyCase& c
     // The ramp's steps are the voice's own, as it stored them for this run.
     const Levels levels{left, right, v.rampStepLeft, v.rampStepRight};
     const std::vector<float> expected = runReference(sample, c, start, step, levels, before);
-    // The level factors may differ from L / 255 in their last bit, nothing more.
+    // Every kernel does the rule's float operations in the rule's order: the sums are identical.
     for (std::size_t i = 0; i < out.size(); ++i) {
-        ASSERT_NEAR(out[i], expected[i], 1e-6 * (1.0 + std::fabs(expected[i])))
+        ASSERT_EQ(out[i], expected[i])
             << c.hertz << " Hz, direction " << c.direction << ", frame " << i / 2 << " of " << c.frames;
     }
 }
@@ -495,6 +538,188 @@ TEST_F(MixerTest, RampRunsAddWhatTheFrameByFrameRuleGives) {
         v.rightLevel = 3;
         v.rampFramesLeft = 0;
         expectRunMatchesTheRule(v, sample, c);
+    }
+}
+
+// A voice followed frame by frame the plain way: mix at the position, clear its lowest bit,
+// step, and apply the loop rule as soon as a step reaches the boundary (the loop end going
+// forward, below the loop start going back).
+struct FrameByFrameVoice {
+    const Sample& sample;
+    std::uint64_t position;
+    std::uint64_t step;
+    std::int32_t direction;
+    float level;
+    bool stopped = false;
+
+    // Adds `frames` frames into out; every frame must read inside the loop, at most its guard.
+    void play(float* out, std::int32_t frames) {
+        const std::uint64_t start = std::uint64_t{sample.loopStart} << 32;
+        const std::uint64_t end = (std::uint64_t{sample.loopStart} + sample.loopLength) << 32;
+        for (std::int32_t k = 0; k < frames && !stopped; ++k) {
+            const auto i = static_cast<std::uint32_t>(position >> 32);
+            ASSERT_LT(i, sample.loopStart + sample.loopLength) << "frame " << k << " reads past the loop";
+            const float w =
+                static_cast<float>(static_cast<std::uint32_t>(position) >> 1) * (1.0f / 2147483648.0f);
+            const float a = sample.data[i];
+            const float b = sample.data[i + 1];
+            const float s = a + w * (b - a);
+            out[2 * k] += s * level;
+            out[2 * k + 1] += s * level;
+            const std::uint64_t even = position & ~std::uint64_t{1};
+            const bool backward = direction == backwardDirection;
+            const bool reached = backward ? even - start < step : end - even <= step;
+            position = backward ? even - step : even + step; // may wrap below 0: mirrored next
+            if (reached) {
+                applyLoopRule();
+            }
+        }
+    }
+
+    void applyLoopRule() {
+        const std::uint64_t start = std::uint64_t{sample.loopStart} << 32;
+        const std::uint64_t end = (std::uint64_t{sample.loopStart} + sample.loopLength) << 32;
+        if (sample.loopMode == LoopForward) {
+            while (position >= end) {
+                position -= std::uint64_t{sample.loopLength} << 32;
+            }
+        } else if (sample.loopMode == LoopPingPong) {
+            do {
+                if (direction == backwardDirection) {
+                    position = 2 * start - position - 1;
+                    direction = forwardDirection;
+                } else {
+                    position = 2 * end - position - 1;
+                    direction = backwardDirection;
+                }
+            } while (position < start || position >= end);
+        } else {
+            stopped = true;
+            position = 0;
+        }
+    }
+};
+
+struct LoopCase {
+    const char* name;
+    std::uint8_t mode;
+    std::uint32_t loopStart;
+    std::uint32_t loopLength;
+    std::int32_t hertz;
+    std::uint32_t startInt;
+    std::uint32_t startFrac;
+    std::int32_t direction;
+};
+
+TEST_F(MixerTest, LoopBoundariesAreCrossedWhereTheFrameByFrameRuleCrossesThem) {
+    const LoopCase cases[] = {
+        {"forward, odd fraction", LoopForward, 100, 37, 8363, 100, 12345, forwardDirection},
+        {"forward, just over one element", LoopForward, 100, 37, 32001, 130, 0xFFFFFFFFu, forwardDirection},
+        {"forward, 2.43 elements", LoopForward, 100, 37, 77777, 136, 3, forwardDirection},
+        {"forward, long steps over a short loop", LoopForward, 100, 5, 705599, 101, 1, forwardDirection},
+        {"forward, one-element loop", LoopForward, 100, 1, 44101, 100, 7, forwardDirection},
+        {"forward from the start", LoopForward, 0, 64, 33333, 0, 0, forwardDirection},
+        {"ping-pong, odd fraction", LoopPingPong, 100, 37, 8363, 100, 12345, forwardDirection},
+        {"ping-pong, odd fraction going back", LoopPingPong, 100, 37, 8363, 101, 99, backwardDirection},
+        {"ping-pong, just over one element", LoopPingPong, 100, 37, 32001, 136, 0xFFFFFFFFu,
+         forwardDirection},
+        {"ping-pong below element 0", LoopPingPong, 0, 23, 33333, 1, 5, backwardDirection},
+        {"ping-pong, 2.43 elements from 0", LoopPingPong, 0, 23, 77777, 20, 1, forwardDirection},
+        {"ping-pong, long steps over a short loop", LoopPingPong, 100, 3, 705599, 101, 1, forwardDirection},
+        {"ping-pong, one-element loop", LoopPingPong, 100, 1, 44101, 100, 7, backwardDirection},
+        {"no loop, odd fraction", LoopNone, 0, 0, 8363, 250, 0xFFFFFFFFu, forwardDirection},
+    };
+    const std::int32_t calls[] = {1, 7, 64, 3, 640, 5, 999, 2};
+    std::vector<std::int16_t> pcm(300);
+    for (std::size_t i = 0; i < pcm.size(); ++i) {
+        pcm[i] = static_cast<std::int16_t>((i * 7919 % 65536) - 32768);
+    }
+    for (const LoopCase& c : cases) {
+        const Sample sample = makeSample(pcm, c.mode, c.loopStart, c.loopLength);
+        Voice& v = voice(0);
+        v.leftLevel = v.currentLeft = v.rightLevel = v.currentRight = 200;
+        v.rampFramesLeft = 0;
+        setVoiceFrequency(v, c.hertz);
+        startVoice(0, &sample);
+        v.positionInt = c.startInt;
+        v.positionFrac = c.startFrac;
+        v.direction = c.direction;
+        FrameByFrameVoice rule{sample, std::uint64_t{c.startInt} << 32 | c.startFrac,
+                               std::uint64_t{v.stepInt} << 32 | v.stepFrac, c.direction, 200.0f / 255.0f};
+        std::int32_t played = 0;
+        for (std::int32_t frames : calls) {
+            std::vector<float> out(2 * static_cast<std::size_t>(frames), 0.0f);
+            std::vector<float> expected = out;
+            mixVoices(out.data(), audioOutput.voiceList, frames);
+            rule.play(expected.data(), frames);
+            if (HasFatalFailure()) {
+                FAIL() << c.name << ", in the call starting at frame " << played;
+            }
+            for (std::int32_t k = 0; k < frames; ++k) {
+                ASSERT_EQ(out[2 * static_cast<std::size_t>(k)], expected[2 * static_cast<std::size_t>(k)])
+                    << c.name << ", frame " << played + k;
+            }
+            played += frames;
+            const std::uint64_t position = std::uint64_t{v.positionInt} << 32 | v.positionFrac;
+            ASSERT_EQ(position, rule.position) << c.name << ", after frame " << played;
+            ASSERT_EQ(v.sample == nullptr, rule.stopped) << c.name << ", after frame " << played;
+            if (!rule.stopped) {
+                ASSERT_EQ(v.direction, rule.direction) << c.name << ", after frame " << played;
+            }
+        }
+        stopVoice(0);
+    }
+}
+
+TEST_F(MixerTest, CrossingsWithinAFewUnitsOfAWholeNumberOfStepsFromTheBoundary) {
+    // Clearing the lowest bit moves an odd position one unit back before each step, so the frame
+    // that reaches the boundary can differ from the one that the distance over the step gives;
+    // starting a few units either side of k steps from the boundary shows every such case.
+    std::vector<std::int16_t> pcm(300);
+    for (std::size_t i = 0; i < pcm.size(); ++i) {
+        pcm[i] = static_cast<std::int16_t>((i * 7919 % 65536) - 32768);
+    }
+    struct Way {
+        std::uint8_t mode;
+        std::int32_t direction;
+    };
+    const Way ways[] = {
+        {LoopForward, forwardDirection}, {LoopPingPong, forwardDirection}, {LoopPingPong, backwardDirection}};
+    for (const Way& way : ways) {
+        const Sample sample = makeSample(pcm, way.mode, 100, 37);
+        const std::uint64_t start = std::uint64_t{100} << 32;
+        const std::uint64_t end = std::uint64_t{137} << 32;
+        for (std::int32_t hertz : {8363, 32001, 44100, 77777}) {
+            for (std::uint64_t k = 1; k <= 5; ++k) {
+                for (std::int64_t units = -5; units <= 5; ++units) {
+                    Voice& v = voice(0);
+                    v.leftLevel = v.currentLeft = v.rightLevel = v.currentRight = 255;
+                    v.rampFramesLeft = 0;
+                    setVoiceFrequency(v, hertz);
+                    startVoice(0, &sample);
+                    const std::uint64_t step = std::uint64_t{v.stepInt} << 32 | v.stepFrac;
+                    const std::uint64_t distance = k * step + static_cast<std::uint64_t>(units);
+                    const std::uint64_t position =
+                        way.direction == forwardDirection ? end - distance : start + distance;
+                    v.positionInt = static_cast<std::uint32_t>(position >> 32);
+                    v.positionFrac = static_cast<std::uint32_t>(position);
+                    v.direction = way.direction;
+                    FrameByFrameVoice rule{sample, position, step, way.direction, 1.0f};
+                    std::vector<float> out(2 * 60, 0.0f);
+                    std::vector<float> expected = out;
+                    mixVoices(out.data(), audioOutput.voiceList, 60);
+                    rule.play(expected.data(), 60);
+                    const std::string name = "mode " + std::to_string(way.mode) + ", direction " +
+                                             std::to_string(way.direction) + ", " + std::to_string(hertz) +
+                                             " Hz, " + std::to_string(k) + " steps " + std::to_string(units) +
+                                             " units from the boundary";
+                    ASSERT_FALSE(HasFatalFailure()) << name;
+                    ASSERT_EQ(out, expected) << name;
+                    ASSERT_EQ(std::uint64_t{v.positionInt} << 32 | v.positionFrac, rule.position) << name;
+                    ASSERT_EQ(v.direction, rule.direction) << name;
+                }
+            }
+        }
     }
 }
 

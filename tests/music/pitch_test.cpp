@@ -60,8 +60,12 @@ TEST(PeriodFrequency, EdgesSendNothingOrSaturate) {
     std::int32_t hertz = -1;
     EXPECT_FALSE(periodFrequency(100, -100, true, hertz));
     EXPECT_FALSE(periodFrequency(100, -100, false, hertz));
-    EXPECT_FALSE(periodFrequency(10, -30, false, hertz)); // negative Amiga period: no pitch
     EXPECT_EQ(hertz, -1);
+    // A negative Amiga period divides to a negative frequency; the voice clamps it.
+    ASSERT_TRUE(periodFrequency(10, -30, false, hertz));
+    EXPECT_EQ(hertz, -715852);
+    ASSERT_TRUE(periodFrequency(-1, 0, false, hertz));
+    EXPECT_EQ(hertz, -14317056);
     // A period far below any note gives more than 32 bits of frequency: saturated, not wrapped.
     ASSERT_TRUE(periodFrequency(-periodLimit, 0, true, hertz));
     EXPECT_EQ(hertz, INT32_MAX);

@@ -9,7 +9,7 @@
 #include "music/resource_stream.h"
 #include "platform/resources.h"
 #include "tests/music/offline_output.h"
-#include "tests/music/xm_builder.h"
+#include "tests/support/xm_builder.h"
 
 namespace {
 
@@ -103,10 +103,12 @@ TEST_F(PlayerTest, StartSongResetsTheReplayStateAndBindsChannelsToVoices) {
     song->tick = 2;
     song->samplesLeft = 77;
     song->patternDelay = 4;
+    song->globalVolumeSlide = 0x12;
     ASSERT_TRUE(startSong(song.get()));
     EXPECT_EQ(song->active, 1);
     EXPECT_EQ(walk(playingSongs), (std::vector<const ListNode*>{song.get()}));
     EXPECT_EQ(song->globalVolume, 64);
+    EXPECT_EQ(song->globalVolumeSlide, 0) << "an H00 after a restart has nothing to reuse";
     EXPECT_EQ(song->nextOrderPosition, -1);
     EXPECT_EQ(song->nextRow, -1);
     EXPECT_EQ(song->speed, 4);

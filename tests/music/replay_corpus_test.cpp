@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -13,6 +12,7 @@
 #include "music/replay.h"
 #include "music/song.h"
 #include "music/song_render.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -48,10 +48,7 @@ std::vector<std::string> corpusFiles() {
 }
 
 std::string testName(const testing::TestParamInfo<std::string>& info) {
-    std::string name = std::filesystem::path(info.param).stem().string();
-    for (char& c : name) {
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-    }
+    const std::string name = caseName(std::filesystem::path(info.param).stem().string());
     return name.empty() ? "absent" : name;
 }
 

@@ -12,11 +12,12 @@
 
 #include "music/audio_output.h"
 #include "music/channel.h"
+#include "music/effect_codes.h"
 #include "music/pitch.h"
 #include "music/player.h"
 #include "music/replay.h"
 #include "music/song.h"
-#include "tests/music/xm_builder.h"
+#include "tests/support/xm_builder.h"
 
 namespace {
 
@@ -37,7 +38,8 @@ xm::Cell randomCell(Random& random) {
     cell.note = kind < 4 ? static_cast<std::uint8_t>(1 + random() % 97) : kind == 4 ? byte(random) : 0;
     cell.instrument = random() % 3 == 0 ? byte(random) : static_cast<std::uint8_t>(random() % 4);
     cell.volume = random() % 2 ? byte(random) : 0;
-    cell.effect = random() % 4 == 0 ? byte(random) : static_cast<std::uint8_t>(random() % 36);
+    cell.effect =
+        random() % 4 == 0 ? byte(random) : static_cast<std::uint8_t>(random() % (lastEffectType + 1));
     cell.parameter = byte(random);
     return cell;
 }

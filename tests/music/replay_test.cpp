@@ -4,182 +4,31 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <functional>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "music/audio_output.h"
 #include "music/channel.h"
+#include "music/effect_codes.h"
 #include "music/pitch.h"
 #include "music/player.h"
 #include "music/replay.h"
 #include "music/song.h"
 #include "music/voice.h"
-#include "tests/music/xm_builder.h"
+#include "tests/music/replay_trace.h"
+#include "tests/support/case_name.h"
+#include "tests/support/xm_builder.h"
 
 namespace {
 
-constexpr std::uint8_t noteC4 = 49; // period 4608 and 8363 Hz in the linear table
-constexpr std::uint8_t keyOff = 97; // as written in the file
-constexpr std::int32_t sampleVolume = 40;
-
-// What one channel held after one tick, and where the song was.
-struct ChannelTick {
-    std::int32_t order = 0;
-    std::int32_t row = 0;
-    std::int32_t tick = 0;
-    std::int32_t channel = 0;
-    std::int32_t period = 0;
-    std::int32_t periodDelta = 0;
-    std::int32_t volume = 0;
-    std::int32_t heardVolume = 0; // volume + volumeDelta
-    std::int32_t panning = 0;
-    std::uint8_t flags = 0;
-    std::int32_t voiceFrequency = 0;
-    std::int32_t voiceVolume = 0;
-    std::int32_t voicePanning = 0;
-    const Sample* voiceSample = nullptr;
-    std::uint32_t voicePosition = 0;
-    std::int32_t envelope = 0; // volume envelope output
-    std::int32_t fadeout = 0;
-    std::int32_t globalVolume = 0;
-};
-
-std::string where(const ChannelTick& t) {
-    std::ostringstream text;
-    text << "order " << t.order << ", row " << t.row << ", tick " << t.tick << ", channel " << t.channel;
-    return text.str();
-}
-
-// A 64-byte 8-bit square wave looping over its whole length.
-xm::Sample loopedSample() {
-    std::vector<std::int8_t> pcm(64);
-    for (std::size_t i = 0; i < pcm.size(); ++i)
-        pcm[i] = i < 32 ? 60 : -60;
-    xm::Sample sample = xm::sample8(pcm);
-    sample.type = 1;
-    sample.loopStartBytes = 0;
-    sample.loopLengthBytes = 64;
-    sample.volume = sampleVolume;
-    return sample;
-}
-
-xm::Cell& cellAt(xm::Module& module, std::size_t pattern, std::size_t row, std::size_t channel) {
-    std::vector<xm::Cell>& cells = module.patterns[pattern].cells;
-    const std::size_t index = row * module.channels + channel;
-    if (cells.size() <= index) cells.resize(index + 1);
-    return cells[index];
-}
-
-// One instrument with the looped sample; `channels` channels, patterns of `rows` rows.
-xm::Module baseModule(std::uint16_t channels = 1, std::uint16_t rows = 16) {
-    xm::Module module = xm::withSample(loopedSample());
-    module.channels = channels;
-    module.patterns = {xm::Pattern{}};
-    module.patterns[0].rows = rows;
-    return module;
-}
-
-class Replay : public testing::Test {
-  protected:
-    void TearDown() override {
-        song.reset();
-        closeAudioOutput();
-    }
-
-    // Loads and starts the module on the offline output; the ticks are then run by hand.
-    void start(const xm::Module& module) {
-        load(module);
-        begin();
-    }
-    void load(const xm::Module& module) {
-        std::string error;
-        song = xm::load(xm::build(module), &error);
-        ASSERT_TRUE(song) << error;
-    }
-    void begin() {
-        ASSERT_TRUE(song);
-        ASSERT_TRUE(openAudioOutput(32000, platform::WaveOutBackend::Offline));
-        ASSERT_TRUE(startSong(song.get()));
-    }
-
-    // Runs `ticks` ticks and records every channel after each.
-    std::vector<ChannelTick> run(int ticks) {
-        std::vector<ChannelTick> trace;
-        for (int i = 0; i < ticks; ++i) {
-            const std::int32_t tick = song->tick;
-            replayTick(*song);
-            for (std::int32_t c = 0; c < song->channelCount; ++c) {
-                const Channel& channel = song->channels[c];
-                const Voice& voice = *channel.voice;
-                ChannelTick t;
-                t.order = song->orderPosition;
-                t.row = song->row;
-                t.tick = tick;
-                t.channel = c;
-                t.period = channel.period;
-                t.periodDelta = channel.periodDelta;
-                t.volume = channel.volume;
-                t.heardVolume = channel.volume + channel.volumeDelta;
-                t.panning = channel.panning;
-                t.flags = channel.updateFlags;
-                t.voiceFrequency = voice.frequency;
-                t.voiceVolume = voice.volume;
-                t.voicePanning = voice.panning;
-                t.voiceSample = voice.sample;
-                t.voicePosition = voice.positionInt;
-                t.envelope = channel.volumeEnvelopeState.output;
-                t.fadeout = channel.fadeoutVolume;
-                t.globalVolume = song->globalVolume;
-                trace.push_back(t);
-            }
-        }
-        return trace;
-    }
-
-    // The (order, row) of every row tick among `ticks` ticks.
-    std::vector<std::pair<std::int32_t, std::int32_t>> rowsPlayed(int ticks) {
-        std::vector<std::pair<std::int32_t, std::int32_t>> rows;
-        for (const ChannelTick& t : run(ticks)) {
-            if (t.tick == 0 && t.channel == 0) rows.emplace_back(t.order, t.row);
-        }
-        return rows;
-    }
-
-    xm::SongPtr song;
-};
-
-using Field = std::function<std::int32_t(const ChannelTick&)>;
-
-// Checks one field of channel 0 over consecutive ticks, naming the first tick that differs.
-void expectTicks(const std::vector<ChannelTick>& trace, const Field& field,
-                 const std::vector<std::int32_t>& expected, const std::string& what) {
-    std::size_t checked = 0;
-    for (const ChannelTick& t : trace) {
-        if (t.channel != 0) continue;
-        if (checked == expected.size()) break;
-        EXPECT_EQ(field(t), expected[checked]) << what << " at " << where(t);
-        ++checked;
-    }
-    EXPECT_EQ(checked, expected.size()) << what;
-}
-
-const Field period = [](const ChannelTick& t) { return t.period; };
-const Field periodDelta = [](const ChannelTick& t) { return t.periodDelta; };
-const Field volume = [](const ChannelTick& t) { return t.volume; };
-const Field heardVolume = [](const ChannelTick& t) { return t.heardVolume; };
-const Field panning = [](const ChannelTick& t) { return t.panning; };
-const Field triggered = [](const ChannelTick& t) { return (t.flags & Trigger) ? 1 : 0; };
-const Field globalVolume = [](const ChannelTick& t) { return t.globalVolume; };
-const Field voiceVolume = [](const ChannelTick& t) { return t.voiceVolume; };
+using namespace replay_trace;
 
 // One row at speed 6 whose only cell holds C-4 with instrument 1 plus the commands under test.
 struct RowCase {
     const char* name;
     std::uint8_t volumeColumn;
-    std::uint8_t effect;
+    Effect effect;
     std::uint8_t parameter;
     Field field;
     std::vector<std::int32_t> ticks; // the field on ticks 0 to 5
@@ -190,67 +39,182 @@ class RowEffect : public Replay, public testing::WithParamInterface<RowCase> {};
 TEST_P(RowEffect, TickByTick) {
     const RowCase& c = GetParam();
     xm::Module module = baseModule();
-    cellAt(module, 0, 0, 0) = {noteC4, 1, c.volumeColumn, c.effect, c.parameter};
+    cellAt(module, 0, 0, 0) = {noteC4, 1, c.volumeColumn, effectCode(c.effect), c.parameter};
     start(module);
     expectTicks(run(6), c.field, c.ticks, c.name);
 }
 
 const RowCase rowCases[] = {
-    {"arpeggio 037", 0, 0, 0x37, periodDelta, {0, 192, 448, 0, 192, 448}},
-    {"portamento up 101", 0, 1, 0x01, period, {4608, 4604, 4600, 4596, 4592, 4588}},
-    {"portamento down 202", 0, 2, 0x02, period, {4608, 4616, 4624, 4632, 4640, 4648}},
-    {"vibrato 448", 0, 4, 0x48, periodDelta, {0, 0, -24, -44, -56, -60}},
-    {"vibrato and volume slide 602", 0, 6, 0x02, volume, {40, 38, 36, 34, 32, 30}},
-    {"set panning 830", 0, 8, 0x30, panning, {48, 48, 48, 48, 48, 48}},
-    {"volume slide A30", 0, 10, 0x30, volume, {40, 43, 46, 49, 52, 55}},
-    {"volume slide A02", 0, 10, 0x02, volume, {40, 38, 36, 34, 32, 30}},
-    {"set volume C80 keeps 128", 0, 12, 0x80, volume, {128, 128, 128, 128, 128, 128}},
-    {"set volume C80 reaches the voice", 0, 12, 0x80, voiceVolume, {255, 255, 255, 255, 255, 255}},
-    {"global volume G20", 0, 16, 0x20, globalVolume, {32, 32, 32, 32, 32, 32}},
-    {"global volume G7F is at most 64", 0, 16, 0x7F, globalVolume, {64, 64, 64, 64, 64, 64}},
-    {"global volume slide H02", 0, 17, 0x02, globalVolume, {64, 62, 60, 58, 56, 54}},
-    {"key off K00 without envelope", 0, 20, 0x00, voiceVolume, {0, 0, 0, 0, 0, 0}},
-    {"panning slide P20", 0, 25, 0x20, panning, {128, 130, 132, 134, 136, 138}},
-    {"panning slide P03", 0, 25, 0x03, panning, {128, 125, 122, 119, 116, 113}},
-    {"multi retrigger R12 volume", 0, 27, 0x12, volume, {40, 40, 39, 39, 38, 38}},
-    {"multi retrigger R12 trigger", 0, 27, 0x12, triggered, {1, 0, 1, 0, 1, 0}},
-    {"multi retrigger RF2 doubles", 0, 27, 0xF2, volume, {40, 40, 64, 64, 64, 64}},
-    {"multi retrigger R63 two thirds", 0, 27, 0x63, volume, {40, 40, 40, 26, 26, 26}},
-    {"tremor T11", 0, 29, 0x11, heardVolume, {40, 40, 0, 0, 40, 40}},
-    {"extra fine portamento up X13", 0, 33, 0x13, period, {4605, 4605, 4605, 4605, 4605, 4605}},
-    {"extra fine portamento down X23", 0, 33, 0x23, period, {4611, 4611, 4611, 4611, 4611, 4611}},
-    {"fine portamento up E12", 0, 14, 0x12, period, {4600, 4600, 4600, 4600, 4600, 4600}},
-    {"fine portamento down E22", 0, 14, 0x22, period, {4616, 4616, 4616, 4616, 4616, 4616}},
-    {"set panning E84", 0, 14, 0x84, panning, {64, 64, 64, 64, 64, 64}},
-    {"retrigger E93", 0, 14, 0x93, triggered, {1, 0, 0, 1, 0, 0}},
-    {"fine volume up EA3", 0, 14, 0xA3, volume, {43, 43, 43, 43, 43, 43}},
-    {"fine volume down EB3", 0, 14, 0xB3, volume, {37, 37, 37, 37, 37, 37}},
-    {"note cut EC2", 0, 14, 0xC2, volume, {40, 40, 0, 0, 0, 0}},
-    {"note delay ED2 triggers on tick 2", 0, 14, 0xD2, triggered, {0, 0, 1, 0, 0, 0}},
-    {"note delay ED2 period", 0, 14, 0xD2, period, {0, 0, 4608, 4608, 4608, 4608}},
-    {"note delay ED0 never triggers", 0, 14, 0xD0, triggered, {0, 0, 0, 0, 0, 0}},
-    {"tremolo 7xy does nothing", 0, 7, 0x48, volume, {40, 40, 40, 40, 40, 40}},
-    {"unlisted effect 35 does nothing", 0, 35, 0x48, period, {4608, 4608, 4608, 4608, 4608, 4608}},
-    {"volume column set 0x30", 0x30, 0, 0, volume, {32, 32, 32, 32, 32, 32}},
-    {"volume column 0x51 does nothing", 0x51, 0, 0, volume, {40, 40, 40, 40, 40, 40}},
-    {"volume column slide down 0x65", 0x65, 0, 0, volume, {35, 30, 25, 20, 15, 10}},
-    {"volume column slide up 0x75", 0x75, 0, 0, volume, {45, 50, 55, 60, 64, 64}},
-    {"volume column fine down 0x85", 0x85, 0, 0, volume, {35, 35, 35, 35, 35, 35}},
-    {"volume column fine up 0x95", 0x95, 0, 0, volume, {45, 45, 45, 45, 45, 45}},
-    {"volume column panning 0xC4", 0xC4, 0, 0, panning, {64, 64, 64, 64, 64, 64}},
-    {"volume column panning left 0xD3", 0xD3, 0, 0, panning, {125, 122, 119, 116, 113, 110}},
-    {"volume column panning right 0xE3", 0xE3, 0, 0, panning, {131, 134, 137, 140, 143, 146}},
-    {"volume column set then effect slide", 0x20, 10, 0x01, volume, {16, 15, 14, 13, 12, 11}},
+    {"arpeggio 037", 0, Effect::Arpeggio, 0x37, periodDelta, {0, 192, 448, 0, 192, 448}},
+    {"portamento up 101", 0, Effect::PortamentoUp, 0x01, period, {4608, 4604, 4600, 4596, 4592, 4588}},
+    {"portamento down 202", 0, Effect::PortamentoDown, 0x02, period, {4608, 4616, 4624, 4632, 4640, 4648}},
+    {"vibrato 448", 0, Effect::Vibrato, 0x48, periodDelta, {0, 0, -24, -44, -56, -60}},
+    {"vibrato and volume slide 602", 0, Effect::VibratoVolumeSlide, 0x02, volume, {40, 38, 36, 34, 32, 30}},
+    {"set panning 830", 0, Effect::SetPanning, 0x30, panning, {48, 48, 48, 48, 48, 48}},
+    {"volume slide A30", 0, Effect::VolumeSlide, 0x30, volume, {40, 43, 46, 49, 52, 55}},
+    {"volume slide A02", 0, Effect::VolumeSlide, 0x02, volume, {40, 38, 36, 34, 32, 30}},
+    {"set volume C80 keeps 128", 0, Effect::SetVolume, 0x80, volume, {128, 128, 128, 128, 128, 128}},
+    {"set volume C80 reaches the voice",
+     0,
+     Effect::SetVolume,
+     0x80,
+     voiceVolume,
+     {255, 255, 255, 255, 255, 255}},
+    {"global volume G20", 0, Effect::GlobalVolume, 0x20, globalVolume, {32, 32, 32, 32, 32, 32}},
+    {"global volume G7F is at most 64",
+     0,
+     Effect::GlobalVolume,
+     0x7F,
+     globalVolume,
+     {64, 64, 64, 64, 64, 64}},
+    {"global volume slide H02", 0, Effect::GlobalVolumeSlide, 0x02, globalVolume, {64, 62, 60, 58, 56, 54}},
+    {"key off K00 without envelope", 0, Effect::KeyOff, 0x00, voiceVolume, {0, 0, 0, 0, 0, 0}},
+    {"panning slide P20", 0, Effect::PanningSlide, 0x20, panning, {128, 130, 132, 134, 136, 138}},
+    {"panning slide P03", 0, Effect::PanningSlide, 0x03, panning, {128, 125, 122, 119, 116, 113}},
+    {"multi retrigger R12 volume", 0, Effect::MultiRetrigger, 0x12, volume, {40, 40, 39, 39, 38, 38}},
+    {"multi retrigger R12 trigger", 0, Effect::MultiRetrigger, 0x12, triggered, {1, 0, 1, 0, 1, 0}},
+    {"multi retrigger RF2 doubles", 0, Effect::MultiRetrigger, 0xF2, volume, {40, 40, 64, 64, 64, 64}},
+    {"multi retrigger R63 two thirds", 0, Effect::MultiRetrigger, 0x63, volume, {40, 40, 40, 26, 26, 26}},
+    {"tremor T11", 0, Effect::Tremor, 0x11, heardVolume, {40, 40, 0, 0, 40, 40}},
+    {"extra fine portamento up X13",
+     0,
+     Effect::ExtraFinePortamento,
+     extraFineParameter(ExtraFineDirection::Up, 3),
+     period,
+     {4605, 4605, 4605, 4605, 4605, 4605}},
+    {"extra fine portamento down X23",
+     0,
+     Effect::ExtraFinePortamento,
+     extraFineParameter(ExtraFineDirection::Down, 3),
+     period,
+     {4611, 4611, 4611, 4611, 4611, 4611}},
+    {"fine portamento up E12",
+     0,
+     Effect::Extended,
+     extendedParameter(ExtendedEffect::FinePortamentoUp, 2),
+     period,
+     {4600, 4600, 4600, 4600, 4600, 4600}},
+    {"fine portamento down E22",
+     0,
+     Effect::Extended,
+     extendedParameter(ExtendedEffect::FinePortamentoDown, 2),
+     period,
+     {4616, 4616, 4616, 4616, 4616, 4616}},
+    {"set panning E84",
+     0,
+     Effect::Extended,
+     extendedParameter(ExtendedEffect::SetPanning, 4),
+     panning,
+     {64, 64, 64, 64, 64, 64}},
+    {"retrigger E93",
+     0,
+     Effect::Extended,
+     extendedParameter(ExtendedEffect::Retrigger, 3),
+     triggered,
+     {1, 0, 0, 1, 0, 0}},
+    {"fine volume up EA3",
+     0,
+     Effect::Extended,
+     extendedParameter(ExtendedEffect::FineVolumeUp, 3),
+     volume,
+     {43, 43, 43, 43, 43, 43}},
+    {"fine volume down EB3",
+     0,
+     Effect::Extended,
+     extendedParameter(ExtendedEffect::FineVolumeDown, 3),
+     volume,
+     {37, 37, 37, 37, 37, 37}},
+    {"note cut EC2",
+     0,
+     Effect::Extended,
+     extendedParameter(ExtendedEffect::NoteCut, 2),
+     volume,
+     {40, 40, 0, 0, 0, 0}},
+    {"note delay ED2 triggers on tick 2",
+     0,
+     Effect::Extended,
+     extendedParameter(ExtendedEffect::NoteDelay, 2),
+     triggered,
+     {0, 0, 1, 0, 0, 0}},
+    {"note delay ED2 period",
+     0,
+     Effect::Extended,
+     extendedParameter(ExtendedEffect::NoteDelay, 2),
+     period,
+     {0, 0, 4608, 4608, 4608, 4608}},
+    {"note delay ED0 never triggers",
+     0,
+     Effect::Extended,
+     extendedParameter(ExtendedEffect::NoteDelay, 0),
+     triggered,
+     {0, 0, 0, 0, 0, 0}},
+    {"tremolo 7xy does nothing", 0, Effect::Tremolo, 0x48, volume, {40, 40, 40, 40, 40, 40}},
+    {"unlisted effect 35 does nothing",
+     0,
+     static_cast<Effect>(lastEffectType),
+     0x48,
+     period,
+     {4608, 4608, 4608, 4608, 4608, 4608}},
+    {"volume column set 0x30", setVolumeByte(32), Effect::Arpeggio, 0, volume, {32, 32, 32, 32, 32, 32}},
+    {"volume column 0x51 does nothing", 0x51, Effect::Arpeggio, 0, volume, {40, 40, 40, 40, 40, 40}},
+    {"volume column slide down 0x65",
+     volumeColumnByte(VolumeCommand::SlideDown, 5),
+     Effect::Arpeggio,
+     0,
+     volume,
+     {35, 30, 25, 20, 15, 10}},
+    {"volume column slide up 0x75",
+     volumeColumnByte(VolumeCommand::SlideUp, 5),
+     Effect::Arpeggio,
+     0,
+     volume,
+     {45, 50, 55, 60, 64, 64}},
+    {"volume column fine down 0x85",
+     volumeColumnByte(VolumeCommand::FineSlideDown, 5),
+     Effect::Arpeggio,
+     0,
+     volume,
+     {35, 35, 35, 35, 35, 35}},
+    {"volume column fine up 0x95",
+     volumeColumnByte(VolumeCommand::FineSlideUp, 5),
+     Effect::Arpeggio,
+     0,
+     volume,
+     {45, 45, 45, 45, 45, 45}},
+    {"volume column panning 0xC4",
+     volumeColumnByte(VolumeCommand::SetPanning, 4),
+     Effect::Arpeggio,
+     0,
+     panning,
+     {64, 64, 64, 64, 64, 64}},
+    {"volume column panning left 0xD3",
+     volumeColumnByte(VolumeCommand::PanningSlideLeft, 3),
+     Effect::Arpeggio,
+     0,
+     panning,
+     {125, 122, 119, 116, 113, 110}},
+    {"volume column panning right 0xE3",
+     volumeColumnByte(VolumeCommand::PanningSlideRight, 3),
+     Effect::Arpeggio,
+     0,
+     panning,
+     {131, 134, 137, 140, 143, 146}},
+    {"volume column set then effect slide",
+     setVolumeByte(16),
+     Effect::VolumeSlide,
+     0x01,
+     volume,
+     {16, 15, 14, 13, 12, 11}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Effects, RowEffect, testing::ValuesIn(rowCases),
                          [](const testing::TestParamInfo<RowCase>& info) {
-                             return std::to_string(info.index);
+                             return caseName(info.param.name);
                          });
 
 TEST_F(Replay, VolumeColumn65AtSpeed6LowersTheVolumeBy30) {
     xm::Module module = baseModule();
-    cellAt(module, 0, 0, 0) = {noteC4, 1, 0x65, 0, 0};
+    cellAt(module, 0, 0, 0) = {noteC4, 1, volumeColumnByte(VolumeCommand::SlideDown, 5), 0, 0};
     start(module);
     const std::vector<ChannelTick> trace = run(7);
     EXPECT_EQ(trace[5].volume, sampleVolume - 30) << where(trace[5]);
@@ -274,8 +238,9 @@ TEST_F(Replay, NoteStartsTheVoice) {
 
 TEST_F(Replay, F03AfterEE2InALaterChannel) {
     xm::Module module = baseModule(2, 4);
-    cellAt(module, 0, 0, 0) = {0, 0, 0, 14, 0xE2};
-    cellAt(module, 0, 0, 1) = {0, 0, 0, 15, 0x03};
+    cellAt(module, 0, 0, 0) = {0, 0, 0, effectCode(Effect::Extended),
+                               extendedParameter(ExtendedEffect::PatternDelay, 2)};
+    cellAt(module, 0, 0, 1) = {0, 0, 0, effectCode(Effect::SpeedTempo), 0x03};
     start(module);
     run(1);
     EXPECT_EQ(song->patternDelay, 12) << "2 x the speed before F03";
@@ -290,8 +255,11 @@ TEST_F(Replay, F03AfterEE2InALaterChannel) {
 
 TEST_F(Replay, PatternDelayRunsTheRowsEffectsWithLargerTicks) {
     xm::Module module = baseModule(2);
-    cellAt(module, 0, 0, 0) = {noteC4, 1, 0, 14, 0xC8}; // note cut on tick 8 of the delayed row
-    cellAt(module, 0, 0, 1) = {0, 0, 0, 14, 0xE1};
+    cellAt(module, 0, 0,
+           0) = {noteC4, 1, 0, effectCode(Effect::Extended),
+                 extendedParameter(ExtendedEffect::NoteCut, 8)}; // note cut on tick 8 of the delayed row
+    cellAt(module, 0, 0, 1) = {0, 0, 0, effectCode(Effect::Extended),
+                               extendedParameter(ExtendedEffect::PatternDelay, 1)};
     start(module);
     const std::vector<ChannelTick> trace = run(13);
     expectTicks(trace, volume, {40, 40, 40, 40, 40, 40, 40, 40, 0, 0, 0, 0, 0}, "volume with EC8 and EE1");
@@ -312,7 +280,7 @@ TEST_F(Replay, SpeedAndTempo) {
         {0x00, 1, 125, 640}, {0x1F, 31, 125, 640}, {0x20, 6, 32, 2500}, {0xFF, 6, 255, 313}};
     for (const SpeedCase& c : cases) {
         xm::Module module = baseModule(1, 4);
-        cellAt(module, 0, 0, 0) = {0, 0, 0, 15, c.parameter};
+        cellAt(module, 0, 0, 0) = {0, 0, 0, effectCode(Effect::SpeedTempo), c.parameter};
         start(module);
         std::vector<std::int32_t> rowOfTick;
         for (const ChannelTick& t : run(2 * c.ticksPerRow))
@@ -372,49 +340,49 @@ const FlowCase flowCases[] = {
      {0, 1, 2},
      1,
      {2, 2, 2},
-     {{2, 0, 0, 13, 0x01}},
+     {{2, 0, 0, effectCode(Effect::PatternBreak), 0x01}},
      {{0, 0}, {0, 1}, {1, 0}, {1, 1}, {2, 0}, {0, 1}, {1, 0}}},
     {"Bxx beyond the song length goes to 0",
      {0, 1, 2},
      0,
      {2, 2, 2},
-     {{1, 0, 0, 11, 0x05}},
+     {{1, 0, 0, effectCode(Effect::PositionJump), 0x05}},
      {{0, 0}, {0, 1}, {1, 0}, {0, 0}, {0, 1}}},
     {"B02 jumps to order 2",
      {0, 1, 2},
      0,
      {2, 2, 2},
-     {{0, 0, 1, 11, 0x02}},
+     {{0, 0, 1, effectCode(Effect::PositionJump), 0x02}},
      {{0, 0}, {2, 0}, {2, 1}, {0, 0}}},
     {"D70 goes to row 0 of the next order",
      {0, 1},
      0,
      {4, 4},
-     {{0, 1, 0, 13, 0x70}},
+     {{0, 1, 0, effectCode(Effect::PatternBreak), 0x70}},
      {{0, 0}, {0, 1}, {1, 0}, {1, 1}}},
     {"D12 goes to row 12 of the next order",
      {0, 1},
      0,
      {4, 16},
-     {{0, 0, 0, 13, 0x12}},
+     {{0, 0, 0, effectCode(Effect::PatternBreak), 0x12}},
      {{0, 0}, {1, 12}, {1, 13}, {1, 14}, {1, 15}, {0, 0}}},
     {"a break beyond a short pattern starts it at its top",
      {0, 1},
      0,
      {4, 8},
-     {{0, 0, 0, 13, 0x15}},
+     {{0, 0, 0, effectCode(Effect::PatternBreak), 0x15}},
      {{0, 0}, {1, 0}, {1, 1}}},
     {"Bxx then Dxy keeps the jump's order",
      {0, 1, 2},
      0,
      {4, 4, 4},
-     {{0, 0, 0, 11, 0x02}, {0, 0, 1, 13, 0x03}},
+     {{0, 0, 0, effectCode(Effect::PositionJump), 0x02}, {0, 0, 1, effectCode(Effect::PatternBreak), 0x03}},
      {{0, 0}, {2, 3}, {0, 0}}},
     {"Dxy then Bxx in a later channel resets the row",
      {0, 1, 2},
      0,
      {4, 4, 4},
-     {{0, 0, 0, 13, 0x03}, {0, 0, 1, 11, 0x02}},
+     {{0, 0, 0, effectCode(Effect::PatternBreak), 0x03}, {0, 0, 1, effectCode(Effect::PositionJump), 0x02}},
      {{0, 0}, {2, 0}, {2, 1}}},
     {"a restart beyond the song length goes to 0",
      {0, 1},
@@ -426,7 +394,7 @@ const FlowCase flowCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Orders, PositionFlow, testing::ValuesIn(flowCases),
                          [](const testing::TestParamInfo<FlowCase>& info) {
-                             return std::to_string(info.index);
+                             return caseName(info.param.name);
                          });
 
 // The loader never hands over a pattern of 0 rows or a song of no orders; a song changed after
@@ -436,7 +404,7 @@ TEST_F(Replay, PatternOfNoRowsPlaysOneEmptyRow) {
     module.speed = 1;
     module.orders = {0, 1, 0};
     module.patterns.push_back(module.patterns[0]);
-    cellAt(module, 1, 0, 0) = {0, 0, 0, 13, 0x10};
+    cellAt(module, 1, 0, 0) = {0, 0, 0, effectCode(Effect::PatternBreak), 0x10};
     load(module);
     song->patterns[1].rows = 0;
     begin();
@@ -465,8 +433,10 @@ TEST_F(Replay, OrderNamingNoPatternPlaysOneEmptyRow) {
 TEST_F(Replay, PatternLoopPlaysRowsFourToTenThreeTimes) {
     xm::Module module = baseModule(1, 16);
     module.speed = 1;
-    cellAt(module, 0, 4, 0) = {0, 0, 0, 14, 0x60};
-    cellAt(module, 0, 10, 0) = {0, 0, 0, 14, 0x62};
+    cellAt(module, 0, 4, 0) = {0, 0, 0, effectCode(Effect::Extended),
+                               extendedParameter(ExtendedEffect::PatternLoop, 0)};
+    cellAt(module, 0, 10, 0) = {0, 0, 0, effectCode(Effect::Extended),
+                                extendedParameter(ExtendedEffect::PatternLoop, 2)};
     start(module);
     Rows expected;
     for (std::int32_t r = 0; r <= 10; ++r)
@@ -484,8 +454,11 @@ TEST_F(Replay, PatternLoopPlaysRowsFourToTenThreeTimes) {
 TEST_F(Replay, PatternLoopKeepsRunningItsOwnRowsEffects) {
     // The loop end row slides the volume on its later ticks; it must not read another row's cells.
     xm::Module module = baseModule(1, 8);
-    cellAt(module, 0, 0, 0) = {noteC4, 1, 0, 14, 0x60};
-    cellAt(module, 0, 1, 0) = {0, 0, 0x62, 14, 0x61};
+    cellAt(module, 0, 0, 0) = {noteC4, 1, 0, effectCode(Effect::Extended),
+                               extendedParameter(ExtendedEffect::PatternLoop, 0)};
+    cellAt(module, 0, 1, 0) = {0, 0, volumeColumnByte(VolumeCommand::SlideDown, 2),
+                               effectCode(Effect::Extended),
+                               extendedParameter(ExtendedEffect::PatternLoop, 1)};
     start(module);
     const std::vector<ChannelTick> trace = run(12);
     expectTicks(std::vector<ChannelTick>(trace.begin() + 6, trace.end()), volume, {38, 36, 34, 32, 30, 28},
@@ -497,9 +470,11 @@ TEST_F(Replay, PatternLoopFromRowZeroAndABreakInTheSameRowWins) {
     xm::Module module = baseModule(2, 8);
     module.speed = 1;
     module.orders = {0, 0};
-    cellAt(module, 0, 0, 0) = {0, 0, 0, 14, 0x60};
-    cellAt(module, 0, 2, 0) = {0, 0, 0, 14, 0x61};
-    cellAt(module, 0, 2, 1) = {0, 0, 0, 13, 0x05};
+    cellAt(module, 0, 0, 0) = {0, 0, 0, effectCode(Effect::Extended),
+                               extendedParameter(ExtendedEffect::PatternLoop, 0)};
+    cellAt(module, 0, 2, 0) = {0, 0, 0, effectCode(Effect::Extended),
+                               extendedParameter(ExtendedEffect::PatternLoop, 1)};
+    cellAt(module, 0, 2, 1) = {0, 0, 0, effectCode(Effect::PatternBreak), 0x05};
     start(module);
     EXPECT_EQ(rowsPlayed(5), (Rows{{0, 0}, {0, 1}, {0, 2}, {1, 5}, {1, 6}}));
 }
@@ -548,7 +523,7 @@ TEST_F(Replay, EnvelopePositionLxx) {
     envelope.points = {{0, 64}, {10, 0}};
     envelope.type = EnvelopeOn;
     cellAt(module, 0, 0, 0) = {noteC4, 1, 0, 0, 0};
-    cellAt(module, 0, 1, 0) = {0, 0, 0, 21, 0x05};
+    cellAt(module, 0, 1, 0) = {0, 0, 0, effectCode(Effect::EnvelopePosition), 0x05};
     start(module);
     const std::vector<ChannelTick> trace = run(12);
     expectTicks(
@@ -559,15 +534,21 @@ TEST_F(Replay, EnvelopePositionLxx) {
 struct PortaCase {
     const char* name;
     std::uint8_t instrument; // on the porta row
-    std::uint8_t effect;
+    Effect effect;
+    std::uint8_t parameter;
     std::int32_t volumeOnPortaRow;
 };
 
 TEST_F(Replay, TonePortamentoKeepsTheOldNote) {
+    // Row 1 sets the porta speed (310) with no note to slide to; row 2 is the porta row.
     const PortaCase cases[] = {
-        {"3xx without instrument keeps the volume", 0, 3, 16},
-        {"3xx with an instrument restarts from the old sample", 2, 3, sampleVolume},
-        {"5xy with an instrument restarts from the old sample", 2, 5, sampleVolume},
+        {"3xx without instrument keeps the volume", 0, Effect::TonePortamento, 0x10, 16},
+        {"3xx with an instrument restarts from the old sample", 2, Effect::TonePortamento, 0x10,
+         sampleVolume},
+        {"5xy with an instrument restarts from the old sample", 2, Effect::TonePortamentoVolumeSlide, 0x00,
+         sampleVolume},
+        {"5xy without instrument slides at the remembered speed", 0, Effect::TonePortamentoVolumeSlide, 0x00,
+         16},
     };
     for (const PortaCase& c : cases) {
         xm::Module module = baseModule();
@@ -577,23 +558,21 @@ TEST_F(Replay, TonePortamentoKeepsTheOldNote) {
         xm::Instrument second;
         second.samples.push_back(quiet);
         module.instruments.push_back(second);
-        cellAt(module, 0, 0, 0) = {noteC4, 1, 0x20, 0, 0};
-        cellAt(module, 0, 1, 0) = {noteC4 + 1, c.instrument, 0, c.effect,
-                                   static_cast<std::uint8_t>(c.effect == 3 ? 0x10 : 0x00)};
+        cellAt(module, 0, 0, 0) = {noteC4, 1, setVolumeByte(16), 0, 0};
+        cellAt(module, 0, 1, 0) = {0, 0, 0, effectCode(Effect::TonePortamento), 0x10};
+        cellAt(module, 0, 2, 0) = {noteC4 + 1, c.instrument, 0, effectCode(c.effect), c.parameter};
         start(module);
-        const std::vector<ChannelTick> trace = run(12);
+        const std::vector<ChannelTick> trace = run(18);
         const Sample* first = song->instruments[0].samples[0];
-        for (std::size_t i = 6; i < 12; ++i) {
+        for (std::size_t i = 12; i < 18; ++i) {
             EXPECT_EQ(trace[i].flags & Trigger, 0) << c.name << " at " << where(trace[i]);
             EXPECT_EQ(trace[i].voiceSample, first) << c.name << " at " << where(trace[i]);
         }
-        EXPECT_EQ(trace[6].volume, c.volumeOnPortaRow) << c.name;
+        EXPECT_EQ(trace[12].volume, c.volumeOnPortaRow) << c.name;
         EXPECT_EQ(song->channels[0].instrumentIndex, 0) << c.name;
-        // 310 slides the semitone (64 units) in one tick; 500 slides at the remembered speed, 0 here.
-        const std::vector<std::int32_t> slide =
-            c.effect == 3 ? std::vector<std::int32_t>{4608, 4544, 4544, 4544, 4544, 4544}
-                          : std::vector<std::int32_t>{4608, 4608, 4608, 4608, 4608, 4608};
-        expectTicks(std::vector<ChannelTick>(trace.begin() + 6, trace.end()), period, slide, c.name);
+        // Speed 0x10 slides the semitone (64 units) in one tick.
+        expectTicks(std::vector<ChannelTick>(trace.begin() + 6, trace.end()), period,
+                    {4608, 4608, 4608, 4608, 4608, 4608, 4608, 4544, 4544, 4544, 4544, 4544}, c.name);
         TearDown();
     }
 }
@@ -601,7 +580,7 @@ TEST_F(Replay, TonePortamentoKeepsTheOldNote) {
 TEST_F(Replay, VolumeColumnTonePortamentoAloneHasNothingToSlide) {
     xm::Module module = baseModule();
     cellAt(module, 0, 0, 0) = {noteC4, 1, 0, 0, 0};
-    cellAt(module, 0, 1, 0) = {noteC4 + 12, 0, 0xF4, 0, 0};
+    cellAt(module, 0, 1, 0) = {noteC4 + 12, 0, volumeColumnByte(VolumeCommand::TonePortamento, 4), 0, 0};
     start(module);
     const std::vector<ChannelTick> trace = run(12);
     EXPECT_EQ(trace[6].flags & Trigger, 0) << where(trace[6]);
@@ -614,9 +593,10 @@ TEST_F(Replay, SampleOffset) {
     std::vector<std::int8_t> pcm(1024, 10);
     xm::Sample longSample = xm::sample8(pcm); // no loop: the loop end is the sample end, 1024
     module.instruments[0].samples = {longSample};
-    cellAt(module, 0, 0, 0) = {noteC4, 1, 0, 9, 0x02};
-    cellAt(module, 0, 1, 0) = {noteC4, 1, 0, 9, 0x04}; // 1024: at the end, stops instead of starting
-    cellAt(module, 0, 2, 0) = {noteC4, 1, 0, 9, 0x00}; // remembered 0x04 again
+    cellAt(module, 0, 0, 0) = {noteC4, 1, 0, effectCode(Effect::SampleOffset), 0x02};
+    cellAt(module, 0, 1, 0) = {noteC4, 1, 0, effectCode(Effect::SampleOffset),
+                               0x04}; // 1024: at the end, stops instead of starting
+    cellAt(module, 0, 2, 0) = {noteC4, 1, 0, effectCode(Effect::SampleOffset), 0x00}; // remembered 0x04 again
     start(module);
     const std::vector<ChannelTick> trace = run(13);
     EXPECT_EQ(trace[0].voicePosition, 512u) << where(trace[0]);
@@ -640,7 +620,8 @@ TEST_F(Replay, InstrumentBeyondTheCountPlaysSilence) {
 TEST_F(Replay, NoteDelayED0HoldsTheNoteBackForTheWholeRow) {
     xm::Module module = baseModule();
     cellAt(module, 0, 0, 0) = {noteC4, 1, 0, 0, 0};
-    cellAt(module, 0, 1, 0) = {noteC4 + 12, 1, 0x10, 14, 0xD0};
+    cellAt(module, 0, 1, 0) = {noteC4 + 12, 1, setVolumeByte(0), effectCode(Effect::Extended),
+                               extendedParameter(ExtendedEffect::NoteDelay, 0)};
     start(module);
     const std::vector<ChannelTick> trace = run(12);
     for (std::size_t i = 6; i < 12; ++i) {
@@ -654,7 +635,8 @@ TEST_F(Replay, NoteDelayED0HoldsTheNoteBackForTheWholeRow) {
 
 TEST_F(Replay, NoteDelayAppliesTheVolumeColumnOnItsTick) {
     xm::Module module = baseModule();
-    cellAt(module, 0, 0, 0) = {noteC4, 1, 0x18, 14, 0xD3};
+    cellAt(module, 0, 0, 0) = {noteC4, 1, setVolumeByte(8), effectCode(Effect::Extended),
+                               extendedParameter(ExtendedEffect::NoteDelay, 3)};
     start(module);
     expectTicks(run(6), volume, {0, 0, 0, 8, 8, 8}, "volume with ED3 and volume column 0x18");
 }
@@ -662,7 +644,7 @@ TEST_F(Replay, NoteDelayAppliesTheVolumeColumnOnItsTick) {
 TEST_F(Replay, ArpeggioInTheAmigaTable) {
     xm::Module module = baseModule();
     module.flags = 0;
-    cellAt(module, 0, 0, 0) = {noteC4, 1, 0, 0, 0x0C};
+    cellAt(module, 0, 0, 0) = {noteC4, 1, 0, effectCode(Effect::Arpeggio), 0x0C};
     start(module);
     const std::vector<ChannelTick> trace = run(3);
     EXPECT_EQ(trace[0].period, 1712);
@@ -672,11 +654,31 @@ TEST_F(Replay, ArpeggioInTheAmigaTable) {
     EXPECT_EQ(trace[2].voiceFrequency, 14317056 / amigaPeriod(60, 0));
 }
 
+TEST_F(Replay, AmigaPeriodBelowZeroSendsANegativeFrequencyTheVoiceClamps) {
+    xm::Module module = baseModule();
+    module.flags = 0;
+    module.speed = 1;
+    // Period 113, then 60 less on each row.
+    const std::uint8_t fineUp = extendedParameter(ExtendedEffect::FinePortamentoUp, 15);
+    cellAt(module, 0, 0, 0) = {96, 1, 0, effectCode(Effect::Extended), fineUp};
+    cellAt(module, 0, 1, 0) = {0, 0, 0, effectCode(Effect::Extended), fineUp};
+    start(module);
+    const std::vector<ChannelTick> trace = run(2);
+    EXPECT_EQ(trace[0].period, 53);
+    EXPECT_EQ(trace[0].voiceFrequency, 14317056 / 53);
+    EXPECT_EQ(trace[1].period, -7);
+    EXPECT_EQ(trace[1].voiceFrequency, 14317056 / -7) << where(trace[1]);
+    EXPECT_EQ(audioOutput.voices[0].stepInt, 0u);
+    EXPECT_EQ(audioOutput.voices[0].stepFrac, 13421772u) << "the step of the lowest frequency, 100 Hz";
+}
+
 TEST_F(Replay, VibratoWaveformAndFinetuneCommands) {
     xm::Module module = baseModule();
-    cellAt(module, 0, 0, 0) = {noteC4, 1, 0, 14, 0x42};
-    cellAt(module, 0, 1, 0) = {noteC4, 1, 0, 4, 0x1F};
-    cellAt(module, 0, 2, 0) = {noteC4, 1, 0, 14, 0x58};
+    cellAt(module, 0, 0, 0) = {noteC4, 1, 0, effectCode(Effect::Extended),
+                               extendedParameter(ExtendedEffect::VibratoWaveform, 2)};
+    cellAt(module, 0, 1, 0) = {noteC4, 1, 0, effectCode(Effect::Vibrato), 0x1F};
+    cellAt(module, 0, 2, 0) = {noteC4, 1, 0, effectCode(Effect::Extended),
+                               extendedParameter(ExtendedEffect::SetFinetune, 8)};
     cellAt(module, 0, 3, 0) = {noteC4, 1, 0, 0, 0};
     start(module);
     const std::vector<ChannelTick> trace = run(19);
@@ -690,7 +692,8 @@ TEST_F(Replay, VibratoWaveformAndFinetuneCommands) {
 
 TEST_F(Replay, EmptySampleKeepsItsFinetune) {
     xm::Module module = baseModule();
-    cellAt(module, 0, 0, 0) = {noteC4, 9, 0, 14, 0x57};
+    cellAt(module, 0, 0, 0) = {noteC4, 9, 0, effectCode(Effect::Extended),
+                               extendedParameter(ExtendedEffect::SetFinetune, 7)};
     start(module);
     run(2);
     EXPECT_EQ(emptySample.finetune, 0);
@@ -716,10 +719,14 @@ TEST_F(Replay, LongSlidesStayBounded) {
     module.patterns = {xm::Pattern{}, xm::Pattern{}};
     module.patterns[0].rows = 1;
     module.patterns[1].rows = 1;
-    cellAt(module, 0, 0, 0) = {noteC4, 1, 0xDF, 2, 0xFF};
-    cellAt(module, 0, 0, 1) = {noteC4, 1, 0xEF, 1, 0xFF};
-    cellAt(module, 1, 0, 0) = {0, 0, 0xDF, 2, 0xFF};
-    cellAt(module, 1, 0, 1) = {0, 0, 0xEF, 1, 0xFF};
+    cellAt(module, 0, 0, 0) = {noteC4, 1, volumeColumnByte(VolumeCommand::PanningSlideLeft, 15),
+                               effectCode(Effect::PortamentoDown), 0xFF};
+    cellAt(module, 0, 0, 1) = {noteC4, 1, volumeColumnByte(VolumeCommand::PanningSlideRight, 15),
+                               effectCode(Effect::PortamentoUp), 0xFF};
+    cellAt(module, 1, 0, 0) = {0, 0, volumeColumnByte(VolumeCommand::PanningSlideLeft, 15),
+                               effectCode(Effect::PortamentoDown), 0xFF};
+    cellAt(module, 1, 0, 1) = {0, 0, volumeColumnByte(VolumeCommand::PanningSlideRight, 15),
+                               effectCode(Effect::PortamentoUp), 0xFF};
     start(module);
     for (int i = 0; i < 20000; ++i)
         replayTick(*song);

@@ -1,29 +1,18 @@
-// Tests of the offline song renderer and its WAV writer.
+// Tests of the offline song renderer.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "music/audio_output.h"
 #include "music/song.h"
 #include "music/song_render.h"
-#include "tests/music/xm_builder.h"
+#include "tests/support/xm_builder.h"
 
 namespace {
-
-std::uint32_t readLittleEndian(const std::vector<std::uint8_t>& bytes, std::size_t at, int size) {
-    std::uint32_t value = 0;
-    for (int i = 0; i < size; ++i)
-        value |= std::uint32_t{bytes[at + static_cast<std::size_t>(i)]} << (8 * i);
-    return value;
-}
 
 // A module whose first row plays a looped square wave on channel 0.
 std::vector<std::uint8_t> toneModule() {
@@ -93,36 +82,6 @@ TEST(SongRender, RefusesWhatIsNotAModule) {
         EXPECT_TRUE(pcm.empty());
     }
     EXPECT_FALSE(renderSongFile("/nonexistent/file.xm", RenderOptions{}, pcm, error));
-}
-
-TEST(SongRender, WavHeaderAndData) {
-    const std::vector<std::int16_t> pcm = {1, -1, 32767, -32768, 256, 0};
-    const std::string path = (std::filesystem::temp_directory_path() / "song_render_test.wav").string();
-    std::string error;
-    ASSERT_TRUE(writeWav(path.c_str(), pcm, 32000, error)) << error;
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                          std::istreambuf_iterator<char>());
-    // Windows removes no file that is still open.
-    in.close();
-    std::filesystem::remove(path);
-    ASSERT_EQ(bytes.size(), 44u + 12u);
-    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "RIFF");
-    EXPECT_EQ(readLittleEndian(bytes, 4, 4), 36u + 12u);
-    EXPECT_EQ(std::string(bytes.begin() + 8, bytes.begin() + 16), "WAVEfmt ");
-    EXPECT_EQ(readLittleEndian(bytes, 16, 4), 16u);
-    EXPECT_EQ(readLittleEndian(bytes, 20, 2), 1u);
-    EXPECT_EQ(readLittleEndian(bytes, 22, 2), 2u);
-    EXPECT_EQ(readLittleEndian(bytes, 24, 4), 32000u);
-    EXPECT_EQ(readLittleEndian(bytes, 28, 4), 128000u);
-    EXPECT_EQ(readLittleEndian(bytes, 32, 2), 4u);
-    EXPECT_EQ(readLittleEndian(bytes, 34, 2), 16u);
-    EXPECT_EQ(std::string(bytes.begin() + 36, bytes.begin() + 40), "data");
-    EXPECT_EQ(readLittleEndian(bytes, 40, 4), 12u);
-    for (std::size_t i = 0; i < pcm.size(); ++i) {
-        EXPECT_EQ(static_cast<std::int16_t>(readLittleEndian(bytes, 44 + 2 * i, 2)), pcm[i]) << i;
-    }
-    EXPECT_FALSE(writeWav("/nonexistent/dir/out.wav", pcm, 32000, error));
 }
 
 } // namespace

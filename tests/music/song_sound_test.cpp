@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "music/song_render.h"
-#include "tests/music/xm_builder.h"
+#include "music/wav_file.h"
+#include "tests/support/xm_builder.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "music/player.h"
 #include "music/xm_loader.h"
-#include "tests/music/xm_builder.h"
+#include "tests/support/xm_builder.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <fstream>
 
 #include "platform/bitmap.h"
-#include "tests/platform/bmp_fixture.h"
-#include "tests/platform/pixel_access.h"
+#include "tests/support/bmp_fixture.h"
+#include "tests/support/pixels.h"
 
 namespace {
 

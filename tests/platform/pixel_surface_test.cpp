@@ -4,7 +4,7 @@
 #include <SDL.h>
 
 #include "platform/pixel_surface.h"
-#include "tests/platform/pixel_access.h"
+#include "tests/support/pixels.h"
 
 namespace {
 

@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/case_name.h"
+
 namespace {
 
 struct CellCase {
+    const char* name;
     const char* text;
     ModuleCell expected;
 };
@@ -26,30 +29,54 @@ TEST_P(ValidCellText, ParsesToTheFileValues) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cells, ValidCellText,
-    testing::Values(CellCase{"C-4 01 40 A0F", {49, 1, 0x50, 10, 0x0F}}, CellCase{"C-0", {1, 0, 0, 0, 0}},
-                    CellCase{"B-7", {96, 0, 0, 0, 0}}, CellCase{"F#5 0B", {67, 11, 0, 0, 0}},
-                    CellCase{"===", {97, 0, 0, 0, 0}}, CellCase{"... .. .. 308", {0, 0, 0, 3, 0x08}},
-                    CellCase{"... 80 00", {0, 128, 0x10, 0, 0}}, CellCase{"... .. -3", {0, 0, 0x63, 0, 0}},
-                    CellCase{"... .. +1", {0, 0, 0x71, 0, 0}}, CellCase{"... .. D2", {0, 0, 0x82, 0, 0}},
-                    CellCase{"... .. U4", {0, 0, 0x94, 0, 0}}, CellCase{"... .. S5", {0, 0, 0xA5, 0, 0}},
-                    CellCase{"... .. V6", {0, 0, 0xB6, 0, 0}}, CellCase{"... .. PC", {0, 0, 0xCC, 0, 0}},
-                    CellCase{"... .. L1", {0, 0, 0xD1, 0, 0}}, CellCase{"... .. R2", {0, 0, 0xE2, 0, 0}},
-                    CellCase{"... .. MF", {0, 0, 0xFF, 0, 0}}, CellCase{"... .. .. Z01", {0, 0, 0, 35, 0x01}},
-                    CellCase{"... .. .. B02", {0, 0, 0, 11, 0x02}}, CellCase{"   ", {0, 0, 0, 0, 0}}));
+    testing::Values(CellCase{"every field", "C-4 01 40 A0F", {49, 1, 0x50, 10, 0x0F}},
+                    CellCase{"lowest note", "C-0", {1, 0, 0, 0, 0}},
+                    CellCase{"highest note", "B-7", {96, 0, 0, 0, 0}},
+                    CellCase{"sharp with instrument", "F#5 0B", {67, 11, 0, 0, 0}},
+                    CellCase{"key off", "===", {97, 0, 0, 0, 0}},
+                    CellCase{"effect only", "... .. .. 308", {0, 0, 0, 3, 0x08}},
+                    CellCase{"highest instrument, volume 0", "... 80 00", {0, 128, 0x10, 0, 0}},
+                    CellCase{"volume slide down", "... .. -3", {0, 0, 0x63, 0, 0}},
+                    CellCase{"volume slide up", "... .. +1", {0, 0, 0x71, 0, 0}},
+                    CellCase{"fine volume down", "... .. D2", {0, 0, 0x82, 0, 0}},
+                    CellCase{"fine volume up", "... .. U4", {0, 0, 0x94, 0, 0}},
+                    CellCase{"vibrato speed", "... .. S5", {0, 0, 0xA5, 0, 0}},
+                    CellCase{"vibrato depth", "... .. V6", {0, 0, 0xB6, 0, 0}},
+                    CellCase{"set panning", "... .. PC", {0, 0, 0xCC, 0, 0}},
+                    CellCase{"panning slide left", "... .. L1", {0, 0, 0xD1, 0, 0}},
+                    CellCase{"panning slide right", "... .. R2", {0, 0, 0xE2, 0, 0}},
+                    CellCase{"tone portamento", "... .. MF", {0, 0, 0xFF, 0, 0}},
+                    CellCase{"effect letter Z", "... .. .. Z01", {0, 0, 0, 35, 0x01}},
+                    CellCase{"effect letter B", "... .. .. B02", {0, 0, 0, 11, 0x02}},
+                    CellCase{"blank", "   ", {0, 0, 0, 0, 0}}),
+    [](const testing::TestParamInfo<CellCase>& info) { return caseName(info.param.name); });
 
-class InvalidCellText : public testing::TestWithParam<const char*> {};
+struct BadCellCase {
+    const char* name;
+    const char* text;
+};
+
+class InvalidCellText : public testing::TestWithParam<BadCellCase> {};
 
 TEST_P(InvalidCellText, IsRefusedWithAMessage) {
     ModuleCell cell;
     std::string error;
-    EXPECT_FALSE(parseCell(GetParam(), cell, error));
+    EXPECT_FALSE(parseCell(GetParam().text, cell, error)) << GetParam().text;
     EXPECT_FALSE(error.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cells, InvalidCellText,
-                         testing::Values("H-4", "C-8", "C-", "E#4", "C-4 00", "C-4 81", "C-4 1", "C-4 01 41",
-                                         "C-4 01 4F", "C-4 01 X1", "C-4 01 .. 3G8", "C-4 01 .. a08",
-                                         "C-4 01 .. 30", "C-4 01 .. 308 1"));
+INSTANTIATE_TEST_SUITE_P(
+    Cells, InvalidCellText,
+    testing::Values(BadCellCase{"note letter H", "H-4"}, BadCellCase{"octave 8", "C-8"},
+                    BadCellCase{"no octave", "C-"}, BadCellCase{"E sharp", "E#4"},
+                    BadCellCase{"instrument 0", "C-4 00"}, BadCellCase{"instrument 129", "C-4 81"},
+                    BadCellCase{"one-digit instrument", "C-4 1"}, BadCellCase{"volume 0x41", "C-4 01 41"},
+                    BadCellCase{"volume 0x4F", "C-4 01 4F"}, BadCellCase{"volume command X", "C-4 01 X1"},
+                    BadCellCase{"parameter not hex", "C-4 01 .. 3G8"},
+                    BadCellCase{"lower-case effect", "C-4 01 .. a08"},
+                    BadCellCase{"effect without its second digit", "C-4 01 .. 30"},
+                    BadCellCase{"text after the effect", "C-4 01 .. 308 1"}),
+    [](const testing::TestParamInfo<BadCellCase>& info) { return caseName(info.param.name); });
 
 TEST(PhraseText, EveryBarEndsARow) {
     std::vector<ModuleCell> cells;

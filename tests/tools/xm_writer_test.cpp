@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <functional>
+
+#include "music/xm_format.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -16,6 +20,7 @@ std::uint32_t read32(const std::vector<std::uint8_t>& bytes, std::size_t at) {
 }
 
 struct PackCase {
+    const char* name;
     ModuleCell cell;
     std::vector<std::uint8_t> bytes;
 };
@@ -28,15 +33,18 @@ TEST_P(CellPacking, StoresTheShorterForm) {
     EXPECT_EQ(out, GetParam().bytes);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cells, CellPacking,
-                         testing::Values(PackCase{{0, 0, 0, 0, 0}, {0x80}},
-                                         PackCase{{49, 0, 0, 0, 0}, {0x81, 49}},
-                                         PackCase{{97, 1, 0, 0, 0}, {0x83, 97, 1}},
-                                         PackCase{{0, 0, 0x50, 10, 0x0F}, {0x9C, 0x50, 10, 0x0F}},
-                                         PackCase{{0, 0, 0, 1, 0}, {0x88, 1}},
-                                         PackCase{{49, 2, 0x30, 3, 8}, {49, 2, 0x30, 3, 8}}));
+INSTANTIATE_TEST_SUITE_P(
+    Cells, CellPacking,
+    testing::Values(PackCase{"empty", {0, 0, 0, 0, 0}, {0x80}},
+                    PackCase{"note only", {49, 0, 0, 0, 0}, {0x81, 49}},
+                    PackCase{"key off and instrument", {97, 1, 0, 0, 0}, {0x83, 97, 1}},
+                    PackCase{"volume and effect", {0, 0, 0x50, 10, 0x0F}, {0x9C, 0x50, 10, 0x0F}},
+                    PackCase{"effect type 1 without parameter", {0, 0, 0, 1, 0}, {0x88, 1}},
+                    PackCase{"every field, unpacked", {49, 2, 0x30, 3, 8}, {49, 2, 0x30, 3, 8}}),
+    [](const testing::TestParamInfo<PackCase>& info) { return caseName(info.param.name); });
 
 struct DeltaCase {
+    const char* name;
     int bits;
     std::vector<std::int16_t> pcm;
     std::vector<std::uint8_t> bytes;
@@ -53,11 +61,13 @@ TEST_P(SampleDeltas, WrapAtTheSampleWidth) {
     EXPECT_EQ(out, GetParam().bytes);
 }
 
-INSTANTIATE_TEST_SUITE_P(Samples, SampleDeltas,
-                         testing::Values(DeltaCase{8, {256, 512, 768}, {1, 1, 1}},
-                                         DeltaCase{8, {0, -256, 127 * 256}, {0, 0xFF, 0x80}},
-                                         DeltaCase{16, {32767, -32768}, {0xFF, 0x7F, 0x01, 0x00}},
-                                         DeltaCase{16, {-1, 1}, {0xFF, 0xFF, 0x02, 0x00}}));
+INSTANTIATE_TEST_SUITE_P(
+    Samples, SampleDeltas,
+    testing::Values(DeltaCase{"8-bit steps", 8, {256, 512, 768}, {1, 1, 1}},
+                    DeltaCase{"8-bit wrap", 8, {0, -256, 127 * 256}, {0, 0xFF, 0x80}},
+                    DeltaCase{"16-bit wrap", 16, {32767, -32768}, {0xFF, 0x7F, 0x01, 0x00}},
+                    DeltaCase{"16-bit across 0", 16, {-1, 1}, {0xFF, 0xFF, 0x02, 0x00}}),
+    [](const testing::TestParamInfo<DeltaCase>& info) { return caseName(info.param.name); });
 
 // Two channels, two patterns (the second empty), one instrument with a looped 16-bit sample.
 Module smallModule() {
@@ -94,33 +104,34 @@ TEST(XmWriter, HeaderFieldsSitWhereTheLoaderReadsThem) {
     std::vector<std::uint8_t> bytes;
     std::string error;
     ASSERT_TRUE(writeXm(smallModule(), bytes, error)) << error;
-    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 17), "Extended Module: ");
-    EXPECT_EQ(read32(bytes, 60), 276u);
-    EXPECT_EQ(read16(bytes, 64), 3u); // song length
-    EXPECT_EQ(read16(bytes, 66), 1u); // restart position
-    EXPECT_EQ(read16(bytes, 68), 2u); // channels
-    EXPECT_EQ(read16(bytes, 70), 2u); // patterns
-    EXPECT_EQ(read16(bytes, 72), 1u); // instruments
-    EXPECT_EQ(read16(bytes, 74), 1u); // linear frequencies
-    EXPECT_EQ(read16(bytes, 76), 5u);
-    EXPECT_EQ(read16(bytes, 78), 137u);
-    EXPECT_EQ(bytes[80], 0);
-    EXPECT_EQ(bytes[81], 1);
-    EXPECT_EQ(bytes[83], 0); // unused order entries stay 0
+    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + xmfile::signatureLength), xmfile::signature);
+    EXPECT_EQ(read32(bytes, offsetof(xmfile::Header, headerSize)), 276u);
+    EXPECT_EQ(read16(bytes, offsetof(xmfile::Header, songLength)), 3u);
+    EXPECT_EQ(read16(bytes, offsetof(xmfile::Header, restartPosition)), 1u);
+    EXPECT_EQ(read16(bytes, offsetof(xmfile::Header, channelCount)), 2u);
+    EXPECT_EQ(read16(bytes, offsetof(xmfile::Header, patternCount)), 2u);
+    EXPECT_EQ(read16(bytes, offsetof(xmfile::Header, instrumentCount)), 1u);
+    EXPECT_EQ(read16(bytes, offsetof(xmfile::Header, flags)), 1u); // linear frequencies
+    EXPECT_EQ(read16(bytes, offsetof(xmfile::Header, defaultSpeed)), 5u);
+    EXPECT_EQ(read16(bytes, offsetof(xmfile::Header, defaultBpm)), 137u);
+    constexpr std::size_t orders = offsetof(xmfile::Header, orderTable);
+    EXPECT_EQ(bytes[orders], 0);
+    EXPECT_EQ(bytes[orders + 1], 1);
+    EXPECT_EQ(bytes[orders + 3], 0); // unused order entries stay 0
 }
 
 TEST(XmWriter, PatternsArePackedAndAnEmptyOneHasNoData) {
     std::vector<std::uint8_t> bytes;
     std::string error;
     ASSERT_TRUE(writeXm(smallModule(), bytes, error)) << error;
-    const std::size_t first = 60 + 276;
-    EXPECT_EQ(read32(bytes, first), 9u);
-    EXPECT_EQ(read16(bytes, first + 5), 4u);
+    const std::size_t first = sizeof(xmfile::Header);
+    EXPECT_EQ(read32(bytes, first), sizeof(xmfile::PatternHeader));
+    EXPECT_EQ(read16(bytes, first + offsetof(xmfile::PatternHeader, rows)), 4u);
     // Eight cells: seven empty ones of one byte and the note with instrument and volume.
-    EXPECT_EQ(read16(bytes, first + 7), 11u);
+    EXPECT_EQ(read16(bytes, first + offsetof(xmfile::PatternHeader, packedSize)), 11u);
     EXPECT_EQ(bytes[first + 10], 0x87);
     EXPECT_EQ(bytes[first + 11], 49);
-    const std::size_t second = first + 9 + 11;
+    const std::size_t second = first + sizeof(xmfile::PatternHeader) + 11;
     EXPECT_EQ(read16(bytes, second + 5), 8u);
     EXPECT_EQ(read16(bytes, second + 7), 0u);
 }
@@ -129,14 +140,15 @@ TEST(XmWriter, InstrumentAndSampleHeadersCarryEnvelopesLoopsAndWidths) {
     std::vector<std::uint8_t> bytes;
     std::string error;
     ASSERT_TRUE(writeXm(smallModule(), bytes, error)) << error;
-    const std::size_t instrument = 60 + 276 + 20 + 9;
-    EXPECT_EQ(read32(bytes, instrument), xmInstrumentHeaderSize);
-    EXPECT_EQ(read16(bytes, instrument + 27), 1u);
-    EXPECT_EQ(read32(bytes, instrument + 29), xmSampleHeaderSize);
-    const std::size_t envelopes = instrument + 33 + 96;
+    const std::size_t instrument = sizeof(xmfile::Header) + 20 + sizeof(xmfile::PatternHeader);
+    EXPECT_EQ(read32(bytes, instrument), xmfile::instrumentHeaderSize);
+    EXPECT_EQ(read16(bytes, instrument + offsetof(xmfile::InstrumentHeader, sampleCount)), 1u);
+    EXPECT_EQ(read32(bytes, instrument + sizeof(xmfile::InstrumentHeader)), sizeof(xmfile::SampleHeader));
+    const std::size_t samplesHeader = instrument + sizeof(xmfile::InstrumentHeader);
+    const std::size_t envelopes = samplesHeader + offsetof(xmfile::InstrumentSamplesHeader, volumeEnvelope);
     EXPECT_EQ(read16(bytes, envelopes + 4), 10u); // second volume point x
     EXPECT_EQ(read16(bytes, envelopes + 6), 32u); // and y
-    const std::size_t counts = envelopes + 96;
+    const std::size_t counts = samplesHeader + offsetof(xmfile::InstrumentSamplesHeader, volumePointCount);
     EXPECT_EQ(bytes[counts], 3);      // volume points
     EXPECT_EQ(bytes[counts + 1], 3);  // panning points
     EXPECT_EQ(bytes[counts + 2], 1);  // volume sustain
@@ -146,7 +158,7 @@ TEST(XmWriter, InstrumentAndSampleHeadersCarryEnvelopesLoopsAndWidths) {
     EXPECT_EQ(bytes[counts + 12], 7); // vibrato depth
     EXPECT_EQ(read16(bytes, counts + 14), 0x123u);
 
-    const std::size_t sample = instrument + xmInstrumentHeaderSize;
+    const std::size_t sample = instrument + xmfile::instrumentHeaderSize;
     EXPECT_EQ(read32(bytes, sample), 12u);    // six 16-bit elements in bytes
     EXPECT_EQ(read32(bytes, sample + 4), 4u); // loop start in bytes
     EXPECT_EQ(read32(bytes, sample + 8), 8u); // loop length in bytes
@@ -154,8 +166,8 @@ TEST(XmWriter, InstrumentAndSampleHeadersCarryEnvelopesLoopsAndWidths) {
     EXPECT_EQ(bytes[sample + 14], 0x11); // forward loop, 16-bit
     EXPECT_EQ(bytes[sample + 15], 90);
     EXPECT_EQ(static_cast<std::int8_t>(bytes[sample + 16]), -12);
-    EXPECT_EQ(bytes.size(), sample + xmSampleHeaderSize + 12);
-    EXPECT_EQ(read16(bytes, sample + xmSampleHeaderSize + 2), 1000u); // the first delta
+    EXPECT_EQ(bytes.size(), sample + sizeof(xmfile::SampleHeader) + 12);
+    EXPECT_EQ(read16(bytes, sample + sizeof(xmfile::SampleHeader) + 2), 1000u); // the first delta
 }
 
 TEST(XmWriter, PingPongEightBitSamplesAreFlaggedAndStoredInBytes) {
@@ -169,12 +181,13 @@ TEST(XmWriter, PingPongEightBitSamplesAreFlaggedAndStoredInBytes) {
     std::vector<std::uint8_t> bytes;
     std::string error;
     ASSERT_TRUE(writeXm(module, bytes, error)) << error;
-    const std::size_t header = 60 + 276 + 20 + 9 + xmInstrumentHeaderSize;
+    const std::size_t header =
+        sizeof(xmfile::Header) + 20 + sizeof(xmfile::PatternHeader) + xmfile::instrumentHeaderSize;
     EXPECT_EQ(read32(bytes, header), 4u);
     EXPECT_EQ(read32(bytes, header + 4), 1u);
     EXPECT_EQ(read32(bytes, header + 8), 3u);
     EXPECT_EQ(bytes[header + 14], 0x02);
-    EXPECT_EQ(bytes.size(), header + xmSampleHeaderSize + 4);
+    EXPECT_EQ(bytes.size(), header + sizeof(xmfile::SampleHeader) + 4);
 }
 
 struct RefusedCase {
@@ -220,12 +233,6 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"sample map names a missing sample",
                     [](Module& m) { m.instruments[0].sampleMap[10] = 1; }},
         RefusedCase{"volume above 64", [](Module& m) { m.instruments[0].samples[0].volume = 65; }}),
-    [](const testing::TestParamInfo<RefusedCase>& info) {
-        std::string name;
-        for (const char* c = info.param.what; *c != 0; ++c) {
-            if (*c != ' ') name += *c;
-        }
-        return name;
-    });
+    [](const testing::TestParamInfo<RefusedCase>& info) { return caseName(info.param.what); });
 
 } // namespace

@@ -2,7 +2,6 @@
 #include "vector/polygon_fill.h"
 
 #include <algorithm>
-#include <cmath>
 #include <limits>
 #include <random>
 #include <string>

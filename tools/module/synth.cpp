@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 std::uint32_t Prng::next() {
     state ^= state << 13;

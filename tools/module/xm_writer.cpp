@@ -3,11 +3,12 @@
 
 #include <algorithm>
 
+#include "music/effect_codes.h"
+#include "music/xm_format.h"
+
 namespace {
 
-constexpr char signature[] = "Extended Module: ";
-constexpr std::uint16_t formatVersion = 0x0104;
-constexpr std::size_t maxEnvelopePoints = 12;
+using xmfile::envelopePoints;
 
 void put8(std::vector<std::uint8_t>& out, unsigned value) {
     out.push_back(static_cast<std::uint8_t>(value & 0xFFu));
@@ -43,7 +44,7 @@ std::uint8_t envelopeType(const ModuleEnvelope& envelope) {
 
 bool checkEnvelope(const ModuleEnvelope& envelope, const std::string& where, std::string& error) {
     const auto count = static_cast<int>(envelope.points.size());
-    if (envelope.points.size() > maxEnvelopePoints) {
+    if (envelope.points.size() > envelopePoints) {
         error = where + ": more than 12 envelope points";
         return false;
     }
@@ -71,7 +72,7 @@ bool checkEnvelope(const ModuleEnvelope& envelope, const std::string& where, std
 }
 
 void putEnvelopePoints(std::vector<std::uint8_t>& out, const ModuleEnvelope& envelope) {
-    for (std::size_t i = 0; i < maxEnvelopePoints; ++i) {
+    for (std::size_t i = 0; i < envelopePoints; ++i) {
         const ModulePoint point = i < envelope.points.size() ? envelope.points[i] : ModulePoint{};
         put16(out, point.x);
         put16(out, point.y);
@@ -112,13 +113,15 @@ void putSampleHeader(std::vector<std::uint8_t>& out, const ModuleSample& sample)
     put32(out, looped ? sample.loopLength * bytesPerElement : 0);
     put8(out, sample.volume);
     put8(out, static_cast<std::uint8_t>(sample.finetune));
-    unsigned type = sample.loop == ModuleLoop::Forward ? 1u : sample.loop == ModuleLoop::PingPong ? 2u : 0u;
-    if (sample.bits == 16) type |= 0x10u;
+    unsigned type = sample.loop == ModuleLoop::Forward    ? xmfile::sampleLoopForward
+                    : sample.loop == ModuleLoop::PingPong ? xmfile::sampleLoopPingPong
+                                                          : 0u;
+    if (sample.bits == 16) type |= xmfile::sample16Bit;
     put8(out, type);
     put8(out, sample.panning);
     put8(out, static_cast<std::uint8_t>(sample.relativeNote));
     put8(out, 0);
-    putText(out, sample.name, 22, ' ');
+    putText(out, sample.name, sizeof(xmfile::SampleHeader::name), ' ');
 }
 
 bool writeInstrument(const ModuleInstrument& instrument, int number, std::vector<std::uint8_t>& out,
@@ -143,12 +146,12 @@ bool writeInstrument(const ModuleInstrument& instrument, int number, std::vector
 
     const std::size_t start = out.size();
     // Without samples the header ends after the sample count.
-    put32(out, instrument.samples.empty() ? xmEmptyInstrumentHeaderSize : xmInstrumentHeaderSize);
-    putText(out, instrument.name, 22, ' ');
+    put32(out, instrument.samples.empty() ? xmfile::emptyInstrumentHeaderSize : xmfile::instrumentHeaderSize);
+    putText(out, instrument.name, sizeof(xmfile::InstrumentHeader::name), ' ');
     put8(out, 0);
     put16(out, static_cast<unsigned>(instrument.samples.size()));
     if (instrument.samples.empty()) return true;
-    put32(out, xmSampleHeaderSize);
+    put32(out, sizeof(xmfile::SampleHeader));
     out.insert(out.end(), instrument.sampleMap.begin(), instrument.sampleMap.end());
     putEnvelopePoints(out, instrument.volumeEnvelope);
     putEnvelopePoints(out, instrument.panningEnvelope);
@@ -169,7 +172,7 @@ bool writeInstrument(const ModuleInstrument& instrument, int number, std::vector
     put8(out, instrument.vibratoDepth);
     put8(out, instrument.vibratoRate);
     put16(out, instrument.fadeout);
-    putZeros(out, start + xmInstrumentHeaderSize - out.size());
+    putZeros(out, start + xmfile::instrumentHeaderSize - out.size());
 
     for (const ModuleSample& sample : instrument.samples)
         putSampleHeader(out, sample);
@@ -192,18 +195,20 @@ bool writePattern(const ModulePattern& pattern, int number, int channels, std::v
     }
     std::vector<std::uint8_t> packed;
     for (const ModuleCell& cell : pattern.cells) {
-        if (cell.note > moduleKeyOff || cell.instrument > 128 || cell.effectType > 35) {
+        if (cell.note > moduleKeyOff || cell.instrument > xmfile::lastInstrument ||
+            cell.effectType > lastEffectType) {
             error = where + ": cell value out of range";
             return false;
         }
         packCell(cell, packed);
     }
-    const bool empty = std::all_of(packed.begin(), packed.end(), [](std::uint8_t b) { return b == 0x80; });
+    const bool empty =
+        std::all_of(packed.begin(), packed.end(), [](std::uint8_t b) { return b == xmfile::packedCellFlag; });
     if (packed.size() > 0xFFFF) {
         error = where + ": packed data above 65535 bytes";
         return false;
     }
-    put32(out, 9);
+    put32(out, sizeof(xmfile::PatternHeader));
     put8(out, 0);
     put16(out, static_cast<unsigned>(pattern.rows));
     // An all-empty pattern is stored without data.
@@ -215,22 +220,22 @@ bool writePattern(const ModulePattern& pattern, int number, int channels, std::v
 } // namespace
 
 void packCell(const ModuleCell& cell, std::vector<std::uint8_t>& out) {
-    const std::uint8_t fields[5] = {cell.note, cell.instrument, cell.volumeColumn, cell.effectType,
-                                    cell.effectParameter};
+    const std::uint8_t fields[xmfile::cellBytes] = {cell.note, cell.instrument, cell.volumeColumn,
+                                                    cell.effectType, cell.effectParameter};
     unsigned mask = 0;
-    int present = 0;
-    for (int i = 0; i < 5; ++i) {
+    std::size_t present = 0;
+    for (std::size_t i = 0; i < xmfile::cellBytes; ++i) {
         if (fields[i] != 0) {
             mask |= 1u << i;
             ++present;
         }
     }
-    if (present == 5) {
-        out.insert(out.end(), fields, fields + 5);
+    if (present == xmfile::cellBytes) {
+        out.insert(out.end(), fields, fields + xmfile::cellBytes);
         return;
     }
-    out.push_back(static_cast<std::uint8_t>(0x80u | mask));
-    for (int i = 0; i < 5; ++i) {
+    out.push_back(static_cast<std::uint8_t>(xmfile::packedCellFlag | mask));
+    for (std::size_t i = 0; i < xmfile::cellBytes; ++i) {
         if (fields[i] != 0) out.push_back(fields[i]);
     }
 }
@@ -256,7 +261,7 @@ bool writeXm(const Module& module, std::vector<std::uint8_t>& bytes, std::string
         error = "channel count must be 1 to 32";
         return false;
     }
-    if (module.orders.empty() || module.orders.size() > 256) {
+    if (module.orders.empty() || module.orders.size() > xmfile::orderTableLength) {
         error = "order list must hold 1 to 256 entries";
         return false;
     }
@@ -281,12 +286,12 @@ bool writeXm(const Module& module, std::vector<std::uint8_t>& bytes, std::string
     }
 
     std::vector<std::uint8_t> out;
-    putText(out, signature, 17, ' ');
-    putText(out, module.name, 20, ' ');
-    put8(out, 0x1A);
-    putText(out, "tools/module", 20, ' ');
-    put16(out, formatVersion);
-    put32(out, xmHeaderSize);
+    putText(out, xmfile::signature, xmfile::signatureLength, ' ');
+    putText(out, module.name, xmfile::nameLength, ' ');
+    put8(out, xmfile::marker);
+    putText(out, "tools/module", xmfile::nameLength, ' ');
+    put16(out, xmfile::version);
+    put32(out, xmfile::standardHeaderSize);
     put16(out, static_cast<unsigned>(module.orders.size()));
     put16(out, static_cast<unsigned>(module.restartPosition));
     put16(out, static_cast<unsigned>(module.channels));
@@ -296,7 +301,7 @@ bool writeXm(const Module& module, std::vector<std::uint8_t>& bytes, std::string
     put16(out, static_cast<unsigned>(module.speed));
     put16(out, static_cast<unsigned>(module.bpm));
     out.insert(out.end(), module.orders.begin(), module.orders.end());
-    putZeros(out, 256 - module.orders.size());
+    putZeros(out, xmfile::orderTableLength - module.orders.size());
 
     for (std::size_t i = 0; i < module.patterns.size(); ++i) {
         if (!writePattern(module.patterns[i], static_cast<int>(i), module.channels, out, error)) return false;

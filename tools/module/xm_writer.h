@@ -7,12 +7,6 @@
 
 #include "tools/module/module_description.h"
 
-// The XM header size counted from its own field: itself, eight 16-bit fields and the order table.
-constexpr std::uint32_t xmHeaderSize = 276;
-constexpr std::uint32_t xmInstrumentHeaderSize = 263;
-constexpr std::uint32_t xmEmptyInstrumentHeaderSize = 29;
-constexpr std::uint32_t xmSampleHeaderSize = 40;
-
 // Fills `bytes` with the file, or leaves it empty and says in `error` which part of the module
 // the format cannot hold.
 bool writeXm(const Module& module, std::vector<std::uint8_t>& bytes, std::string& error);

@@ -1,12 +1,10 @@
 // Soak run: the recorder's headless loop with nothing written, for minutes of simulated time, checking that
 // memory stays flat, that composing a frame never allocates and that the audio pass keeps ahead of the
 // device.
-#include <SDL.h>
 #include <malloc.h>
 
 #include <algorithm>
 #include <atomic>
-#include <charconv>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -19,6 +17,7 @@
 #include "app/content.h"
 #include "app/intro_shell.h"
 #include "app/recorder.h"
+#include "app/startup_failure.h"
 #include "music/audio_output.h"
 #include "music/song.h"
 #include "platform/wave_out.h"
@@ -151,21 +150,15 @@ unsigned long long wide(std::uint64_t value) {
     return value;
 }
 
-const char* const usage =
-    "usage: soak [--seconds N]\n"
-    "Runs the intro's recorder loop headless, writing nothing, for N seconds of intro time\n"
-    "(default 600, at most 3600) and checks that memory stays flat after the first minute,\n"
-    "that composing a frame never allocates and that the audio pass never falls behind\n"
-    "the device. Exits 0 when every check holds.\n";
-
-bool parseSeconds(const char* text, std::int32_t& seconds) {
-    const char* end = text + std::strlen(text);
-    std::int32_t value = 0;
-    const auto [next, code] = std::from_chars(text, end, value);
-    if (code != std::errc{} || next != end || value < minRecordSeconds || value > maxRecordSeconds)
-        return false;
-    seconds = value;
-    return true;
+void printUsage(std::FILE* out) {
+    std::fprintf(out,
+                 "usage: soak [--seconds N]\n"
+                 "Runs the intro's recorder loop headless, writing nothing, for N seconds of intro time\n"
+                 "(default %d, %d to %d) and checks that memory stays flat after the first minute,\n"
+                 "that composing a frame never allocates and that the audio pass never falls behind\n"
+                 "the device. Exits 0 when every check holds.\n",
+                 static_cast<int>(defaultSeconds), static_cast<int>(minRecordSeconds),
+                 static_cast<int>(maxRecordSeconds));
 }
 
 } // namespace
@@ -212,18 +205,16 @@ int main(int argc, char** argv) {
     // Options come as --help, or pairs of --seconds and a number.
     for (int i = 1; i < argc; i += 2) {
         if (std::strcmp(argv[i], "--help") == 0) {
-            std::fputs(usage, stdout);
+            printUsage(stdout);
             return 0;
         }
         if (std::strcmp(argv[i], "--seconds") != 0 || i + 1 == argc || !parseSeconds(argv[i + 1], seconds)) {
-            std::fprintf(stderr, "soak: --seconds takes %d to %d\n%s", minRecordSeconds, maxRecordSeconds,
-                         usage);
+            std::fprintf(stderr, "soak: --seconds takes %d to %d\n", static_cast<int>(minRecordSeconds),
+                         static_cast<int>(maxRecordSeconds));
+            printUsage(stderr);
             return 2;
         }
     }
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
-    SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
-
     Soak soak;
     soak.endMs = static_cast<std::uint32_t>(seconds) * 1000u;
     soak.baselineMs = std::min(baselineMs, soak.endMs / 5);

@@ -11,11 +11,9 @@
 #include "music/file_stream.h"
 #include "music/player.h"
 #include "music/stream.h"
+#include "music/xm_format.h"
 
 namespace {
-
-// The XM signature; a file that ends inside it is simply not an XM module.
-constexpr std::int32_t signatureBytes = 17;
 
 // The loader reads whatever the module's counts and sizes ask for and takes zeroes past the
 // end; a module whose data ends early would then play silently wrong. The checked stream keeps
@@ -98,7 +96,8 @@ Song* loadModuleFile(const std::string& path, SampleDataHook hook, std::string& 
     overrun = Overrun{};
     std::string reason;
     Song* song = loadSong(path.c_str(), hook, &reason);
-    const bool truncated = overrun.happened && overrun.offset >= signatureBytes;
+    const bool truncated =
+        overrun.happened && overrun.offset >= static_cast<std::int32_t>(xmfile::signatureLength);
     if (truncated) {
         freeSong(song);
         error = "truncated: the module declares more data than the file's " + std::to_string(overrun.size) +

@@ -106,8 +106,13 @@ std::string usageText() {
            "\n"
            "  --wav OUT.wav   render to a WAV file as fast as possible instead of playing\n"
            "  --seconds N     stop after N seconds at most\n"
-           "  --loops N       play the song N times (1 to 100, default 1)\n"
-           "  --rate HZ       output rate, 8000 to 96000 (default 32000)\n"
+           "  --loops N       play the song N times (1 to " +
+           std::to_string(maxLoops) +
+           ", default 1)\n"
+           "  --rate HZ       output rate, " +
+           std::to_string(lowestPlayRate) + " to " + std::to_string(highestPlayRate) + " (default " +
+           std::to_string(defaultPlayRate) +
+           ")\n"
            "  --info          print the header, orders, patterns, instruments and samples; play nothing\n"
            "  --help          show this text\n"
            "\n"

@@ -5,8 +5,10 @@
 #include <span>
 #include <string>
 
+#include "music/output_format.h"
+
 constexpr std::int32_t lowestPlayRate = 8000;
-constexpr std::int32_t highestPlayRate = 96000;
+constexpr std::int32_t highestPlayRate = highestOutputRate;
 constexpr std::int32_t defaultPlayRate = 32000;
 constexpr std::int32_t maxLoops = 100;
 // Longest output: three hours keeps a WAV at 96000 Hz below the format's 4 GiB.

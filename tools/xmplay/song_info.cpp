@@ -9,18 +9,14 @@
 #include <memory>
 
 #include "music/player.h"
+#include "music/song_scan.h"
+#include "music/xm_format.h"
 #include "music/xm_loader.h"
 #include "tools/xmplay/module_file.h"
-#include "tools/xmplay/song_end.h"
 #include "tools/xmplay/status_line.h"
 
 namespace {
 
-// Text fields of the file header that the loaded song does not keep.
-constexpr std::size_t titleOffset = 17;
-constexpr std::size_t trackerOffset = 38;
-constexpr std::size_t textFieldBytes = 20;
-constexpr std::size_t versionOffset = 58;
 constexpr int ordersPerLine = 16;
 
 struct HeaderText {
@@ -30,10 +26,10 @@ struct HeaderText {
 };
 
 // Printable text of a blank- or zero-padded field.
-std::string fieldText(const std::array<char, 60>& header, std::size_t offset) {
+std::string fieldText(const char (&field)[xmfile::nameLength]) {
     std::string text;
-    for (std::size_t i = offset; i < offset + textFieldBytes; ++i) {
-        const auto c = static_cast<unsigned char>(header[i]);
+    for (const char byte : field) {
+        const auto c = static_cast<unsigned char>(byte);
         text.push_back(c >= 32 && c < 127 ? static_cast<char>(c) : ' ');
     }
     text.erase(text.find_last_not_of(' ') + 1);
@@ -41,14 +37,14 @@ std::string fieldText(const std::array<char, 60>& header, std::size_t offset) {
 }
 
 HeaderText readHeaderText(const std::string& path) {
-    std::array<char, 60> header{};
+    // The text fields of the file header, which the loaded song does not keep.
+    xmfile::Header header{};
     std::ifstream file(path, std::ios::binary);
-    file.read(header.data(), static_cast<std::streamsize>(header.size()));
+    file.read(reinterpret_cast<char*>(&header), static_cast<std::streamsize>(sizeof(header)));
     HeaderText text;
-    text.title = fieldText(header, titleOffset);
-    text.tracker = fieldText(header, trackerOffset);
-    text.version = static_cast<std::uint16_t>(static_cast<unsigned char>(header[versionOffset]) |
-                                              static_cast<unsigned char>(header[versionOffset + 1]) << 8);
+    text.title = fieldText(header.moduleName);
+    text.tracker = fieldText(header.trackerName);
+    text.version = header.version.value();
     return text;
 }
 

@@ -1,8 +1,6 @@
 // The terminal while xmplay plays: keys read one at a time without echo, restored on every exit.
 #pragma once
 
-#include <string>
-
 // Puts standard input into raw mode (no line buffering, no echo, reads that never wait) when it
 // is a terminal, and restores it on destruction, on exit() and on the signals that end the
 // program. Signals from the keyboard (Ctrl-C) still work.

@@ -6,11 +6,13 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <memory>
 #include <mutex>
 
 #include "music/audio_output.h"
 #include "music/player.h"
+#include "music/song_scan.h"
+#include "music/wav_file.h"
+#include "platform/error.h"
 #include "platform/thread.h"
 #include "tools/xmplay/module_file.h"
 #include "tools/xmplay/options.h"
@@ -18,7 +20,6 @@
 #include "tools/xmplay/song_info.h"
 #include "tools/xmplay/status_line.h"
 #include "tools/xmplay/terminal.h"
-#include "tools/xmplay/wav_file.h"
 
 namespace {
 
@@ -66,10 +67,13 @@ bool openSession(Session& session, const XmplayOptions& options, platform::WaveO
         code = fail(err, options.modulePath + ": " + error);
         return false;
     }
+    platform::setLastError({});
     if (!openAudioOutput(options.rate, backend)) {
         const bool offline = backend == platform::WaveOutBackend::Offline;
+        const std::string& reason = platform::lastError();
         code = fail(err, offline ? "the offline audio output cannot be opened"
-                                 : "no audio device can be opened (try --wav OUT.wav to render to a file)");
+                                 : "no audio device can be opened" + (reason.empty() ? "" : ": " + reason) +
+                                       " (try --wav OUT.wav to render to a file)");
         return false;
     }
     return true;
@@ -143,7 +147,8 @@ int playOnDevice(const XmplayOptions& options, std::ostream& out, std::ostream& 
     const std::int64_t latency = audioOutput.ringFrames;
     for (;;) {
         platform::sleepMilliseconds(statusIntervalMilliseconds);
-        const auto played = static_cast<std::int64_t>(platform::waveOutPosition(audioOutput.device) / 4);
+        const auto played =
+            static_cast<std::int64_t>(platform::waveOutPosition(audioOutput.device) / bytesPerFrame);
         const std::int64_t heard = std::max<std::int64_t>(0, played - latency);
         std::int64_t endFrame = -1;
         RowMark mark;
@@ -185,7 +190,7 @@ std::int64_t renderLoadedSong(Song& song, std::int32_t passes, std::int64_t fram
         if (frames <= 0) break;
         const std::int16_t* pcm =
             audioOutput.ringBuffer.get() + static_cast<std::ptrdiff_t>(block) * blockFrames * 2;
-        sink(std::span<const std::int16_t>(pcm, static_cast<std::size_t>(frames) * 2));
+        sink(std::span<const std::int16_t>(pcm, static_cast<std::size_t>(frames) * outputChannels));
         done += frames;
     }
     stopSong(&song);

@@ -9,15 +9,15 @@
 #include <sstream>
 #include <vector>
 
-#include "tests/music/xm_builder.h"
+#include "tests/support/xm_builder.h"
 #include "tools/xmplay/xmplay.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// Pattern data of a built module starts after the 60 + 276 header bytes and a 9-byte pattern header.
-constexpr std::size_t patternDataOffset = 60 + 276 + 9;
+// Pattern data of a built module starts after the header and the first pattern's header.
+constexpr std::size_t patternDataOffset = sizeof(xmfile::Header) + sizeof(xmfile::PatternHeader);
 
 std::vector<std::uint8_t> fullModule() {
     xm::Module module = xm::withSample(xm::sample8({0, 40, 80, 40, 0, -40, -80, -40}));

@@ -13,6 +13,8 @@
 
 #include "music/audio_output.h"
 #include "music/player.h"
+#include "music/song_scan.h"
+#include "tests/support/case_name.h"
 #include "tools/xmplay/module_file.h"
 #include "tools/xmplay/song_end.h"
 #include "tools/xmplay/xmplay.h"
@@ -129,11 +131,7 @@ TEST_P(XmplayCorpus, DryRunLengthMatchesTheEngine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, XmplayCorpus, ::testing::ValuesIn(corpusFiles()), [](const auto& info) {
-    std::string name = fs::path(info.param.path).stem().string();
-    for (char& ch : name) {
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-    }
-    return name;
+    return caseName(fs::path(info.param.path).stem().string());
 });
 
 } // namespace

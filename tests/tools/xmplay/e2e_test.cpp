@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/music/xm_builder.h"
+#include "tests/support/xm_builder.h"
 
 namespace {
 
@@ -58,11 +58,13 @@ class XmplayE2e : public ::testing::Test {
     }
     void TearDown() override { fs::remove_all(folder); }
 
-    // Runs xmplay with the arguments (already quoted for the shell), stdin from /dev/null.
-    Result run(const std::string& arguments) {
+    // Runs xmplay with the arguments (already quoted for the shell), stdin from /dev/null, on SDL's audio
+    // driver of that name.
+    Result run(const std::string& arguments, const std::string& audioDriver = "dummy") {
         const fs::path out = folder / "stdout.txt";
         const fs::path err = folder / "stderr.txt";
-        const std::string command = "SDL_AUDIODRIVER=dummy " + std::string(XMPLAY_PATH) + " " + arguments +
+        const std::string command = "SDL_AUDIODRIVER=" + audioDriver + " " + std::string(XMPLAY_PATH) + " " +
+                                    arguments +
                                     " <"
                                     " /dev/null >" +
                                     out.string() + " 2>" + err.string();
@@ -114,6 +116,18 @@ TEST_F(XmplayE2e, PlaysToTheEndOnTheAudioDevice) {
     const Result result = run("'" + song.string() + "'");
     EXPECT_EQ(result.code, 0) << result.err;
     EXPECT_TRUE(result.err.empty()) << result.err;
+}
+
+TEST_F(XmplayE2e, NoAudioDeviceSaysWhyInOneLineAndOffersWav) {
+    const fs::path song = folder / "song.xm";
+    writeModule(song, 4, 3);
+    const Result result = run("'" + song.string() + "'", "no-such-audio-driver");
+    EXPECT_EQ(result.code, 1);
+    // SDL's reason names the driver it could not use.
+    EXPECT_EQ(result.err.rfind("xmplay: no audio device can be opened: ", 0), 0u) << result.err;
+    EXPECT_NE(result.err.find("no-such-audio-driver"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("--wav"), std::string::npos) << result.err;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
 }
 
 TEST_F(XmplayE2e, SecondsCapStopsPlayback) {

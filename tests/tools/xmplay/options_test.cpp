@@ -1,13 +1,11 @@
-// xmplay's command line, its status line and its WAV header.
+// xmplay's command line and its status line.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "tools/xmplay/options.h"
 #include "tools/xmplay/status_line.h"
-#include "tools/xmplay/wav_file.h"
 
 namespace {
 
@@ -123,59 +121,6 @@ TEST(StatusLine, RenderLineShowsThePercentage) {
     EXPECT_NE(line.find("0:30 / 2:00"), std::string::npos) << line;
     EXPECT_LE(line.size(), 79u);
     EXPECT_NE(renderStatusLine("song.xm", 1.0, 0.0, 79).find("  0%"), std::string::npos);
-}
-
-TEST(WavFile, HeaderDescribes16BitStereo) {
-    const auto header = wavHeader(44100, 1000);
-    auto u32 = [&](std::size_t at) {
-        return std::uint32_t{header[at]} | std::uint32_t{header[at + 1]} << 8 |
-               std::uint32_t{header[at + 2]} << 16 | std::uint32_t{header[at + 3]} << 24;
-    };
-    auto u16 = [&](std::size_t at) { return static_cast<std::uint16_t>(header[at] | header[at + 1] << 8); };
-    EXPECT_EQ(std::memcmp(header.data(), "RIFF", 4), 0);
-    EXPECT_EQ(u32(4), 1036u);
-    EXPECT_EQ(std::memcmp(&header[8], "WAVEfmt ", 8), 0);
-    EXPECT_EQ(u32(16), 16u);
-    EXPECT_EQ(u16(20), 1);
-    EXPECT_EQ(u16(22), 2);
-    EXPECT_EQ(u32(24), 44100u);
-    EXPECT_EQ(u32(28), 44100u * 4);
-    EXPECT_EQ(u16(32), 4);
-    EXPECT_EQ(u16(34), 16);
-    EXPECT_EQ(std::memcmp(&header[36], "data", 4), 0);
-    EXPECT_EQ(u32(40), 1000u);
-}
-
-TEST(WavFile, StreamedDataAndFinalSizes) {
-    const std::string path = ::testing::TempDir() + "xmplay_stream.wav";
-    WavFile wav;
-    std::string error;
-    ASSERT_TRUE(openWav(wav, path, 8000, error)) << error;
-    const std::vector<std::int16_t> first{1, -1, 300, -300};
-    const std::vector<std::int16_t> second{32767, -32768};
-    appendWav(wav, first);
-    appendWav(wav, second);
-    ASSERT_TRUE(closeWav(wav, path, error)) << error;
-
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    ASSERT_NE(file, nullptr);
-    std::vector<std::uint8_t> bytes(100);
-    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
-    std::fclose(file);
-    ASSERT_EQ(bytes.size(), wavHeaderBytes + 12);
-    const auto expected = wavHeader(8000, 12);
-    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), bytes.begin()));
-    const std::vector<std::uint8_t> data(bytes.begin() + wavHeaderBytes, bytes.end());
-    EXPECT_EQ(data,
-              (std::vector<std::uint8_t>{1, 0, 0xFF, 0xFF, 0x2C, 0x01, 0xD4, 0xFE, 0xFF, 0x7F, 0x00, 0x80}));
-    std::remove(path.c_str());
-}
-
-TEST(WavFile, UnwritablePathIsReported) {
-    WavFile wav;
-    std::string error;
-    EXPECT_FALSE(openWav(wav, "/nonexistent-folder/out.wav", 32000, error));
-    EXPECT_NE(error.find("cannot be created"), std::string::npos) << error;
 }
 
 } // namespace

@@ -1,194 +1,93 @@
-// Song-end detection on small built songs: the dry run and the engine's own playback must both
-// stop where the song comes round again, and agree frame for frame.
+// xmplay's end of a song: its render stops where the song scan says, frame for frame, and the
+// row marks of the status line.
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "music/audio_output.h"
+#include "music/effect_codes.h"
 #include "music/player.h"
-#include "tests/music/xm_builder.h"
+#include "music/song_scan.h"
+#include "tests/support/case_name.h"
+#include "tests/support/xm_builder.h"
 #include "tools/xmplay/song_end.h"
 #include "tools/xmplay/xmplay.h"
 
 namespace {
 
 constexpr std::int32_t rate = 32000;
-constexpr std::int64_t framesPerTick125 = 640;           // 125 BPM at 32000 Hz
-constexpr std::int64_t rowFrames = 6 * framesPerTick125; // speed 6
 constexpr std::int64_t noLimit = INT64_MAX;
-constexpr std::uint16_t channels = 2;
 
-struct Effect {
-    std::uint16_t row;
-    std::uint8_t channel;
-    std::uint8_t type;
-    std::uint8_t parameter;
+struct RenderCase {
+    const char* name;
+    std::vector<std::uint8_t> orders;
+    std::vector<xm::Cell> firstRow; // row 2 of every pattern, two channels
+    std::int32_t passes;
 };
 
-xm::Pattern pattern(std::uint16_t rows, std::initializer_list<Effect> effects = {}) {
-    xm::Pattern p;
-    p.rows = rows;
-    p.cells.resize(static_cast<std::size_t>(rows) * channels);
-    for (const Effect& e : effects) {
-        xm::Cell& cell = p.cells[static_cast<std::size_t>(e.row) * channels + e.channel];
-        cell.effect = e.type;
-        cell.parameter = e.parameter;
-    }
-    return p;
-}
-
-xm::Module module(std::vector<std::uint8_t> orders, std::vector<xm::Pattern> patterns,
-                  std::uint16_t restart = 0) {
+xm::Module module(const RenderCase& c) {
     xm::Module m;
-    m.channels = channels;
-    m.orders = std::move(orders);
-    m.patterns = std::move(patterns);
-    m.restartPosition = restart;
+    m.channels = 2;
+    m.orders = c.orders;
+    m.patterns.assign(3, xm::pattern(8));
+    for (xm::Pattern& p : m.patterns) {
+        p.cells.resize(16);
+        for (std::size_t ch = 0; ch < c.firstRow.size(); ++ch)
+            p.cells[4 + ch] = c.firstRow[ch];
+    }
     return m;
 }
 
-struct EndCase {
-    const char* name;
-    xm::Module module;
-    std::int32_t passes;
-    std::int64_t frames; // worked out by hand from the rows and their ticks
+constexpr xm::Cell flowCell(Effect effect, std::uint8_t parameter) {
+    return xm::Cell{0, 0, 0, effectCode(effect), parameter};
+}
+
+const RenderCase renderCases[] = {
+    {"plain end", {0, 1, 2}, {}, 2},
+    {"backward jump", {0, 1, 2}, {flowCell(Effect::PositionJump, 1)}, 2},
+    {"pattern loop and tempo",
+     {0, 1},
+     {flowCell(Effect::Extended, extendedParameter(ExtendedEffect::PatternLoop, 2)),
+      flowCell(Effect::SpeedTempo, 0x50)},
+     1},
+    {"pattern delay and break",
+     {0, 1, 2},
+     {flowCell(Effect::Extended, extendedParameter(ExtendedEffect::PatternDelay, 3)),
+      flowCell(Effect::PatternBreak, 0x05)},
+     1},
 };
 
-void PrintTo(const EndCase& c, std::ostream* out) {
-    *out << c.name << ", " << c.passes << " passes";
-}
-
-std::vector<EndCase> endCases() {
-    const std::vector<xm::Pattern> three{pattern(8), pattern(8), pattern(8)};
-    return {
-        {"plain end back to order 0", module({0, 1, 2}, three), 1, 24 * rowFrames},
-        {"plain end, two passes", module({0, 1, 2}, three), 2, 48 * rowFrames},
-        {"restart position 1", module({0, 1, 2}, three, 1), 1, 24 * rowFrames},
-        // The second pass starts at the restart position: orders 1 and 2 only.
-        {"restart position 1, three passes", module({0, 1, 2}, three, 1), 3, (24 + 16 + 16) * rowFrames},
-        {"backward jump B01 on row 3 of order 2",
-         module({0, 1, 2}, {pattern(8), pattern(8), pattern(8, {{3, 1, 0x0B, 0x01}})}), 1, 20 * rowFrames},
-        {"backward jump, two passes",
-         module({0, 1, 2}, {pattern(8), pattern(8), pattern(8, {{3, 1, 0x0B, 0x01}})}), 2,
-         (20 + 12) * rowFrames},
-        // E60 on row 2 and E62 on row 5: rows 2 to 5 play three times; that is no end.
-        {"pattern loop inside the song",
-         module({0, 1}, {pattern(8), pattern(8, {{2, 0, 0x0E, 0x60}, {5, 0, 0x0E, 0x62}})}), 1,
-         (8 + 2 + 3 * 4 + 2) * rowFrames},
-        {"pattern loop in the first pattern, two passes",
-         module({0}, {pattern(8, {{2, 0, 0x0E, 0x60}, {5, 0, 0x0E, 0x62}})}), 2, 2 * 16 * rowFrames},
-        {"B00 jumps to its own order position", module({0}, {pattern(8, {{3, 0, 0x0B, 0x00}})}), 1,
-         4 * rowFrames},
-        {"B00 to itself, two passes", module({0}, {pattern(8, {{3, 0, 0x0B, 0x00}})}), 2, 8 * rowFrames},
-        // D04 on row 2 goes to row 4 of order 1; the end of the list comes back to order 0, row 0.
-        {"pattern break skips rows", module({0, 1}, {pattern(8, {{2, 1, 0x0D, 0x04}}), pattern(8)}), 1,
-         (3 + 4) * rowFrames},
-        // Speed 3 from row 1, then 64 BPM (1250 frames a tick) from row 2.
-        {"speed and tempo changes", module({0}, {pattern(4, {{1, 0, 0x0F, 0x03}, {2, 1, 0x0F, 0x40}})}), 1,
-         rowFrames + 3 * framesPerTick125 + 2 * 3 * 1250},
-        // EE2 at speed 6 makes row 1 last 6 + 12 ticks.
-        {"pattern delay", module({0}, {pattern(4, {{1, 0, 0x0E, 0xE2}})}), 1,
-         3 * rowFrames + 18 * framesPerTick125},
-        // F00: every tick is a row tick.
-        {"speed 0", module({0}, {pattern(4, {{0, 0, 0x0F, 0x00}})}), 1, 4 * framesPerTick125},
-    };
-}
-
-class SongEnd : public ::testing::TestWithParam<EndCase> {
+class SongEndRender : public ::testing::TestWithParam<RenderCase> {
   protected:
     void TearDown() override { closeAudioOutput(); }
 };
 
-TEST_P(SongEnd, DryRunStopsWhereTheSongComesRoundAgain) {
-    const EndCase& c = GetParam();
+TEST_P(SongEndRender, StopsWhereTheScanEnds) {
+    const RenderCase& c = GetParam();
     std::string error;
-    const xm::SongPtr song = xm::load(xm::build(c.module), &error);
+    const xm::SongPtr song = xm::load(xm::build(module(c)), &error);
     ASSERT_TRUE(song) << error;
     const SongScan scan = scanSong(*song, rate, c.passes, noLimit);
-    EXPECT_TRUE(scan.ended);
-    EXPECT_EQ(scan.frames, c.frames);
-}
-
-TEST_P(SongEnd, EnginePlaybackStopsAtTheSameFrame) {
-    const EndCase& c = GetParam();
-    std::string error;
-    const xm::SongPtr song = xm::load(xm::build(c.module), &error);
-    ASSERT_TRUE(song) << error;
+    ASSERT_TRUE(scan.ended);
     ASSERT_TRUE(openAudioOutput(rate, platform::WaveOutBackend::Offline));
     std::int64_t delivered = 0;
     const std::int64_t rendered = renderLoadedSong(
         *song, c.passes, noLimit, [&](std::span<const std::int16_t> pcm) { delivered += pcm.size() / 2; });
-    EXPECT_EQ(rendered, c.frames);
-    EXPECT_EQ(delivered, c.frames);
+    EXPECT_EQ(rendered, scan.frames);
+    EXPECT_EQ(delivered, scan.frames);
 }
 
-TEST_P(SongEnd, FrameLimitCutsTheRender) {
-    const EndCase& c = GetParam();
-    const xm::SongPtr song = xm::load(xm::build(c.module));
+TEST_P(SongEndRender, FrameLimitCutsTheRender) {
+    const RenderCase& c = GetParam();
+    const xm::SongPtr song = xm::load(xm::build(module(c)));
     ASSERT_TRUE(song);
+    const std::int64_t limit = scanSong(*song, rate, c.passes, noLimit).frames / 2 + 1;
     ASSERT_TRUE(openAudioOutput(rate, platform::WaveOutBackend::Offline));
-    const std::int64_t limit = c.frames / 2 + 1;
     EXPECT_EQ(renderLoadedSong(*song, c.passes, limit, [](std::span<const std::int16_t>) {}), limit);
-    const SongScan scan = scanSong(*song, rate, c.passes, limit);
-    EXPECT_FALSE(scan.ended);
-    EXPECT_GE(scan.frames, limit);
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, SongEnd, ::testing::ValuesIn(endCases()), [](const auto& info) {
-    std::string name = info.param.name;
-    for (char& ch : name) {
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-    }
-    return name;
-});
-
-// Loops on 16 channels, all back to row 0 and each one row longer than the last, count like an
-// odometer: the loop counts never repeat within 16^16 rows, so only the row bound ends the pass.
-TEST(SongEndBound, LoopsThatNeverComeRoundStopAtTheRowBound) {
-    xm::Module m;
-    m.channels = 16;
-    m.speed = 1;
-    xm::Pattern& p = m.patterns[0];
-    p.rows = 32;
-    p.cells.resize(32 * 16);
-    for (std::uint8_t c = 0; c < 16; ++c) {
-        p.cells[c] = xm::Cell{0, 0, 0, 0x0E, 0x60};
-        p.cells[static_cast<std::size_t>(c + 1) * 16 + c] = xm::Cell{0, 0, 0, 0x0E, 0x6F};
-    }
-    const xm::SongPtr song = xm::load(xm::build(m));
-    ASSERT_TRUE(song);
-    const SongScan scan = scanSong(*song, rate, 1, noLimit);
-    EXPECT_TRUE(scan.ended);
-    EXPECT_EQ(scan.rows, maxRowsPerPass);
-    EXPECT_EQ(scan.frames, maxRowsPerPass * framesPerTick125);
-}
-
-TEST(PlayedRows, RowsInsideACountedLoopAreTheirOwnState) {
-    PlayedRows played;
-    const std::vector<std::uint8_t> idle{0, 0};
-    const std::vector<std::uint8_t> looping{0, 2};
-    EXPECT_FALSE(markPlayed(played, 3, 7, idle));
-    EXPECT_TRUE(markPlayed(played, 3, 7, idle));
-    EXPECT_FALSE(markPlayed(played, 3, 7, looping));
-    EXPECT_TRUE(markPlayed(played, 3, 7, looping));
-    EXPECT_FALSE(markPlayed(played, 3, 8, idle));
-    EXPECT_FALSE(markPlayed(played, 4, 7, idle));
-    clearPlayed(played);
-    EXPECT_FALSE(markPlayed(played, 3, 7, idle));
-    EXPECT_FALSE(markPlayed(played, 3, 7, looping));
-}
-
-TEST(PassCounter, EndsOnlyAfterTheWantedPasses) {
-    PassCounter counter;
-    counter.passesWanted = 2;
-    const std::vector<std::uint8_t> none;
-    EXPECT_FALSE(rowEndsSong(counter, 0, 0, none));
-    EXPECT_FALSE(rowEndsSong(counter, 0, 1, none));
-    EXPECT_FALSE(rowEndsSong(counter, 0, 0, none)); // second pass starts here
-    EXPECT_EQ(counter.passesDone, 1);
-    EXPECT_FALSE(rowEndsSong(counter, 0, 1, none));
-    EXPECT_TRUE(rowEndsSong(counter, 0, 0, none));
-}
+INSTANTIATE_TEST_SUITE_P(Fixtures, SongEndRender, ::testing::ValuesIn(renderCases),
+                         [](const auto& info) { return caseName(info.param.name); });
 
 TEST(RowMarks, TheMarkInForceAtAFrame) {
     SongEndWatch watch;

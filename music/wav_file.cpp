@@ -1,5 +1,5 @@
-// Streaming WAV writer for rendered PCM.
-#include "tools/xmplay/wav_file.h"
+// The WAV writer for rendered PCM, streamed or whole.
+#include "music/wav_file.h"
 
 #include <array>
 #include <bit>
@@ -14,6 +14,10 @@ constexpr std::uint64_t maxDataBytes = 0xFFFFFFFFu - wavHeaderBytes + 8;
 
 bool openWav(WavFile& wav, const std::string& path, std::int32_t rate, std::string& error) {
     wav = WavFile{};
+    if (rate <= 0) {
+        error = path + ": a WAV file needs a rate above 0, not " + std::to_string(rate);
+        return false;
+    }
     wav.rate = rate;
     wav.file.reset(std::fopen(path.c_str(), "wb"));
     if (!wav.file) {
@@ -29,10 +33,10 @@ bool openWav(WavFile& wav, const std::string& path, std::int32_t rate, std::stri
 }
 
 void appendWav(WavFile& wav, std::span<const std::int16_t> samples) {
-    if (!wav.file || wav.failed || samples.empty()) return;
+    if (!wav.file || wav.failed || wav.overfull || samples.empty()) return;
     const std::uint64_t bytes = samples.size_bytes();
     if (wav.dataBytes + bytes > maxDataBytes) {
-        wav.failed = true;
+        wav.overfull = true;
         return;
     }
     static_assert(std::endian::native == std::endian::little, "PCM is written in memory order");
@@ -45,6 +49,11 @@ bool closeWav(WavFile& wav, const std::string& path, std::string& error) {
         error = path + ": not open";
         return false;
     }
+    if (wav.overfull) {
+        wav.file.reset();
+        error = path + ": more sound than a WAV file can hold (4 GiB)";
+        return false;
+    }
     bool ok = !wav.failed;
     if (ok) {
         const auto header = wavHeader(wav.rate, static_cast<std::uint32_t>(wav.dataBytes));
@@ -55,4 +64,12 @@ bool closeWav(WavFile& wav, const std::string& path, std::string& error) {
     ok = std::fclose(wav.file.release()) == 0 && ok;
     if (!ok) error = path + ": cannot be written";
     return ok;
+}
+
+bool writeWav(const std::string& path, std::span<const std::int16_t> pcm, std::int32_t rate,
+              std::string& error) {
+    WavFile wav;
+    if (!openWav(wav, path, rate, error)) return false;
+    appendWav(wav, pcm);
+    return closeWav(wav, path, error);
 }

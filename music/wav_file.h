@@ -1,4 +1,5 @@
-// A WAV file of 16-bit stereo PCM written as it is rendered, its sizes filled in at the end.
+// WAV files of 16-bit stereo PCM: streamed block by block as they are rendered with their sizes filled in
+// at the end, or written whole from one buffer. The one writer of rendered sound.
 #pragma once
 
 #include <cstdint>
@@ -17,7 +18,8 @@ struct WavFile {
     std::unique_ptr<std::FILE, WavFileCloser> file;
     std::int32_t rate = 0;
     std::uint64_t dataBytes = 0;
-    bool failed = false;
+    bool failed = false;   // a write failed
+    bool overfull = false; // more sound than the format can state was appended
 };
 
 // Creates the file with a header for no data yet; false with the reason in `error`.
@@ -29,3 +31,7 @@ void appendWav(WavFile& wav, std::span<const std::int16_t> samples);
 
 // Writes the final sizes and closes; false with the reason in `error`.
 bool closeWav(WavFile& wav, const std::string& path, std::string& error);
+
+// The whole file at once: open, append, close.
+bool writeWav(const std::string& path, std::span<const std::int16_t> pcm, std::int32_t rate,
+              std::string& error);

@@ -1,10 +1,9 @@
 // The in-memory XM writer for tests.
-#include "tests/music/xm_builder.h"
-
-#include <algorithm>
+#include "tests/support/xm_builder.h"
 
 #include "music/player.h"
 #include "music/resource_stream.h"
+#include "music/xm_format.h"
 
 namespace xm {
 
@@ -31,7 +30,7 @@ void putText(std::vector<std::uint8_t>& out, const std::string& text, std::size_
 }
 
 void putEnvelopePoints(std::vector<std::uint8_t>& out, const Envelope& envelope) {
-    for (std::size_t i = 0; i < 12; ++i) {
+    for (std::size_t i = 0; i < xmfile::envelopePoints; ++i) {
         const EnvelopePoint point = i < envelope.points.size() ? envelope.points[i] : EnvelopePoint{};
         put16(out, point.x);
         put16(out, point.y);
@@ -57,7 +56,7 @@ Sample sample8(const std::vector<std::int8_t>& pcm) {
 
 Sample sample16(const std::vector<std::int16_t>& pcm) {
     Sample sample;
-    sample.type = 0x10;
+    sample.type = xmfile::sample16Bit;
     std::uint16_t previous = 0;
     for (std::int16_t value : pcm) {
         const auto current = static_cast<std::uint16_t>(value);
@@ -68,15 +67,16 @@ Sample sample16(const std::vector<std::int16_t>& pcm) {
 }
 
 void packCell(std::vector<std::uint8_t>& out, const Cell& cell) {
-    const std::uint8_t fields[5] = {cell.note, cell.instrument, cell.volume, cell.effect, cell.parameter};
-    std::uint8_t flags = 0x80;
-    for (int i = 0; i < 5; ++i) {
+    const std::uint8_t fields[xmfile::cellBytes] = {cell.note, cell.instrument, cell.volume, cell.effect,
+                                                    cell.parameter};
+    std::uint8_t flags = xmfile::packedCellFlag;
+    for (std::size_t i = 0; i < xmfile::cellBytes; ++i) {
         if (fields[i]) {
             flags = static_cast<std::uint8_t>(flags | 1 << i);
         }
     }
     put8(out, flags);
-    for (int i = 0; i < 5; ++i) {
+    for (std::size_t i = 0; i < xmfile::cellBytes; ++i) {
         if (fields[i]) {
             put8(out, fields[i]);
         }
@@ -85,11 +85,11 @@ void packCell(std::vector<std::uint8_t>& out, const Cell& cell) {
 
 std::vector<std::uint8_t> build(const Module& module) {
     std::vector<std::uint8_t> out;
-    putText(out, module.signature, 17);
-    putText(out, "test module", 20);
-    put8(out, 0x1A);
-    putText(out, "xm_builder", 20);
-    put16(out, 0x0104);
+    putText(out, module.signature, xmfile::signatureLength);
+    putText(out, "test module", xmfile::nameLength);
+    put8(out, xmfile::marker);
+    putText(out, "xm_builder", xmfile::nameLength);
+    put16(out, xmfile::version);
     put32(out, module.headerSize);
     put16(out, module.songLength.value_or(static_cast<std::uint16_t>(module.orders.size())));
     put16(out, module.restartPosition);
@@ -99,11 +99,11 @@ std::vector<std::uint8_t> build(const Module& module) {
     put16(out, module.flags);
     put16(out, module.speed);
     put16(out, module.bpm);
-    for (std::size_t i = 0; i < 256; ++i) {
+    for (std::size_t i = 0; i < xmfile::orderTableLength; ++i) {
         put8(out, i < module.orders.size() ? module.orders[i] : 0);
     }
-    // Header sizes other than 276 move the patterns; pad or cut to match.
-    out.resize(60 + module.headerSize, 0);
+    // Header sizes other than the standard one move the patterns; pad or cut to match.
+    out.resize(xmfile::headerSizeOffset + module.headerSize, 0);
 
     for (const Pattern& pattern : module.patterns) {
         std::vector<std::uint8_t> data;
@@ -115,7 +115,7 @@ std::vector<std::uint8_t> build(const Module& module) {
                 packCell(data, c < pattern.cells.size() ? pattern.cells[c] : Cell{});
             }
         }
-        put32(out, 9);
+        put32(out, sizeof(xmfile::PatternHeader));
         put8(out, 0);
         put16(out, pattern.rows);
         put16(out, pattern.packedSize.value_or(static_cast<std::uint16_t>(data.size())));
@@ -126,13 +126,14 @@ std::vector<std::uint8_t> build(const Module& module) {
         const std::size_t start = out.size();
         const std::uint16_t sampleCount =
             instrument.sampleCount.value_or(static_cast<std::uint16_t>(instrument.samples.size()));
-        const std::uint32_t headerSize = instrument.headerSize.value_or(sampleCount ? 263 : 29);
+        const std::uint32_t headerSize = instrument.headerSize.value_or(
+            sampleCount ? xmfile::instrumentHeaderSize : xmfile::emptyInstrumentHeaderSize);
         put32(out, headerSize);
-        putText(out, "instrument", 22);
+        putText(out, "instrument", sizeof(xmfile::InstrumentHeader::name));
         put8(out, 0);
         put16(out, sampleCount);
         if (sampleCount) {
-            put32(out, 40);
+            put32(out, sizeof(xmfile::SampleHeader));
             out.insert(out.end(), instrument.sampleMap.begin(), instrument.sampleMap.end());
             putEnvelopePoints(out, instrument.volumeEnvelope);
             putEnvelopePoints(out, instrument.panningEnvelope);
@@ -166,7 +167,7 @@ std::vector<std::uint8_t> build(const Module& module) {
             put8(out, sample.panning);
             put8(out, static_cast<std::uint8_t>(sample.relativeNote));
             put8(out, 0);
-            putText(out, "sample", 22);
+            putText(out, "sample", sizeof(xmfile::SampleHeader::name));
         }
         for (const Sample& sample : instrument.samples) {
             out.insert(out.end(), sample.data.begin(), sample.data.end());

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "music/song.h"
+#include "music/xm_format.h"
 
 namespace xm {
 
@@ -59,7 +60,7 @@ Sample sample16(const std::vector<std::int16_t>& pcm);
 struct Instrument {
     std::vector<Sample> samples;
     std::optional<std::uint16_t> sampleCount; // stated count; by default samples.size()
-    std::array<std::uint8_t, 96> sampleMap{};
+    std::array<std::uint8_t, sampleMapSize> sampleMap{};
     Envelope volumeEnvelope;
     Envelope panningEnvelope;
     std::uint8_t vibratoType = 0;
@@ -67,12 +68,12 @@ struct Instrument {
     std::uint8_t vibratoDepth = 0;
     std::uint8_t vibratoRate = 0;
     std::uint16_t fadeout = 0;
-    std::optional<std::uint32_t> headerSize; // by default 263 with samples, 29 without
+    std::optional<std::uint32_t> headerSize; // by default the standard sizes, with samples and without
 };
 
 struct Module {
-    std::string signature = "Extended Module: ";
-    std::uint32_t headerSize = 276;
+    std::string signature = xmfile::signature;
+    std::uint32_t headerSize = xmfile::standardHeaderSize;
     std::optional<std::uint16_t> songLength; // by default orders.size()
     std::uint16_t restartPosition = 0;
     std::uint16_t channels = 4;
