@@ -2,6 +2,7 @@
 #include "app/content.h"
 
 #include <array>
+#include <cstdio>
 #include <string>
 
 #include "app/intro_settings.h"
@@ -60,6 +61,7 @@ constexpr std::int32_t scrollSpeed = 3;
 
 // The device's count of restored surfaces when the pictures were last drawn.
 std::uint32_t restoresSeen = 0;
+bool lostAudioTold = false;
 
 } // namespace
 
@@ -94,6 +96,7 @@ int initContent(platform::WaveOutBackend audioBackend) {
     setStreamCallbacks(resourceOpen, resourceClose, resourceRead, resourceSeek, resourceTell);
     // Cleared first, so the line carries the device's own reason and never an older one.
     platform::setLastError({});
+    lostAudioTold = false;
     if (!openAudioOutput(audioOutputRate, audioBackend)) {
         const std::string& reason = platform::lastError();
         noteStartupFailure("cannot open an audio device" + (reason.empty() ? "" : ": " + reason) +
@@ -112,6 +115,12 @@ void redrawLostPictures() {
     for (const StripContent& strip : stripContents)
         strip.surface->loadBitmap({strip.bitmapId, ""}, 0, 0);
     scroller.font.loadBitmap({fontBitmapId, ""}, 0, 0);
+}
+
+void noticeLostAudio() {
+    if (lostAudioTold || !audioOutputLost()) return;
+    lostAudioTold = true;
+    std::fprintf(stderr, "intro: the audio device went away; going on without sound\n");
 }
 
 void shutdownContent() {

@@ -46,5 +46,7 @@ int initContent(platform::WaveOutBackend audioBackend);
 // the background, the strips and the font are drawn again from their bitmaps. Nothing when none was lost.
 void redrawLostPictures();
 
+// Says once on stderr when the audio device went away (unplugged): the intro goes on without sound.
+void noticeLostAudio();
 // Frees the song and closes the audio output; copes with anything never started.
 void shutdownContent();

@@ -25,8 +25,6 @@ inline constexpr std::int32_t objectZOffset = -200;
 inline constexpr std::array<std::int32_t, 9> rotationSpeeds{1, 2, 3, 1, 3, 2, 3, 2, 1};
 
 // Names the intro finds its window and data by.
-inline constexpr const char* moduleResourceName = "TRACK";
-inline constexpr const char* moduleResourceType = "XM";
 inline constexpr const char* windowTitle = "Lumivex DirectDraw Wrapper";
 inline constexpr const char* windowClassName = "WINCLASS1";
 inline constexpr const char* songFileName = "track.xm";

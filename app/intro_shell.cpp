@@ -68,6 +68,7 @@ std::int32_t runMessageLoop(platform::Window& window, bool running, const LoopHo
         if (frameDue(platform::tickCount(), lastFrameTick)) {
             if (running) {
                 composeFrame();
+                noticeLostAudio();
                 if (hooks.afterFrame) hooks.afterFrame(hooks.context);
             }
             lastFrameTick = platform::tickCount();

@@ -8,6 +8,7 @@
 #include "app/startup_failure.h"
 #include "display/screen.h"
 #include "platform/error.h"
+#include "platform/stop_signal.h"
 
 namespace {
 
@@ -99,6 +100,8 @@ int main(int argc, char** argv) {
         std::fputs(usage.c_str(), stdout);
         return 0;
     }
+    // Ctrl-C, kill and a closed terminal end a run the way Escape does; a recording keeps what it made.
+    platform::catchStopSignals();
     int exitCode = 0;
     if (!line.recording) {
         exitCode = runIntro(line.intro);

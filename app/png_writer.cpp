@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -97,11 +99,15 @@ bool writePng565(const std::string& path, const std::uint8_t* pixels, std::int32
     }
     putChunk(file, "IEND", nullptr, 0);
 
+    errno = 0;
     std::FILE* out = std::fopen(path.c_str(), "wb");
     const bool written = out != nullptr && std::fwrite(file.data(), 1, file.size(), out) == file.size();
     // A full disk may show only when the last bytes are flushed.
     if (out == nullptr || std::fclose(out) != 0 || !written) {
-        error = "cannot write " + path;
+        // The system's reason (a full disk, a size limit) is the one to act on; part of a picture is none.
+        const int cause = errno;
+        if (out != nullptr) std::remove(path.c_str());
+        error = "cannot write " + path + (cause != 0 ? std::string(" (") + std::strerror(cause) + ")" : "");
         return false;
     }
     return true;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <span>
 #include <string_view>
 #include <system_error>
 #include <vector>
@@ -19,6 +20,8 @@
 #include "platform/clock.h"
 #include "platform/error.h"
 #include "platform/process.h"
+#include "platform/progress_line.h"
+#include "platform/stop_signal.h"
 
 namespace {
 
@@ -41,7 +44,7 @@ struct Recording {
     std::uint32_t elapsedMs = 0;
     std::vector<std::int16_t> played; // what the device played, from the start; empty when not kept
     std::uint32_t frames = 0;
-    bool progressShown = false;
+    platform::ProgressLine progress{platform::stderrIsTerminal()};
     PngScratch pngScratch;
     std::string error;
 };
@@ -96,12 +99,12 @@ void keepFrame(void* context) {
         stopRecording(recording);
         return;
     }
-    if (recording.frames % progressEveryFrames == 0) {
-        std::fprintf(stderr, "\rintro: %s frame %u, %.1f of %d s",
+    const double done = recording.elapsedMs / (recording.options->seconds * 1000.0);
+    if (recording.frames % progressEveryFrames == 0 && recording.progress.due(done)) {
+        std::fprintf(stderr, "%sintro: %s frame %u, %.1f of %d s%s", recording.progress.start(),
                      recording.options->writeFiles ? "recording" : "soak",
                      static_cast<unsigned>(recording.frames), recording.elapsedMs / 1000.0,
-                     static_cast<int>(recording.options->seconds));
-        recording.progressShown = true;
+                     static_cast<int>(recording.options->seconds), recording.progress.end());
     }
 }
 
@@ -113,6 +116,15 @@ std::string escapePercent(const std::string& text) {
         if (c == '%') escaped += '%';
     }
     return escaped;
+}
+
+// The last line of text that is not blank; empty when there is none.
+std::string lastLine(const std::string& text) {
+    const std::size_t end = text.find_last_not_of(" \t\r\n");
+    if (end == std::string::npos) return {};
+    const std::size_t newline = text.find_last_of("\r\n", end);
+    const std::size_t start = newline == std::string::npos ? 0 : newline + 1;
+    return text.substr(start, end + 1 - start);
 }
 
 // Runs ffmpeg on the frames and the WAV with an argument vector: the directory is never read by a shell.
@@ -141,16 +153,33 @@ bool encodeVideo(const std::string& ffmpeg, const std::string& directory, std::s
                                           "-flags:a",      "+bitexact",
                                           "-shortest",     base + "intro.mp4"};
     // clang-format on
-    const int exitCode = platform::runProgram(arguments);
+    const std::string video = base + "intro.mp4";
+    std::string said;
+    const int exitCode = platform::runProgram(arguments, &said);
     if (exitCode < 0) {
         error = platform::lastError();
         return false;
     }
     if (exitCode != 0) {
-        error = "ffmpeg could not make " + base + "intro.mp4; the frames and intro.wav are there";
+        // What it got written of the video is no video.
+        std::filesystem::remove(video, code);
+        const std::string reason = lastLine(said);
+        error = "ffmpeg could not make " + video + (reason.empty() ? "" : " (" + reason + ")") +
+                "; the frames and intro.wav are there";
         return false;
     }
     return true;
+}
+
+// A run ended by a stop signal: what was made stays, the exit code says which signal as a shell would.
+int interrupted(const Recording& recording, std::string& error) {
+    char text[64];
+    std::snprintf(text, sizeof text, "interrupted after %.1f s and %u frames", recording.elapsedMs / 1000.0,
+                  static_cast<unsigned>(recording.frames));
+    error = text;
+    if (recording.options->writeFiles)
+        error += "; " + recording.options->directory + " holds the frames and intro.wav made until then";
+    return 128 + platform::stopSignal();
 }
 
 } // namespace
@@ -214,21 +243,27 @@ int recordIntro(const RecordOptions& options, RecordResult& result, std::string&
     intro.hooks = {advanceOneMillisecond, keepFrame, &recording};
     const int exitCode = runIntro(intro);
     platform::setTickSource(nullptr);
-    if (recording.progressShown) std::fputc('\n', stderr);
+    std::fputs(recording.progress.finish(), stderr);
     result.frames = recording.frames;
     if (exitCode != 0) return exitCode;
     if (!recording.error.empty()) {
         error = recording.error;
         return 1;
     }
-    if (!options.writeFiles) return 0;
+    if (!options.writeFiles) return platform::stopSignal() != 0 ? interrupted(recording, error) : 0;
 
+    // An interrupted run keeps the sound of the time it ran.
+    const std::size_t playedSamples = static_cast<std::size_t>(recording.elapsedMs) * framesPerPass * 2;
+    const std::span<const std::int16_t> played(recording.played.data(), playedSamples);
     const std::string wavPath = options.directory + "/intro.wav";
-    if (!writeWav(wavPath, recording.played, audioOutputRate, error)) return 1;
+    if (!writeWav(wavPath, played, audioOutputRate, error)) return 1;
+    if (platform::stopSignal() != 0) return interrupted(recording, error);
     const std::string ffmpeg = findProgram("ffmpeg", std::getenv("PATH"));
     result.ffmpegFound = !ffmpeg.empty();
     if (ffmpeg.empty()) return 0;
-    if (!encodeVideo(ffmpeg, options.directory, error)) return 1;
+    // Ctrl-C reaches ffmpeg as well, which then fails.
+    if (!encodeVideo(ffmpeg, options.directory, error))
+        return platform::stopSignal() != 0 ? interrupted(recording, error) : 1;
     result.video = true;
     return 0;
 }

@@ -56,7 +56,7 @@ Render renderOurs(const std::string& path) {
         render.reported = static_cast<double>(scanSong(*song, rate, 1, frameLimit).frames) / rate;
         const double start = threadCpuSeconds();
         const std::int64_t frames =
-            renderLoadedSong(*song, 1, frameLimit, [](std::span<const std::int16_t>) {});
+            renderLoadedSong(*song, 1, frameLimit, [](std::span<const std::int16_t>) { return true; });
         render.cpuSeconds = threadCpuSeconds() - start;
         render.ok = frames >= 0;
         render.seconds = static_cast<double>(frames) / rate;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <new>
 
 #if defined(__SSE2__)
@@ -53,6 +54,11 @@ bool openAudioOutput(std::int32_t rate, platform::WaveOutBackend backend) {
     if (rate < lowestOutputRate || rate > highestOutputRate) {
         return false;
     }
+    // A process ending while the output is open (exit, or quick_exit when the display is lost) stops the
+    // thread and closes the device first: neither may outlive the buffers they use.
+    static const bool closedAtExit =
+        std::atexit(closeAudioOutput) == 0 && std::at_quick_exit(closeAudioOutput) == 0;
+    (void)closedAtExit;
     AudioOutput& out = audioOutput;
     std::lock_guard lock(out.blockMutex);
     out.outputRate = rate;
@@ -101,6 +107,10 @@ bool openAudioOutput(std::int32_t rate, platform::WaveOutBackend backend) {
         }
     }
     return true;
+}
+
+bool audioOutputLost() {
+    return platform::waveOutLost(audioOutput.device);
 }
 
 void closeAudioOutput() {

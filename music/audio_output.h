@@ -57,6 +57,9 @@ struct AudioOutput {
 // False without installed stream callbacks or when the device cannot be opened.
 bool openAudioOutput(std::int32_t rate, platform::WaveOutBackend backend = platform::WaveOutBackend::Device);
 
+// Whether the system took the audio device away while the output was open (see waveOutLost).
+bool audioOutputLost();
+
 // Stops the thread and releases the device, buffers and voices; harmless when nothing is open.
 void closeAudioOutput();
 

@@ -43,7 +43,9 @@ std::int32_t songOrderCount(const Song& song) {
 }
 
 const Pattern* patternAt(const Song& song, std::int32_t orderPosition) {
-    if (song.patterns == nullptr || orderPosition < 0 || orderPosition >= orderTableSize) return nullptr;
+    // Only a song of no orders ever stands beyond them: it plays empty rows, silence.
+    if (song.patterns == nullptr || orderPosition < 0 || orderPosition >= songOrderCount(song))
+        return nullptr;
     const std::int32_t number = song.orderTable[static_cast<std::size_t>(orderPosition)];
     return number < song.patternCount ? &song.patterns[number] : nullptr;
 }

@@ -30,7 +30,8 @@ struct RowFlow {
 // Order positions that are played: songLength, bounded by the order table.
 std::int32_t songOrderCount(const Song& song);
 
-// The pattern an order position names, or none when it names no pattern.
+// The pattern an order position names, or none when it names no pattern or lies beyond the
+// song's orders (a song of no orders plays empty rows: silence).
 const Pattern* patternAt(const Song& song, std::int32_t orderPosition);
 
 // Rows of the pattern at an order position; 0 when it names no pattern.

@@ -4,7 +4,10 @@
 #include <array>
 #include <bit>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 namespace {
 
@@ -24,24 +27,29 @@ bool openWav(WavFile& wav, const std::string& path, std::int32_t rate, std::stri
         error = path + ": cannot be created: " + std::strerror(errno);
         return false;
     }
+    std::setvbuf(wav.file.get(), nullptr, _IONBF, 0);
     const auto header = wavHeader(rate, 0);
     if (std::fwrite(header.data(), 1, header.size(), wav.file.get()) != header.size()) {
-        error = path + ": cannot be written";
+        error = path + ": cannot be written: " + std::strerror(errno);
+        wav.file.reset();
         return false;
     }
     return true;
 }
 
-void appendWav(WavFile& wav, std::span<const std::int16_t> samples) {
-    if (!wav.file || wav.failed || wav.overfull || samples.empty()) return;
+bool appendWav(WavFile& wav, std::span<const std::int16_t> samples) {
+    if (!wav.file || wav.failure != 0 || wav.overfull) return false;
+    if (samples.empty()) return true;
     const std::uint64_t bytes = samples.size_bytes();
     if (wav.dataBytes + bytes > maxDataBytes) {
         wav.overfull = true;
-        return;
+        return false;
     }
     static_assert(std::endian::native == std::endian::little, "PCM is written in memory order");
-    wav.failed = std::fwrite(samples.data(), 1, bytes, wav.file.get()) != bytes;
-    wav.dataBytes += bytes;
+    const std::size_t written = std::fwrite(samples.data(), 1, bytes, wav.file.get());
+    wav.dataBytes += written;
+    if (written != bytes) wav.failure = errno != 0 ? errno : EIO;
+    return wav.failure == 0;
 }
 
 bool closeWav(WavFile& wav, const std::string& path, std::string& error) {
@@ -49,21 +57,30 @@ bool closeWav(WavFile& wav, const std::string& path, std::string& error) {
         error = path + ": not open";
         return false;
     }
+    // A write cut short may have left part of a frame: the header states whole frames, and the rest goes.
+    const std::uint64_t whole = wav.dataBytes / 4 * 4;
+    const bool partFrame = whole != wav.dataBytes;
+    const auto header = wavHeader(wav.rate, static_cast<std::uint32_t>(whole));
+    // Rewriting the header needs no new space, so it works on a full disk too.
+    const bool finished = std::fseek(wav.file.get(), 0, SEEK_SET) == 0 &&
+                          std::fwrite(header.data(), 1, header.size(), wav.file.get()) == header.size();
+    const int finishFailure = finished ? 0 : errno;
+    const bool closed = std::fclose(wav.file.release()) == 0;
+    std::error_code ignored;
+    if (finished && partFrame) std::filesystem::resize_file(path, wavHeaderBytes + whole, ignored);
     if (wav.overfull) {
-        wav.file.reset();
         error = path + ": more sound than a WAV file can hold (4 GiB)";
         return false;
     }
-    bool ok = !wav.failed;
-    if (ok) {
-        const auto header = wavHeader(wav.rate, static_cast<std::uint32_t>(wav.dataBytes));
-        ok = std::fseek(wav.file.get(), 0, SEEK_SET) == 0 &&
-             std::fwrite(header.data(), 1, header.size(), wav.file.get()) == header.size();
+    if (wav.failure != 0 || !finished || !closed) {
+        const int cause = wav.failure != 0 ? wav.failure : finishFailure != 0 ? finishFailure : errno;
+        char held[96];
+        std::snprintf(held, sizeof held, " (it holds the first %.1f s)",
+                      static_cast<double>(whole / 4) / wav.rate);
+        error = path + ": cannot be written: " + std::strerror(cause) + (finished ? held : "");
+        return false;
     }
-    // Closing flushes: a full disk may only show here.
-    ok = std::fclose(wav.file.release()) == 0 && ok;
-    if (!ok) error = path + ": cannot be written";
-    return ok;
+    return true;
 }
 
 bool writeWav(const std::string& path, std::span<const std::int16_t> pcm, std::int32_t rate,

@@ -32,17 +32,27 @@ struct Reader {
     }
     void skip(std::int32_t count) { streamSeek(&stream, count, seekFromCurrent); }
     std::int32_t tell() { return streamTell(&stream); }
-    // Seeks to `position`, but never back before what has been read already.
-    void seekForwardTo(std::int64_t position) {
-        const std::int64_t target = std::clamp<std::int64_t>(position, tell(), INT32_MAX);
-        streamSeek(&stream, static_cast<std::int32_t>(target), seekFromStart);
+    // Seeks to `position` from the start, back or forth; a position beyond what 32 bits address
+    // stops there (the stream itself stops at the end of the file).
+    void seekTo(std::int64_t position) {
+        streamSeek(&stream, static_cast<std::int32_t>(std::clamp<std::int64_t>(position, 0, INT32_MAX)),
+                   seekFromStart);
     }
-    std::int32_t size() {
-        const std::int32_t here = tell();
-        streamSeek(&stream, 0, seekFromEnd);
-        const std::int32_t end = tell();
-        streamSeek(&stream, here, seekFromStart);
-        return end;
+};
+
+// What the module has allocated for pattern cells and sample data, against maxModuleBytes.
+struct MemoryBudget {
+    std::uint64_t used = 0;
+
+    // Takes `bytes` for `what`; false with the reason when that would pass the limit.
+    bool take(std::uint64_t bytes, const std::string& what, std::string& error) {
+        if (bytes > maxModuleBytes - used) {
+            error = what + " would take the module past " + std::to_string(maxModuleBytes >> 20) +
+                    " MiB of pattern cells and sample data";
+            return false;
+        }
+        used += bytes;
+        return true;
     }
 };
 
@@ -73,7 +83,7 @@ PatternCell readCell(Reader& in) {
     } else if (cell.note > xmfile::keyOffNote && cell.note != keyOffNote) {
         cell.note = 0; // not a note: the sample map has 96 entries
     }
-    if (cell.instrument > maxInstruments) {
+    if (cell.instrument > xmfile::lastInstrument) {
         cell.instrument = 0;
     }
     return cell;
@@ -84,18 +94,23 @@ std::unique_ptr<PatternCell[]> emptyCells(std::int32_t channels, std::int32_t ro
                                            static_cast<std::size_t>(rows));
 }
 
-bool readPatterns(Song& song, Reader& in, std::int32_t filePatternCount, std::string& error) {
+std::uint64_t cellBytes(std::int32_t channels, std::int32_t rows) {
+    return std::uint64_t{sizeof(PatternCell)} * static_cast<std::uint64_t>(channels) *
+           static_cast<std::uint64_t>(rows);
+}
+
+bool readPatterns(Song& song, Reader& in, std::int32_t filePatternCount, MemoryBudget& budget,
+                  std::string& error) {
     for (std::int32_t p = 0; p < filePatternCount; ++p) {
         const auto header = in.record<xmfile::PatternHeader>();
         const std::int32_t fileRows = header.rows.value();
         const std::uint16_t packedSize = header.packedSize.value();
-        if (fileRows > maxPatternRows) {
-            return fail(error, "pattern " + std::to_string(p) + " has " + std::to_string(fileRows) +
-                                   " rows, more than " + std::to_string(maxPatternRows));
-        }
         Pattern& pattern = song.patterns[p];
         // A pattern of no rows would leave the replay nothing to read: it plays as empty rows.
         pattern.rows = fileRows == 0 ? defaultPatternRows : fileRows;
+        if (!budget.take(cellBytes(song.channelCount, pattern.rows), "pattern " + std::to_string(p), error)) {
+            return false;
+        }
         pattern.cells = emptyCells(song.channelCount, pattern.rows);
         if (packedSize == 0) {
             continue;
@@ -106,6 +121,10 @@ bool readPatterns(Song& song, Reader& in, std::int32_t filePatternCount, std::st
         }
     }
     for (std::int32_t p = filePatternCount; p < song.usedPatternCount; ++p) {
+        if (!budget.take(cellBytes(song.channelCount, defaultPatternRows), "pattern " + std::to_string(p),
+                         error)) {
+            return false;
+        }
         song.patterns[p].rows = defaultPatternRows;
         song.patterns[p].cells = emptyCells(song.channelCount, defaultPatternRows);
     }
@@ -173,7 +192,7 @@ void readInstrumentHeader(Reader& in, Instrument& instrument) {
                   instrument.panningLoopStartPoint, instrument.panningLoopEndPoint, instrument.panningType);
 }
 
-// Loop fields after a change of length: without a loop the loop is the whole sample; a loop that
+// Loop fields within the sample: without a loop the loop is the whole sample; a loop that
 // starts past the end is no loop; one that runs past the end is cut there.
 void boundLoop(Sample& sample) {
     if (sample.loopMode != LoopNone && sample.loopStart >= sample.length) {
@@ -193,7 +212,7 @@ void readSampleHeader(Reader& in, Sample& sample) {
     sample.length = header.length.value();
     sample.loopStart = header.loopStart.value();
     sample.loopLength = header.loopLength.value();
-    sample.volume = std::min(header.volume, maxSampleVolume);
+    sample.volume = header.volume; // the voice bounds it
     sample.finetune = header.finetune;
     sample.loopMode = LoopNone;
     sample.sampleBits = 8;
@@ -233,7 +252,8 @@ void deltaDecode(std::int16_t* data, std::uint32_t length) {
 
 void readSampleData(Song& song, Reader& in, Sample& sample, std::int32_t instrumentIndex,
                     std::int32_t sampleIndex) {
-    // Bounded by the file's size before we get here.
+    // Bounded by the module's memory budget before we get here. Where the file ends early the
+    // zeroes that stay in the buffer decode as they would from a file padded with zeroes.
     const auto byteCount = static_cast<std::int32_t>(dataBytes(sample));
     const std::size_t bufferBytes = 2 * std::size_t{sample.length} + 2 * sampleGuardElements;
     sample.data = std::make_unique<std::int16_t[]>(sample.length + sampleGuardElements);
@@ -259,39 +279,40 @@ void readSampleData(Song& song, Reader& in, Sample& sample, std::int32_t instrum
     applyLoopGuard(sample);
 }
 
-bool readInstruments(Song& song, Reader& in, std::int32_t fileSize, std::string& error) {
+bool readInstruments(Song& song, Reader& in, MemoryBudget& budget, std::string& error) {
     for (std::int32_t i = 0; i < song.instrumentCount; ++i) {
         Instrument& instrument = song.instruments[i];
         const std::int32_t start = in.tell();
         const auto header = in.record<xmfile::InstrumentHeader>();
         const std::int64_t end = std::int64_t{start} + header.headerSize.value();
         const std::uint16_t sampleCount = header.sampleCount.value();
+        const std::string name = "instrument " + std::to_string(i + 1);
         if (sampleCount > maxSamplesPerInstrument) {
-            return fail(error, "instrument " + std::to_string(i + 1) + " has " + std::to_string(sampleCount) +
-                                   " samples, more than " + std::to_string(maxSamplesPerInstrument));
+            return fail(error, name + " has " + std::to_string(sampleCount) + " samples, more than " +
+                                   std::to_string(maxSamplesPerInstrument));
         }
         instrument.samples.fill(&emptySample);
         if (sampleCount == 0) {
-            in.seekForwardTo(end);
+            in.seekTo(end);
             continue;
         }
         readInstrumentHeader(in, instrument);
-        in.seekForwardTo(end);
+        // The header may be shorter than what was read: the sample headers start where it says.
+        in.seekTo(end);
         // The slots own their samples from here on, so a later failure still frees them.
         instrument.sampleCount = sampleCount;
         for (std::int32_t j = 0; j < sampleCount; ++j) {
             instrument.samples[j] = std::make_unique<Sample>().release();
-            readSampleHeader(in, *instrument.samples[j]);
+            Sample& sample = *instrument.samples[j];
+            readSampleHeader(in, sample);
+            const std::uint64_t memory = 2 * (std::uint64_t{sample.length} + sampleGuardElements);
+            if (sample.length != 0 &&
+                !budget.take(memory, name + " sample " + std::to_string(j + 1), error)) {
+                return false;
+            }
         }
-        // No sample may claim more data than the file still holds.
-        std::int64_t budget = std::max<std::int64_t>(0, std::int64_t{fileSize} - in.tell());
         for (std::int32_t j = 0; j < sampleCount; ++j) {
             Sample& sample = *instrument.samples[j];
-            if (dataBytes(sample) > budget) {
-                sample.length = static_cast<std::uint32_t>(budget * 8 / sample.sampleBits);
-                boundLoop(sample);
-            }
-            budget -= dataBytes(sample);
             if (sample.length != 0) {
                 readSampleData(song, in, sample, i, j);
             }
@@ -325,7 +346,6 @@ bool loadXm(Song& song, Stream& stream, std::string& error) {
             return fail(error, "not an XM module: byte " + std::to_string(i) + " of the signature differs");
         }
     }
-    const std::int32_t fileSize = in.size();
     song.tickHandler = replayTick;
     song.initialGlobalVolume = 64;
 
@@ -345,23 +365,16 @@ bool loadXm(Song& song, Stream& stream, std::string& error) {
     song.defaultSpeed = static_cast<std::int16_t>(header.defaultSpeed.value());
     song.defaultBpm = static_cast<std::int16_t>(header.defaultBpm.value());
     std::copy(std::begin(header.orderTable), std::end(header.orderTable), song.orderTable.begin());
-    in.seekForwardTo(std::int64_t{xmfile::headerSizeOffset} + headerSize);
+    // Exactly where the header says the patterns start, also before the end of the order table.
+    in.seekTo(std::int64_t{xmfile::headerSizeOffset} + headerSize);
 
-    if (channelCount == 0 || channelCount > maxChannels) {
-        return fail(error, "channel count " + std::to_string(channelCount) + " is outside 1 to " +
+    if (channelCount > maxChannels) {
+        return fail(error, "channel count " + std::to_string(channelCount) + " is above " +
                                std::to_string(maxChannels));
     }
-    if (song.songLength < 1 || song.songLength > maxSongLength) {
-        return fail(error, "song length " + std::to_string(song.songLength) + " is outside 1 to " +
-                               std::to_string(maxSongLength));
-    }
-    if (filePatternCount > maxPatterns) {
-        return fail(error, "pattern count " + std::to_string(filePatternCount) + " is above " +
-                               std::to_string(maxPatterns));
-    }
-    if (instrumentCount > maxInstruments) {
-        return fail(error, "instrument count " + std::to_string(instrumentCount) + " is above " +
-                               std::to_string(maxInstruments));
+    if (header.songLength.value() > maxSongLength) {
+        return fail(error, "song length " + std::to_string(header.songLength.value()) + " is above " +
+                               std::to_string(maxSongLength) + ", the size of the order table");
     }
     song.channelCount = static_cast<std::int16_t>(channelCount);
     song.instrumentCount = static_cast<std::int16_t>(instrumentCount);
@@ -376,13 +389,17 @@ bool loadXm(Song& song, Stream& stream, std::string& error) {
 
     song.usedPatternCount = 0;
     for (std::int32_t i = 0; i < song.songLength; ++i) {
-        song.usedPatternCount = std::max<std::int32_t>(song.usedPatternCount, song.orderTable[i] + 1);
+        song.usedPatternCount =
+            std::max<std::int32_t>(song.usedPatternCount, song.orderTable[static_cast<std::size_t>(i)] + 1);
     }
     song.patternCount = std::max<std::int32_t>(song.usedPatternCount, filePatternCount);
     song.patterns = std::make_unique<Pattern[]>(static_cast<std::size_t>(song.patternCount));
-    if (!readPatterns(song, in, filePatternCount, error)) {
+    MemoryBudget budget;
+    if (!readPatterns(song, in, filePatternCount, budget, error)) {
         return false;
     }
-    song.instruments = std::make_unique<Instrument[]>(static_cast<std::size_t>(song.instrumentCount));
-    return readInstruments(song, in, fileSize, error);
+    // A negative count (16-bit signed in the song) loads no instruments.
+    song.instruments = std::make_unique<Instrument[]>(
+        static_cast<std::size_t>(std::max<std::int32_t>(song.instrumentCount, 0)));
+    return readInstruments(song, in, budget, error);
 }

@@ -30,6 +30,7 @@ struct WaveOut {
     alignas(8) std::array<std::uint8_t, 48> header{}; // the one looping WAVEHDR
     mutable std::uint32_t lastDeviceBytes = 0;        // wave-out counts in 32 bits: widened here
     mutable std::uint64_t deviceWraps = 0;
+    mutable bool deviceLost = false; // a wave-out call said the driver or the device is gone
 #else
     std::uint32_t sdlDevice = 0;
     bool sdlAudioInitialised = false;
@@ -49,6 +50,10 @@ std::uint64_t waveOutPosition(const WaveOut& device);
 // Offline backend: moves the position on by `bytes`, copying the bytes passed over into
 // `played` when it is given. Nothing on the other backends.
 void waveOutAdvance(WaveOut& device, std::uint32_t bytes, std::uint8_t* played);
+
+// Whether the system took the device away while it was open (unplugged, its server gone): nothing is heard
+// from then on, though the position goes on. Never on the silent and offline backends.
+bool waveOutLost(const WaveOut& device);
 
 // Stops playing and closes; harmless on a device that is not open.
 void waveOutClose(WaveOut& device);

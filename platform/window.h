@@ -47,7 +47,8 @@ class Window {
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
-    // Takes one message without waiting: posted ones first in order, then the screen's events.
+    // Takes one message without waiting: posted ones first in order, then the screen's events. A stop
+    // signal (see stop_signal.h) comes once as Destroy, as if the window were closed.
     bool peekMessage(Message& message);
     // Hands a message to the window procedure and returns its result.
     std::int64_t dispatchMessage(const Message& message);
@@ -83,10 +84,15 @@ class Window {
     WindowProcedure procedure = nullptr;
     std::deque<Message> queue;
 #endif
+    bool stopDelivered = false;
 };
 
 // What a window procedure does with messages it does not handle: nothing.
 std::int64_t defaultWindowProcedure(Window& window, const Message& message);
+
+// When the connection to the X display breaks for good (its server ended or was killed) the process cannot go
+// on: one line goes to stderr and std::quick_exit(1) ends it, so at_quick_exit handlers stop threads and
+// devices first and no static destructor meets them still running or touches the dead display.
 
 // Hides or shows the mouse cursor over our windows; does nothing without a screen.
 void showCursor(bool visible);

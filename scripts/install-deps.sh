@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages the build, the intro and the tests need, plus any named on the command line;
-# does nothing when all are present.
+# Installs the Debian 12 packages the build, the intro (ffmpeg for the MP4 of --record) and the tests need, plus
+# any named on the command line; does nothing when all are present.
 set -euo pipefail
 
 packages=(
@@ -8,6 +8,7 @@ packages=(
   libsdl2-dev zlib1g-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-apps imagemagick
+  ffmpeg
   "$@"
 )
 

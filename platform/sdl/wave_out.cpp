@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/error.h"
+#include "platform/stop_signal.h"
 
 namespace platform {
 
@@ -61,6 +62,7 @@ class QuietStderr {
 
 bool openSdl(WaveOut& device, std::int32_t rate) {
     const QuietStderr quiet;
+    keepSdlOffSignals();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         setLastError(SDL_GetError());
         return false;
@@ -130,6 +132,12 @@ std::uint64_t waveOutPosition(const WaveOut& device) {
     // Split so that the product cannot overflow however long we run.
     const std::uint64_t frames = elapsed / frequency * rate + elapsed % frequency * rate / frequency;
     return frames * bytesPerFrame;
+}
+
+bool waveOutLost(const WaveOut& device) {
+    // SDL stops a device it lost and never starts it again; ours is never stopped otherwise while open.
+    return device.open && device.sdlDevice != 0 &&
+           SDL_GetAudioDeviceStatus(device.sdlDevice) == SDL_AUDIO_STOPPED;
 }
 
 void waveOutClose(WaveOut& device) {

@@ -2,12 +2,17 @@
 #include "platform/window.h"
 
 #include <SDL.h>
+#include <X11/Xlib.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/bitmap.h"
 #include "platform/error.h"
 #include "platform/resources.h"
+#include "platform/stop_signal.h"
 
 namespace platform {
 namespace {
@@ -22,7 +27,15 @@ const char* driverFromEnvironment() {
     return nullptr;
 }
 
+// Xlib calls this when the connection breaks and ends the process itself if it returns.
+int onDisplayLost(Display* connection) {
+    std::fprintf(stderr, "%s: lost the X display %s (its server ended or was killed)\n",
+                 program_invocation_short_name, DisplayString(connection));
+    std::quick_exit(1);
+}
+
 bool startVideo() {
+    keepSdlOffSignals();
     const bool driverChosen = SDL_GetHint(SDL_HINT_VIDEODRIVER) != nullptr;
     if (!driverChosen) {
         const char* driver = driverFromEnvironment();
@@ -40,6 +53,7 @@ bool startVideo() {
                      "); check DISPLAY and that its X server is running, or start one with Xvfb");
         return false;
     }
+    if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) XSetIOErrorHandler(onDisplayLost);
     return true;
 }
 
@@ -123,6 +137,10 @@ void Window::pumpEvents() {
 }
 
 bool Window::peekMessage(Message& message) {
+    if (!stopDelivered && stopSignal() != 0) {
+        stopDelivered = true;
+        queue.push_back({MessageKind::Destroy, 0});
+    }
     if (queue.empty()) pumpEvents();
     if (queue.empty()) return false;
     message = queue.front();

@@ -36,6 +36,11 @@ std::uint64_t counterFrequency() {
     return static_cast<std::uint64_t>(frequency.QuadPart);
 }
 
+// What wave-out answers once the device is unplugged or its driver went away, where an open one would work.
+bool meansDeviceGone(MMRESULT result) {
+    return result == MMSYSERR_NODRIVER || result == MMSYSERR_BADDEVICEID || result == MMSYSERR_INVALHANDLE;
+}
+
 bool openDevice(WaveOut& device, std::int32_t rate) {
     WAVEFORMATEX format{};
     format.wFormatTag = WAVE_FORMAT_PCM;
@@ -95,8 +100,9 @@ void waveOutPlay(WaveOut& device, const std::uint8_t* ring, std::uint32_t ringBy
     header.dwBufferLength = ringBytes;
     header.dwFlags = WHDR_BEGINLOOP | WHDR_ENDLOOP;
     header.dwLoops = 0xFFFFFFFF;
-    waveOutPrepareHeader(handleOf(device), &header, sizeof header);
-    waveOutWrite(handleOf(device), &header, sizeof header);
+    MMRESULT result = waveOutPrepareHeader(handleOf(device), &header, sizeof header);
+    if (result == MMSYSERR_NOERROR) result = waveOutWrite(handleOf(device), &header, sizeof header);
+    if (meansDeviceGone(result)) device.deviceLost = true;
 }
 
 std::uint64_t waveOutPosition(const WaveOut& device) {
@@ -116,14 +122,19 @@ std::uint64_t waveOutPosition(const WaveOut& device) {
     }
     MMTIME time{};
     time.wType = TIME_BYTES;
-    if (waveOutGetPosition(handleOf(device), &time, sizeof time) != MMSYSERR_NOERROR ||
-        time.wType != TIME_BYTES) {
+    const MMRESULT result = waveOutGetPosition(handleOf(device), &time, sizeof time);
+    if (meansDeviceGone(result)) device.deviceLost = true;
+    if (result != MMSYSERR_NOERROR || time.wType != TIME_BYTES) {
         return static_cast<std::uint64_t>(device.deviceWraps) << 32 | device.lastDeviceBytes;
     }
     // The device's count is 32 bits and wraps after about nine hours: each wrap is counted here.
     if (time.u.cb < device.lastDeviceBytes) ++device.deviceWraps;
     device.lastDeviceBytes = time.u.cb;
     return device.deviceWraps << 32 | device.lastDeviceBytes;
+}
+
+bool waveOutLost(const WaveOut& device) {
+    return device.open && device.backend == WaveOutBackend::Device && device.deviceLost;
 }
 
 void waveOutClose(WaveOut& device) {
@@ -136,6 +147,7 @@ void waveOutClose(WaveOut& device) {
         device.waveOutHandle = nullptr;
     }
     device.open = false;
+    device.deviceLost = false;
     device.playing = false;
     device.ring = nullptr;
     device.ringBytes = 0;

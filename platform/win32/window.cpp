@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "platform/error.h"
+#include "platform/stop_signal.h"
 
 namespace platform {
 namespace {
@@ -124,6 +125,10 @@ std::int64_t Window::handleSystemMessage(std::uint32_t message, std::uint64_t wP
 }
 
 bool Window::peekMessage(Message& message) {
+    if (!stopDelivered && stopSignal() != 0) {
+        stopDelivered = true;
+        postMessage(MessageKind::Destroy);
+    }
     if (window == nullptr) {
         if (queue.empty()) return false;
         message = queue.front();

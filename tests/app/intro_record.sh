@@ -1,6 +1,6 @@
 #!/bin/sh
 # e2e: two 2-second recordings are identical file for file (the MP4 too when ffmpeg is installed), frame 1
-# shows the white star at (148, 405).
+# shows the white star at (148, 405), and progress off a terminal comes as whole lines.
 # Usage: intro_record.sh INTRO WORK_DIR
 set -u
 intro=$1
@@ -30,6 +30,10 @@ else
     [ ! -e "$work/first/intro.mp4" ] || fail "an intro.mp4 without ffmpeg"
 fi
 tail -n 1 "$work/first.log" | grep -q "recorded 76 frames" || fail "no closing line: $(tail -n 1 "$work/first.log")"
+# Not on a terminal: whole progress lines, at most one per tenth, and no carriage returns.
+[ "$(tr -cd '\r' <"$work/first.log" | wc -c)" = 0 ] || fail "carriage returns in the log"
+progress=$(grep -c "intro: recording frame" "$work/first.log")
+[ "$progress" -ge 1 ] && [ "$progress" -le 11 ] || fail "$progress progress lines"
 
 star=$(convert "$work/first/frame-00001.png" -format '%[fx:round(255*r)],%[fx:round(255*g)],%[fx:round(255*b)]' \
     -crop 1x1+148+405 +repage info:)

@@ -6,9 +6,7 @@
 # (INTRO_X_CLASS) and takes longer to start (INTRO_START_TENTHS, tenths of a second, for the window;
 # INTRO_SETTLE_SECONDS for the first frames after it).
 set -u
-runner=${INTRO_RUNNER:-}
 xClass=${INTRO_X_CLASS:-WINCLASS1}
-startTenths=${INTRO_START_TENTHS:-50}
 settleSeconds=${INTRO_SETTLE_SECONDS:-3}
 intro=$1
 outDir=$2
@@ -22,50 +20,20 @@ fail() {
     exit 1
 }
 
-# Xvfb picks a free display number itself and writes it once it accepts connections.
-numberFile=$(mktemp)
-Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 5>"$numberFile" >/dev/null 2>&1 &
-xvfb=$!
-intro_pid=""
-cleanup() {
-    [ -n "$intro_pid" ] && kill "$intro_pid" 2>/dev/null
-    kill "$xvfb" 2>/dev/null
-    wait "$xvfb" 2>/dev/null
-    rm -f "$numberFile"
-}
-trap cleanup EXIT
-
-number=""
-for _ in $(seq 1 100); do
-    number=$(head -n 1 "$numberFile")
-    [ -n "$number" ] && break
-    kill -0 "$xvfb" 2>/dev/null || fail "Xvfb did not start"
-    sleep 0.1
-done
-[ -n "$number" ] || fail "Xvfb gave no display number"
-export DISPLAY=":$number"
-unset SDL_VIDEODRIVER WAYLAND_DISPLAY
-
+. "$(dirname "$0")/live_intro.sh"
+start_xvfb
 if [ "$mode" = windowed ]; then
-    $runner "$intro" --windowed --mute 2>"$introLog" &
+    start_intro --windowed --mute
 else
-    $runner "$intro" --mute 2>"$introLog" &
+    start_intro --mute
 fi
-intro_pid=$!
-
+wait_for_window
 # The title and the class are separate window properties that may arrive one after the other.
-window=""
 classed=""
-for _ in $(seq 1 "$startTenths"); do
-    window=$(xdotool search --name "Lumivex DirectDraw Wrapper" 2>/dev/null | head -n 1)
-    if [ -n "$window" ] && xdotool search --class "$xClass" 2>/dev/null | grep -qx "$window"; then
-        classed=yes
-        break
-    fi
-    kill -0 "$intro_pid" 2>/dev/null || fail "the intro ended before its window appeared"
+for _ in $(seq 1 50); do
+    xdotool search --class "$xClass" 2>/dev/null | grep -qx "$window" && classed=yes && break
     sleep 0.1
 done
-[ -n "$window" ] || fail "no window titled 'Lumivex DirectDraw Wrapper'"
 [ -n "$classed" ] || fail "the window's WM_CLASS is not $xClass"
 sleep "$settleSeconds"
 
@@ -100,13 +68,6 @@ stars=$(($(drawn 640x5+0+370) + $(drawn 640x8+0+452)))
 [ "$stars" -ge 5 ] || fail "no stars: $stars pixels drawn in the free rows of the band of $frame"
 
 xdotool key --window "$window" Escape
-for _ in $(seq 1 50); do
-    kill -0 "$intro_pid" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$intro_pid" 2>/dev/null && fail "the intro did not end after Escape"
-wait "$intro_pid"
-status=$?
-intro_pid=""
+wait_for_exit Escape
 [ "$status" = 0 ] || fail "exit code $status after Escape"
 echo "ok: $mode, background mean $brightness, cubes $cubes, scroller $text, stars $stars pixels; screenshot $shot"

@@ -10,6 +10,7 @@
 #include "music/effect_codes.h"
 #include "music/song.h"
 #include "tests/music/replay_trace.h"
+#include "tests/support/case_name.h"
 #include "tests/support/xm_builder.h"
 
 namespace {
@@ -41,8 +42,8 @@ TEST_P(RowTrace, TickByTick) {
     expectTicks(run(static_cast<int>(c.ticks.size())), c.field, c.ticks, c.name);
 }
 
-std::string caseName(const testing::TestParamInfo<TraceCase>& info) {
-    return std::to_string(info.index);
+std::string traceCaseName(const testing::TestParamInfo<TraceCase>& info) {
+    return caseName(info.param.name);
 }
 
 // Row 0 gives the parameter, row 1 gives 00 and must go on with the remembered one.
@@ -124,7 +125,7 @@ const TraceCase memoryCases[] = {
      {4605, 4605, 4605, 4605, 4605, 4605, 4605, 4605, 4605, 4605, 4605, 4605}},
 };
 
-INSTANTIATE_TEST_SUITE_P(ParameterMemory, RowTrace, testing::ValuesIn(memoryCases), caseName);
+INSTANTIATE_TEST_SUITE_P(ParameterMemory, RowTrace, testing::ValuesIn(memoryCases), traceCaseName);
 
 // Rx1 applies the action on every tick after the first; volumes start at 40 for the actions
 // that lower it and at 10 for those that raise it.
@@ -176,7 +177,7 @@ const TraceCase retriggerCases[] = {
      {10, 20, 40, 64, 64, 64}},
 };
 
-INSTANTIATE_TEST_SUITE_P(MultiRetriggerActions, RowTrace, testing::ValuesIn(retriggerCases), caseName);
+INSTANTIATE_TEST_SUITE_P(MultiRetriggerActions, RowTrace, testing::ValuesIn(retriggerCases), traceCaseName);
 
 const TraceCase volumeColumnCases[] = {
     // Sine vibrato: speed 4 and depth 8 give 0, -24, -44, -56, -60 over positions 0 to 16.
@@ -208,7 +209,7 @@ const TraceCase volumeColumnCases[] = {
      {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -56, -44, -24, 0, 24}},
 };
 
-INSTANTIATE_TEST_SUITE_P(VolumeColumn, RowTrace, testing::ValuesIn(volumeColumnCases), caseName);
+INSTANTIATE_TEST_SUITE_P(VolumeColumn, RowTrace, testing::ValuesIn(volumeColumnCases), traceCaseName);
 
 const TraceCase combinedCases[] = {
     // The volume column's F2 sets the porta speed (128 a tick) on a note that needs no slide.
@@ -233,7 +234,7 @@ const TraceCase combinedCases[] = {
      {40, 40, 40, 40, 40, 40, 40, 39, 38, 37, 36, 35}},
 };
 
-INSTANTIATE_TEST_SUITE_P(PortaAndVibratoHalves, RowTrace, testing::ValuesIn(combinedCases), caseName);
+INSTANTIATE_TEST_SUITE_P(PortaAndVibratoHalves, RowTrace, testing::ValuesIn(combinedCases), traceCaseName);
 
 // One note of instrument 1 shaped by `shape`, checked tick by tick.
 struct InstrumentCase {
@@ -326,7 +327,7 @@ const InstrumentCase instrumentCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(EnvelopesAndAutoVibrato, InstrumentTrace, testing::ValuesIn(instrumentCases),
                          [](const testing::TestParamInfo<InstrumentCase>& info) {
-                             return std::to_string(info.index);
+                             return caseName(info.param.name);
                          });
 
 } // namespace

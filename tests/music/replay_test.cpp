@@ -411,13 +411,16 @@ TEST_F(Replay, PatternOfNoRowsPlaysOneEmptyRow) {
     EXPECT_EQ(rowsPlayed(5), (Rows{{0, 0}, {0, 1}, {1, 0}, {2, 0}, {2, 1}}));
 }
 
-TEST_F(Replay, SongOfNoOrdersStaysOnOrderZero) {
+// No orders, no pattern: every row tick plays one empty row at order 0, whatever pattern 0 holds.
+TEST_F(Replay, SongOfNoOrdersPlaysEmptyRows) {
     xm::Module module = baseModule(1, 2);
     module.speed = 1;
+    cellAt(module, 0, 0, 0) = {noteC4, 1, 0, 0, 0};
     load(module);
     song->songLength = 0;
     begin();
-    EXPECT_EQ(rowsPlayed(5), (Rows{{0, 0}, {0, 1}, {0, 0}, {0, 1}, {0, 0}}));
+    EXPECT_EQ(rowsPlayed(5), (Rows{{0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}}));
+    EXPECT_EQ(song->channels[0].period, 0) << "the note of pattern 0 never plays";
 }
 
 TEST_F(Replay, OrderNamingNoPatternPlaysOneEmptyRow) {

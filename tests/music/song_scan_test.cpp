@@ -151,6 +151,28 @@ TEST_P(SongEnd, EngineRowTicksComeRoundAtTheSameFrame) {
     stopSong(song.get());
 }
 
+// A song of no orders plays empty rows, whatever its patterns hold: one row, and it comes round.
+TEST(SongEndNoOrders, OneSilentRow) {
+    xm::Module m = module({0}, {pattern(8, {{0, 0, Effect::SpeedTempo, 0x02}})});
+    m.songLength = 0;
+    m.patterns[0].cells[0].note = 49;
+    m.patterns[0].cells[0].instrument = 1;
+    m.instruments = {xm::instrument({xm::sample8({100, 100, 100, 100})})};
+    const xm::SongPtr song = xm::load(xm::build(m));
+    ASSERT_TRUE(song);
+    const SongScan scan = scanSong(*song, rate, 1, noLimit);
+    EXPECT_TRUE(scan.ended);
+    EXPECT_EQ(scan.rows, 1);
+    EXPECT_EQ(scan.frames, rowFrames); // the pattern's F02 is not played either
+    ASSERT_TRUE(openAudioOutput(rate, platform::WaveOutBackend::Offline));
+    ASSERT_TRUE(startSong(song.get()));
+    for (int tick = 0; tick < 12; ++tick)
+        song->tickHandler(*song);
+    EXPECT_EQ(audioOutput.voices[0].sample, nullptr);
+    stopSong(song.get());
+    closeAudioOutput();
+}
+
 TEST_P(SongEnd, FrameLimitStopsTheScan) {
     const EndCase& c = GetParam();
     const xm::SongPtr song = xm::load(xm::build(c.module));

@@ -2,12 +2,16 @@
 // what a hostile file can say.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <numeric>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "music/player.h"
+#include "music/resource_stream.h"
+#include "music/xm_format.h"
 #include "music/xm_loader.h"
 #include "tests/support/xm_builder.h"
 
@@ -465,27 +469,70 @@ xm::Module with(std::function<void(xm::Module&)> change) {
 }
 
 TEST(XmLoader, RefusesHeadersBeyondItsLimits) {
+    xm::Sample huge = xm::sample8({1});
+    huge.lengthBytes = 0x7FFFFFFF; // 4 GiB once widened to 16 bits
     const MalformedCase cases[] = {
-        {"no channels", with([](xm::Module& m) { m.channels = 0; }), "channel count 0"},
         {"257 channels", with([](xm::Module& m) { m.channels = 257; }), "channel count 257"},
-        {"song length 0", with([](xm::Module& m) { m.songLength = 0; }), "song length 0"},
         {"song length 257", with([](xm::Module& m) { m.songLength = 257; }), "song length 257"},
-        {"song length 0xFFFF", with([](xm::Module& m) { m.songLength = 0xFFFF; }), "song length"},
-        {"257 patterns", with([](xm::Module& m) { m.patternCount = 257; }), "pattern count 257"},
-        {"129 instruments", with([](xm::Module& m) { m.instrumentCount = 129; }), "instrument count 129"},
-        {"0xFFFF instruments", with([](xm::Module& m) { m.instrumentCount = 0xFFFF; }), "instrument count"},
-        {"pattern of 257 rows", with([](xm::Module& m) { m.patterns[0].rows = 257; }), "257 rows"},
+        {"song length 0xFFFF", with([](xm::Module& m) { m.songLength = 0xFFFF; }), "song length 65535"},
         {"17 samples", with([](xm::Module& m) { m.instruments = {xm::instrumentClaiming(17)}; }),
          "17 samples"},
-        {"header cut off", with([](xm::Module& m) {
-             m.headerSize = 0;
-             m.patterns.clear();
-         }),
-         "channel count 0"},
+        {"a sample past the memory limit", xm::withSample(huge), "instrument 1 sample 1 would take"},
     };
     for (const MalformedCase& c : cases) {
         const std::string error = refusal(c.module);
         EXPECT_NE(error.find(c.reasonPart), std::string::npos) << c.name << ": " << error;
+    }
+}
+
+// Counts and sizes the format can state and the loader once refused: each loads as stated.
+struct StatedCase {
+    const char* name;
+    xm::Module module;
+    std::function<void(const Song&)> expect;
+};
+
+TEST(XmLoader, LoadsWhatTheFormatCanState) {
+    const StatedCase cases[] = {
+        {"no channels", with([](xm::Module& m) { m.channels = 0; }),
+         [](const Song& song) { EXPECT_EQ(song.channelCount, 0); }},
+        {"song length 0", with([](xm::Module& m) { m.songLength = 0; }),
+         [](const Song& song) {
+             EXPECT_EQ(song.songLength, 0);
+             EXPECT_EQ(song.usedPatternCount, 0);
+             EXPECT_EQ(song.patternCount, 1);
+         }},
+        {"257 patterns in the file", with([](xm::Module& m) { m.patterns.assign(257, xm::pattern(2)); }),
+         [](const Song& song) {
+             EXPECT_EQ(song.patternCount, 257);
+             EXPECT_EQ(song.patterns[256].rows, 2);
+         }},
+        {"129 instruments",
+         with([](xm::Module& m) { m.instruments.assign(129, xm::instrument({xm::sample8({5})})); }),
+         [](const Song& song) {
+             ASSERT_EQ(song.instrumentCount, 129);
+             EXPECT_EQ(song.instruments[128].samples[0]->data[0], 5 * 256);
+         }},
+        {"0xFFFF instruments, a negative count", with([](xm::Module& m) { m.instrumentCount = 0xFFFF; }),
+         [](const Song& song) { EXPECT_EQ(song.instrumentCount, -1); }},
+        {"a pattern of 65535 rows", with([](xm::Module& m) {
+             // The packed size is only tested against 0; the data needs more than 16 bits say.
+             m.channels = 1;
+             Bytes data(65536, xmfile::packedCellFlag);
+             data[65534] = xmfile::packedCellFlag | xmfile::cellHasNote;
+             data[65535] = 12;
+             m.patterns[0] = xm::rawPattern(65535, data, 1);
+         }),
+         [](const Song& song) {
+             ASSERT_EQ(song.patterns[0].rows, 65535);
+             EXPECT_EQ(song.patterns[0].cells[65534].note, 12);
+         }},
+    };
+    for (const StatedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const xm::SongPtr song = loadOk(c.module);
+        ASSERT_TRUE(song);
+        c.expect(*song);
     }
 }
 
@@ -536,30 +583,77 @@ TEST(XmLoader, EnvelopeGoingBackInTimeIsOff) {
     EXPECT_EQ(song->instruments[0].volumeType, 0);
 }
 
-TEST(XmLoader, SampleLengthIsBoundedByWhatTheFileHolds) {
+TEST(XmLoader, TruncatedSampleKeepsItsDeclaredLengthAndLoop) {
     xm::Sample sample = xm::sample8({1, 2, 3, 4});
-    sample.lengthBytes = 0xFFFFFFF0;
+    sample.lengthBytes = 1000;
     sample.loopStartBytes = 2;
-    sample.loopLengthBytes = 0x7FFFFFFF;
-    sample.type = 1;
+    sample.loopLengthBytes = 500;
+    sample.type = xmfile::sampleLoopForward;
     xm::SongPtr song = loadOk(xm::withSample(sample));
     ASSERT_TRUE(song);
     const Sample& loaded = *song->instruments[0].samples[0];
-    EXPECT_EQ(loaded.length, 4u);
+    EXPECT_EQ(loaded.length, 1000u);
     EXPECT_EQ(loaded.loopStart, 2u);
-    EXPECT_EQ(loaded.loopLength, 2u);
+    EXPECT_EQ(loaded.loopLength, 500u);
     EXPECT_EQ(loaded.data[3], 4 * 256);
+    // Missing deltas are zero: the last value holds, as in a file padded with zeroes.
+    EXPECT_EQ(loaded.data[999], 4 * 256);
 }
 
-TEST(XmLoader, SmallInstrumentHeaderSizeNeverSeeksBack) {
-    xm::Instrument instrument;
-    instrument.samples = {xm::sample8({3, 4})};
-    instrument.headerSize = 10;
+TEST(XmLoader, SampleDataHookGetsTheDeclaredSize) {
+    static std::vector<std::int32_t> byteCounts;
+    byteCounts.clear();
+    xm::Sample sample = xm::sample16({1, 2});
+    sample.lengthBytes = 600;
+    const xm::SongPtr song = xm::load(xm::build(xm::withSample(sample)), nullptr,
+                                      [](std::uint8_t*, std::int32_t byteCount, std::uint8_t, std::int32_t,
+                                         std::int32_t) { byteCounts.push_back(byteCount); });
+    ASSERT_TRUE(song);
+    EXPECT_EQ(byteCounts, std::vector<std::int32_t>{600});
+    EXPECT_EQ(song->instruments[0].samples[0]->length, 300u);
+}
+
+TEST(XmLoader, SampleVolumeIsKeptAsRead) {
+    xm::Sample sample = xm::sample8({1});
+    sample.volume = 200;
+    const xm::SongPtr song = loadOk(xm::withSample(sample));
+    ASSERT_TRUE(song);
+    EXPECT_EQ(song->instruments[0].samples[0]->volume, 200);
+}
+
+// A tracker may store only the order entries it uses: the patterns start at 60 + H, before the
+// end of the 256-entry table that was read.
+TEST(XmLoader, ShortHeaderSeeksBackToThePatterns) {
+    xm::Module module;
+    module.channels = 1;
+    module.orders = {1, 0};
+    module.headerSize = 20 + 2;
+    module.patterns = {xm::rawPattern(1, Bytes{0x81, 11}), xm::rawPattern(2, Bytes{0x81, 22, 0x80})};
+    const xm::SongPtr song = loadOk(module);
+    ASSERT_TRUE(song);
+    EXPECT_EQ(song->songLength, 2);
+    EXPECT_EQ(song->orderTable[0], 1);
+    ASSERT_EQ(song->patternCount, 2);
+    EXPECT_EQ(song->patterns[0].cells[0].note, 11);
+    ASSERT_EQ(song->patterns[1].rows, 2);
+    EXPECT_EQ(song->patterns[1].cells[0].note, 22);
+}
+
+// An instrument header that ends after its sample count: the map, envelopes and the rest are
+// read past it, and the sample headers are then read from where the header says it ends.
+TEST(XmLoader, ShortInstrumentHeaderSeeksBackToItsSamples) {
+    xm::Sample sample = xm::sample8({3, 4});
+    sample.volume = 33;
+    xm::Instrument instrument = xm::instrument({sample});
+    instrument.headerSize = sizeof(xmfile::InstrumentHeader);
     xm::Module module;
     module.instruments = {instrument, xm::instrument({xm::sample8({6})})};
-    xm::SongPtr song = loadOk(module);
+    const xm::SongPtr song = loadOk(module);
     ASSERT_TRUE(song);
-    EXPECT_EQ(song->instruments[0].samples[0]->data[1], 4 * 256);
+    const Sample& first = *song->instruments[0].samples[0];
+    ASSERT_EQ(first.length, 2u);
+    EXPECT_EQ(first.volume, 33);
+    EXPECT_EQ(first.data[1], 4 * 256);
     EXPECT_EQ(song->instruments[1].samples[0]->data[0], 6 * 256);
 }
 
@@ -600,11 +694,11 @@ xm::Module fullModule() {
 
 // What the replay and the mixer rely on, whatever the file said.
 void expectPlayable(const Song& song, const std::string& where) {
-    EXPECT_GE(song.channelCount, 1) << where;
+    EXPECT_GE(song.channelCount, 0) << where;
     EXPECT_LE(song.channelCount, 256) << where;
-    EXPECT_GE(song.songLength, 1) << where;
+    EXPECT_GE(song.songLength, 0) << where;
     EXPECT_LE(song.songLength, 256) << where;
-    EXPECT_LT(song.restartPosition, song.songLength) << where;
+    EXPECT_TRUE(song.restartPosition == 0 || song.restartPosition < song.songLength) << where;
     EXPECT_GE(song.restartPosition, 0) << where;
     EXPECT_GE(song.defaultBpm, 1) << where;
     for (std::int32_t order = 0; order < song.songLength; ++order) {
@@ -612,7 +706,7 @@ void expectPlayable(const Song& song, const std::string& where) {
     }
     for (std::int32_t p = 0; p < song.patternCount; ++p) {
         EXPECT_GE(song.patterns[p].rows, 1) << where;
-        EXPECT_LE(song.patterns[p].rows, 256) << where;
+        EXPECT_LE(song.patterns[p].rows, 65535) << where;
         EXPECT_TRUE(song.patterns[p].cells) << where;
         for (std::int32_t c = 0; c < song.patterns[p].rows * song.channelCount; ++c) {
             const std::uint8_t note = song.patterns[p].cells[c].note;
@@ -620,7 +714,7 @@ void expectPlayable(const Song& song, const std::string& where) {
             EXPECT_LE(song.patterns[p].cells[c].instrument, 128) << where;
         }
     }
-    for (std::int32_t i = 0; i < song.instrumentCount; ++i) {
+    for (std::int32_t i = 0; i < std::max<std::int32_t>(song.instrumentCount, 0); ++i) {
         const Instrument& instrument = song.instruments[i];
         EXPECT_LE(instrument.volumePointCount, 12) << where;
         EXPECT_LE(instrument.panningPointCount, 12) << where;
@@ -629,28 +723,70 @@ void expectPlayable(const Song& song, const std::string& where) {
             EXPECT_LE(std::uint64_t{sample->loopStart} + sample->loopLength, sample->length) << where;
             EXPECT_EQ(sample->data != nullptr, sample->length != 0) << where;
             EXPECT_TRUE(sample->length == 0 || sample->loopLength >= 1) << where;
-            EXPECT_LE(sample->volume, 64) << where;
         }
     }
 }
 
-TEST(XmLoader, FileCutAnywhereLoadsOrFailsCleanly) {
-    const Bytes whole = xm::build(fullModule());
-    ASSERT_TRUE(xm::load(whole));
-    std::size_t loaded = 0;
-    for (std::size_t size = 0; size < whole.size(); ++size) {
-        const Bytes cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(size));
-        std::string error;
-        xm::SongPtr song = xm::load(cut, &error);
-        if (song) {
-            ++loaded;
-            expectPlayable(*song, "cut at " + std::to_string(size));
-        } else {
-            EXPECT_FALSE(error.empty()) << size;
+// Everything a loaded song holds that playback reads, as text.
+std::string describe(const Song& song) {
+    std::ostringstream text;
+    text << song.songLength << ' ' << song.restartPosition << ' ' << song.channelCount << ' '
+         << song.usedPatternCount << ' ' << song.patternCount << ' ' << song.instrumentCount << ' '
+         << song.songFlags << ' ' << song.defaultSpeed << ' ' << song.defaultBpm << " orders";
+    for (const std::uint8_t order : song.orderTable)
+        text << ' ' << int(order);
+    for (std::int32_t p = 0; p < song.patternCount; ++p) {
+        const Pattern& pattern = song.patterns[p];
+        text << "\npattern " << p << ' ' << pattern.rows << ':';
+        for (std::int32_t c = 0; c < pattern.rows * song.channelCount; ++c) {
+            const PatternCell& cell = pattern.cells[c];
+            text << ' ' << int(cell.note) << '/' << int(cell.instrument) << '/' << int(cell.volumeColumn)
+                 << '/' << int(cell.effectType) << '/' << int(cell.effectParameter);
         }
     }
-    // Cut after the header, the module still loads, with silence where data is missing.
-    EXPECT_GT(loaded, whole.size() / 2);
+    for (std::int32_t i = 0; i < std::max<std::int32_t>(song.instrumentCount, 0); ++i) {
+        const Instrument& instrument = song.instruments[i];
+        text << "\ninstrument " << i << ' ' << instrument.sampleCount << ' ' << int(instrument.volumeType)
+             << ' ' << int(instrument.panningType) << ' ' << instrument.fadeout << ' '
+             << int(instrument.vibratoDepth);
+        for (const std::uint8_t slot : instrument.sampleMap)
+            text << ' ' << int(slot);
+        for (const EnvelopePoint& point : instrument.volumeEnvelope)
+            text << ' ' << point.x << ',' << point.y;
+        for (std::int32_t j = 0; j < instrument.sampleCount; ++j) {
+            const Sample& sample = *instrument.samples[j];
+            text << "\n  sample " << sample.length << ' ' << sample.loopStart << ' ' << sample.loopLength
+                 << ' ' << int(sample.loopMode) << ' ' << int(sample.volume) << ' ' << int(sample.finetune)
+                 << ' ' << sample.panning << ' ' << int(sample.relativeNote) << ' ' << sample.savedSample
+                 << ':';
+            for (std::uint32_t k = 0; sample.data && k < sample.length + sampleGuardElements; ++k)
+                text << ' ' << sample.data[k];
+        }
+    }
+    return text.str();
+}
+
+// A file cut anywhere after its signature loads exactly as the same file padded with zeroes to
+// its full length: the same header, cells, instruments, sample lengths, loops and data.
+TEST(XmLoader, FileCutAnywhereLoadsAsIfPaddedWithZeroes) {
+    const Bytes whole = xm::build(fullModule());
+    ASSERT_TRUE(xm::load(whole));
+    for (std::size_t size = 0; size < whole.size(); ++size) {
+        Bytes cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(size));
+        std::string error;
+        const xm::SongPtr song = xm::load(cut, &error);
+        if (size < xmfile::signatureLength) {
+            EXPECT_FALSE(song) << "cut at " << size;
+            EXPECT_NE(error.find("signature"), std::string::npos) << "cut at " << size << ": " << error;
+            continue;
+        }
+        ASSERT_TRUE(song) << "cut at " << size << ": " << error;
+        expectPlayable(*song, "cut at " + std::to_string(size));
+        cut.resize(whole.size(), 0);
+        const xm::SongPtr padded = xm::load(cut);
+        ASSERT_TRUE(padded);
+        ASSERT_EQ(describe(*song), describe(*padded)) << "cut at " << size;
+    }
 }
 
 TEST(XmLoader, CorruptedBytesNeverBreakTheLoader) {
@@ -670,6 +806,30 @@ TEST(XmLoader, CorruptedBytesNeverBreakTheLoader) {
             }
         }
     }
+}
+
+// The loader seeks from the start and from the current position only, never from the end.
+std::vector<std::uint8_t> seekOrigins;
+
+TEST(XmLoader, SeeksWithOriginsZeroAndOneOnly) {
+    const Bytes bytes = xm::build(fullModule());
+    setMemoryStreamBytes(bytes);
+    seekOrigins.clear();
+    setStreamCallbacks(
+        memoryOpen, resourceClose, resourceRead,
+        [](void* handle, std::int32_t offset, std::uint8_t origin) {
+            seekOrigins.push_back(origin);
+            resourceSeek(handle, offset, origin);
+        },
+        resourceTell);
+    std::string error;
+    Song* song = loadSong("memory", nullptr, &error);
+    setMemoryStreamBytes({});
+    ASSERT_NE(song, nullptr) << error;
+    freeSong(song);
+    EXPECT_FALSE(seekOrigins.empty());
+    for (const std::uint8_t origin : seekOrigins)
+        EXPECT_TRUE(origin == seekFromStart || origin == seekFromCurrent) << int(origin);
 }
 
 TEST(XmLoader, LoadSongWithoutCallbacksSaysWhy) {

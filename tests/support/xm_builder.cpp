@@ -153,10 +153,8 @@ std::vector<std::uint8_t> build(const Module& module) {
             put8(out, instrument.vibratoRate);
             put16(out, instrument.fadeout);
         }
-        // The loader seeks to the stated end, so the header is padded (or cut) to that size.
-        if (headerSize >= out.size() - start) {
-            out.resize(start + headerSize, 0);
-        }
+        // The loader seeks to the stated end, so the header is padded or cut to that size.
+        out.resize(start + headerSize, 0);
         for (const Sample& sample : instrument.samples) {
             put32(out, sample.lengthBytes.value_or(static_cast<std::uint32_t>(sample.data.size())));
             put32(out, sample.loopStartBytes);

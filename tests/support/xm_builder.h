@@ -68,7 +68,8 @@ struct Instrument {
     std::uint8_t vibratoDepth = 0;
     std::uint8_t vibratoRate = 0;
     std::uint16_t fadeout = 0;
-    std::optional<std::uint32_t> headerSize; // by default the standard sizes, with samples and without
+    // By default the standard sizes, with samples and without; the header is padded or cut to it.
+    std::optional<std::uint32_t> headerSize;
 };
 
 struct Module {

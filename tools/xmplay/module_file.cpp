@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -11,25 +12,23 @@
 #include "music/file_stream.h"
 #include "music/player.h"
 #include "music/stream.h"
-#include "music/xm_format.h"
 
 namespace {
 
 // The loader reads whatever the module's counts and sizes ask for and takes zeroes past the
-// end; a module whose data ends early would then play silently wrong. The checked stream keeps
-// the first read that asked for bytes the file does not have.
+// end. The checked stream keeps the furthest byte the loader asked for, by a read or a seek, so
+// the player can say how much of the declared data the file lacks.
 struct CheckedFile {
     void* file = nullptr;
     std::int32_t size = 0;
 };
 
-struct Overrun {
-    bool happened = false;
-    std::int32_t offset = 0; // where the short read started
-    std::int32_t size = 0;   // the file's size
+struct Requested {
+    std::int64_t furthest = 0; // one past the last byte asked for
+    std::int32_t size = 0;     // the file's size
 };
 
-Overrun overrun;
+Requested requested;
 
 void* checkedOpen(const char* path) {
     void* file = fileOpen(path);
@@ -39,8 +38,8 @@ void* checkedOpen(const char* path) {
     fileSeek(file, 0, seekFromEnd);
     checked->size = fileTell(file);
     fileSeek(file, 0, seekFromStart);
-    overrun = Overrun{};
-    overrun.size = checked->size;
+    requested = Requested{};
+    requested.size = checked->size;
     return checked.release();
 }
 
@@ -51,16 +50,19 @@ void checkedClose(void* handle) {
 
 void checkedRead(void* destination, std::int32_t byteCount, void* handle) {
     auto& checked = *static_cast<CheckedFile*>(handle);
-    const std::int32_t position = fileTell(checked.file);
-    if (!overrun.happened && byteCount > 0 && std::int64_t{position} + byteCount > checked.size) {
-        overrun.happened = true;
-        overrun.offset = position;
+    if (byteCount > 0) {
+        requested.furthest = std::max(requested.furthest, std::int64_t{fileTell(checked.file)} + byteCount);
     }
     fileRead(destination, byteCount, checked.file);
 }
 
 void checkedSeek(void* handle, std::int32_t offset, std::uint8_t origin) {
-    fileSeek(static_cast<CheckedFile*>(handle)->file, offset, origin);
+    auto& checked = *static_cast<CheckedFile*>(handle);
+    if (origin == seekFromStart || origin == seekFromCurrent) {
+        const std::int64_t base = origin == seekFromStart ? 0 : fileTell(checked.file);
+        requested.furthest = std::max(requested.furthest, base + offset);
+    }
+    fileSeek(checked.file, offset, origin);
 }
 
 std::int32_t checkedTell(void* handle) {
@@ -89,24 +91,22 @@ void useModuleFileStreams() {
     setStreamCallbacks(checkedOpen, checkedClose, checkedRead, checkedSeek, checkedTell);
 }
 
-Song* loadModuleFile(const std::string& path, SampleDataHook hook, std::string& error) {
+Song* loadModuleFile(const std::string& path, SampleDataHook hook, std::string& error,
+                     std::int64_t* missingBytes) {
     error = pathProblem(path);
     if (!error.empty()) return nullptr;
     useModuleFileStreams();
-    overrun = Overrun{};
     std::string reason;
     Song* song = loadSong(path.c_str(), hook, &reason);
-    const bool truncated =
-        overrun.happened && overrun.offset >= static_cast<std::int32_t>(xmfile::signatureLength);
-    if (truncated) {
-        freeSong(song);
-        error = "truncated: the module declares more data than the file's " + std::to_string(overrun.size) +
-                " bytes hold (a read at byte " + std::to_string(overrun.offset) + " runs past the end)";
-        return nullptr;
-    }
     if (!song) {
         error = reason.empty() ? "cannot be loaded" : reason;
         return nullptr;
     }
+    if (missingBytes) *missingBytes = std::max<std::int64_t>(0, requested.furthest - requested.size);
     return song;
+}
+
+std::string truncationWarning(std::int64_t missingBytes) {
+    return "warning: the file ends " + std::to_string(missingBytes) +
+           " bytes before the data the module declares; they are read as zeroes";
 }

@@ -14,5 +14,11 @@ void useModuleFileStreams();
 
 // Loads the XM file at `path` through the checked file routines. On failure returns none with
 // one line in `error` saying what is wrong: the file is missing, unreadable, a directory, empty,
-// not an XM module, or ends before the data the module declares. Free the song with freeSong.
-Song* loadModuleFile(const std::string& path, SampleDataHook hook, std::string& error);
+// not an XM module, or declares more than the loader takes. A file that ends before the data
+// it declares loads with zeroes in place of the missing bytes, whose number goes to
+// `missingBytes` when given (0 for a whole file). Free the song with freeSong.
+Song* loadModuleFile(const std::string& path, SampleDataHook hook, std::string& error,
+                     std::int64_t* missingBytes = nullptr);
+
+// The one line xmplay prints about a file that ended early.
+std::string truncationWarning(std::int64_t missingBytes);

@@ -49,7 +49,7 @@ HeaderText readHeaderText(const std::string& path) {
 }
 
 // The bits per sample point as stored in the file; the loader widens everything to 16.
-std::array<std::uint8_t, maxInstruments * maxSamplesPerInstrument> fileSampleBits{};
+std::array<std::uint8_t, maxInstrumentRecords * maxSamplesPerInstrument> fileSampleBits{};
 
 // Records the bits and leaves the data zero: the report needs no sound.
 void recordSampleBits(std::uint8_t*, std::int32_t, std::uint8_t sampleBits, std::int32_t instrumentIndex,
@@ -166,9 +166,10 @@ struct SongFree {
 
 } // namespace
 
-bool printSongInfo(const std::string& path, std::int32_t rate, std::ostream& out, std::string& error) {
+bool printSongInfo(const std::string& path, std::int32_t rate, std::ostream& out, std::string& error,
+                   std::int64_t& missingBytes) {
     fileSampleBits.fill(0);
-    std::unique_ptr<Song, SongFree> song(loadModuleFile(path, recordSampleBits, error));
+    std::unique_ptr<Song, SongFree> song(loadModuleFile(path, recordSampleBits, error, &missingBytes));
     if (!song) return false;
     printHeader(*song, path, rate, out);
     printOrders(*song, out);

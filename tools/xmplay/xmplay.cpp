@@ -13,6 +13,8 @@
 #include "music/song_scan.h"
 #include "music/wav_file.h"
 #include "platform/error.h"
+#include "platform/progress_line.h"
+#include "platform/stop_signal.h"
 #include "platform/thread.h"
 #include "tools/xmplay/module_file.h"
 #include "tools/xmplay/options.h"
@@ -24,7 +26,6 @@
 namespace {
 
 constexpr std::uint32_t statusIntervalMilliseconds = 50;
-constexpr char clearToLineEnd[] = "\x1b[K";
 constexpr std::int32_t blocksPerProgressUpdate = 64;
 
 // The song, loaded, with the audio output open at the wanted rate; both released on every path.
@@ -58,15 +59,22 @@ int fail(std::ostream& err, const std::string& message) {
     return exitFailure;
 }
 
+// A file that ended early plays with zeroes for what it lacks; one line says so.
+void warnIfTruncated(std::ostream& err, const std::string& path, std::int64_t missingBytes) {
+    if (missingBytes > 0) err << "xmplay: " << path << ": " << truncationWarning(missingBytes) << "\n";
+}
+
 // Loads the module and opens the output; false with the error already reported.
 bool openSession(Session& session, const XmplayOptions& options, platform::WaveOutBackend backend,
                  std::ostream& err, int& code) {
     std::string error;
-    session.song = loadModuleFile(options.modulePath, nullptr, error);
+    std::int64_t missingBytes = 0;
+    session.song = loadModuleFile(options.modulePath, nullptr, error, &missingBytes);
     if (!session.song) {
         code = fail(err, options.modulePath + ": " + error);
         return false;
     }
+    warnIfTruncated(err, options.modulePath, missingBytes);
     platform::setLastError({});
     if (!openAudioOutput(options.rate, backend)) {
         const bool offline = backend == platform::WaveOutBackend::Offline;
@@ -93,30 +101,36 @@ int renderToWav(const XmplayOptions& options, std::ostream& out, std::ostream& e
     std::string error;
     WavFile wav;
     if (!openWav(wav, options.wavPath, options.rate, error)) return fail(err, error);
+    // Ctrl-C ends the render with the WAV finished for what was rendered.
+    platform::catchStopSignals();
 
-    const bool showProgress = isTerminal(STDERR_FILENO);
-    const int columns = showProgress ? terminalColumns(STDERR_FILENO) - 1 : 0;
+    platform::ProgressLine progress(isTerminal(STDERR_FILENO));
+    const int columns = terminalColumns(STDERR_FILENO) - 1;
     const std::string name = fileNameOf(options.modulePath);
     std::int64_t frames = 0;
     std::int32_t blocks = 0;
+    const auto showProgress = [&] {
+        const double done = static_cast<double>(frames) / options.rate;
+        if (progress.due(totalSeconds > 0.0 ? done / totalSeconds : 1.0))
+            err << progress.start() << renderStatusLine(name, done, totalSeconds, columns) << progress.end()
+                << std::flush;
+    };
     const std::int64_t rendered =
         renderLoadedSong(*session.song, options.loops, cap, [&](std::span<const std::int16_t> pcm) {
-            appendWav(wav, pcm);
+            if (!appendWav(wav, pcm)) return false;
             frames += static_cast<std::int64_t>(pcm.size() / 2);
-            if (showProgress && ++blocks % blocksPerProgressUpdate == 0) {
-                err << "\r"
-                    << renderStatusLine(name, static_cast<double>(frames) / options.rate, totalSeconds,
-                                        columns)
-                    << clearToLineEnd << std::flush;
-            }
+            if (++blocks % blocksPerProgressUpdate == 0) showProgress();
+            return platform::stopSignal() == 0;
         });
-    if (showProgress) {
-        err << "\r"
-            << renderStatusLine(name, static_cast<double>(frames) / options.rate, totalSeconds, columns)
-            << clearToLineEnd << "\n";
-    }
+    showProgress();
+    err << progress.finish();
     if (rendered < 0) return fail(err, options.modulePath + ": the song cannot be started");
     if (!closeWav(wav, options.wavPath, error)) return fail(err, error);
+    if (const int signal = platform::stopSignal(); signal != 0) {
+        err << "xmplay: interrupted; " << options.wavPath << " holds the first "
+            << formatTime(static_cast<double>(frames) / options.rate) << "\n";
+        return 128 + signal;
+    }
     out << "xmplay: wrote " << options.wavPath << ": "
         << formatTime(static_cast<double>(rendered) / options.rate) << " (" << rendered << " frames at "
         << options.rate << " Hz)\n";
@@ -136,8 +150,10 @@ int playOnDevice(const XmplayOptions& options, std::ostream& out, std::ostream& 
     if (!startSong(&song))
         return fail(err, options.modulePath + ": the song cannot be started (too many channels?)");
 
+    // The status is for a person watching: only on a terminal, and redrawn in place there.
     const bool showStatus = isTerminal(STDOUT_FILENO);
     const int columns = showStatus ? terminalColumns(STDOUT_FILENO) - 1 : 0;
+    platform::ProgressLine statusLine(true);
     PlayStatus status;
     status.fileName = fileNameOf(options.modulePath);
     status.orderCount = song.songLength;
@@ -157,6 +173,10 @@ int playOnDevice(const XmplayOptions& options, std::ostream& out, std::ostream& 
             endFrame = watch.endFrame;
             mark = rowMarkAt(watch, heard);
         }
+        if (audioOutputLost()) {
+            out << statusLine.finish();
+            return fail(err, "the audio device went away while playing " + status.fileName);
+        }
         const bool finished = (endFrame >= 0 && heard >= endFrame) || heard >= cap;
         if (showStatus) {
             status.orderPosition = mark.orderPosition;
@@ -164,11 +184,13 @@ int playOnDevice(const XmplayOptions& options, std::ostream& out, std::ostream& 
             status.row = mark.row;
             status.patternRows = mark.pattern < song.patternCount ? song.patterns[mark.pattern].rows : 0;
             status.elapsedSeconds = static_cast<double>(std::min(heard, totalFrames)) / options.rate;
-            out << "\r" << playStatusLine(status, columns) << clearToLineEnd << std::flush;
+            if (statusLine.due(status.elapsedSeconds / status.totalSeconds))
+                out << statusLine.start() << playStatusLine(status, columns) << statusLine.end()
+                    << std::flush;
         }
         if (finished || terminal.quitPressed()) break;
     }
-    if (showStatus) out << "\n";
+    out << statusLine.finish();
     return exitSuccess;
 }
 
@@ -190,8 +212,9 @@ std::int64_t renderLoadedSong(Song& song, std::int32_t passes, std::int64_t fram
         if (frames <= 0) break;
         const std::int16_t* pcm =
             audioOutput.ringBuffer.get() + static_cast<std::ptrdiff_t>(block) * blockFrames * 2;
-        sink(std::span<const std::int16_t>(pcm, static_cast<std::size_t>(frames) * outputChannels));
         done += frames;
+        if (!sink(std::span<const std::int16_t>(pcm, static_cast<std::size_t>(frames) * outputChannels)))
+            break;
     }
     stopSong(&song);
     unwatchSongEnd(song);
@@ -210,9 +233,11 @@ int runXmplay(std::span<const std::string> args, std::ostream& out, std::ostream
         return exitSuccess;
     }
     if (options.info) {
-        if (!printSongInfo(options.modulePath, options.rate, out, error)) {
+        std::int64_t missingBytes = 0;
+        if (!printSongInfo(options.modulePath, options.rate, out, error, missingBytes)) {
             return fail(err, options.modulePath + ": " + error);
         }
+        warnIfTruncated(err, options.modulePath, missingBytes);
         return exitSuccess;
     }
     if (!options.wavPath.empty()) return renderToWav(options, out, err);

@@ -1,9 +1,10 @@
 // Files xmplay cannot play: one line on stderr saying what is wrong, exit code 1, no crash, in
-// every mode.
+// every mode. Files that end early: they play, with one warning line, and exit 0.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -37,6 +38,16 @@ std::vector<std::uint8_t> withChannels(std::uint16_t channels) {
     xm::Module module;
     module.channels = channels;
     return xm::build(module);
+}
+
+// What xmplay says on stderr besides its progress lines while rendering.
+std::string diagnostics(const std::string& err) {
+    std::istringstream lines(err);
+    std::string kept;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("rendering ", 0) != 0) kept += line + "\n";
+    }
+    return kept;
 }
 
 std::vector<std::uint8_t> text(const std::string& s) {
@@ -82,13 +93,6 @@ TEST_F(XmplayBadInput, EveryBadFileGetsOneLineAndExitCode1) {
         {"empty.xm", {}, "is empty"},
         {"text.xm", text("This is a text file and no module at all, but long enough."), "not an XM module"},
         {"short.xm", text("Exten"), "not an XM module"},
-        {"signature-only.xm", cut(full, 17), "truncated"},
-        {"header-cut.xm", cut(full, 100), "truncated"},
-        {"order-table-cut.xm", cut(full, 300), "truncated"},
-        {"pattern-cut.xm", cut(full, patternDataOffset + 100), "truncated"},
-        {"pattern-header-cut.xm", cut(full, patternDataOffset - 4), "truncated"},
-        {"instrument-cut.xm", cut(full, full.size() - 60), "truncated"},
-        {"no-channels.xm", withChannels(0), "channel count 0"},
         {"too-many-channels.xm", withChannels(300), "channel count 300"},
     };
     const std::string output = (folder / "out.wav").string();
@@ -104,6 +108,71 @@ TEST_F(XmplayBadInput, EveryBadFileGetsOneLineAndExitCode1) {
             EXPECT_TRUE(out.str().empty()) << out.str();
         }
     }
+}
+
+// Cut anywhere after the signature, a file plays as the loader loads it: exit 0 and one warning
+// line in every mode.
+TEST_F(XmplayBadInput, FilesThatEndEarlyPlayWithOneWarning) {
+    const std::vector<std::uint8_t> full = fullModule();
+    const std::vector<std::size_t> sizes{
+        17, 100, 300, patternDataOffset - 4, patternDataOffset + 100, full.size() - 60, full.size() - 3};
+    const std::string output = (folder / "out.wav").string();
+    for (const std::size_t size : sizes) {
+        const std::string path = write("cut.xm", cut(full, size));
+        for (const std::vector<std::string>& mode :
+             {std::vector<std::string>{"--info", path}, {"--wav", output, path}}) {
+            EXPECT_EQ(run(mode), exitSuccess)
+                << "cut at " << size << " with " << mode[0] << ": " << err.str();
+            const std::string line = diagnostics(err.str());
+            EXPECT_EQ(line.rfind("xmplay: " + path + ": warning: the file ends ", 0), 0u) << line;
+            EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1) << line;
+        }
+    }
+}
+
+// Cut inside its sample data, a file says how many bytes it lacks and renders exactly as the
+// same file padded with zeroes.
+TEST_F(XmplayBadInput, FileCutInItsSampleDataRendersAsIfPadded) {
+    const std::vector<std::uint8_t> full = fullModule();
+    const std::string cutPath = write("cut.xm", cut(full, full.size() - 3));
+    std::vector<std::uint8_t> padded = cut(full, full.size() - 3);
+    padded.resize(full.size(), 0);
+    const std::string paddedPath = write("padded.xm", padded);
+    const std::string cutWav = (folder / "cut.wav").string();
+    const std::string paddedWav = (folder / "padded.wav").string();
+    ASSERT_EQ(run({"--wav", cutWav, cutPath}), exitSuccess) << err.str();
+    EXPECT_EQ(diagnostics(err.str()),
+              "xmplay: " + cutPath +
+                  ": warning: the file ends 3 bytes before the data the module declares; they are "
+                  "read as zeroes\n");
+    ASSERT_EQ(run({"--wav", paddedWav, paddedPath}), exitSuccess) << err.str();
+    EXPECT_TRUE(diagnostics(err.str()).empty()) << err.str();
+    std::ifstream a(cutWav, std::ios::binary);
+    std::ifstream b(paddedWav, std::ios::binary);
+    const std::string cutBytes{std::istreambuf_iterator<char>(a), std::istreambuf_iterator<char>()};
+    const std::string paddedBytes{std::istreambuf_iterator<char>(b), std::istreambuf_iterator<char>()};
+    EXPECT_GT(cutBytes.size(), 44u);
+    EXPECT_TRUE(cutBytes == paddedBytes);
+}
+
+// Counts the loader takes as stated: no channels and no orders play silence, and --info says so.
+TEST_F(XmplayBadInput, NoChannelsOrNoOrdersPlaySilence) {
+    xm::Module noOrders;
+    noOrders.songLength = 0;
+    for (const std::vector<std::uint8_t>& bytes : {withChannels(0), xm::build(noOrders)}) {
+        const std::string path = write("silent.xm", bytes);
+        const std::string output = (folder / "out.wav").string();
+        ASSERT_EQ(run({"--wav", output, path}), exitSuccess) << err.str();
+        EXPECT_TRUE(diagnostics(err.str()).empty()) << err.str();
+        std::ifstream wav(output, std::ios::binary);
+        const std::string pcm{std::istreambuf_iterator<char>(wav), std::istreambuf_iterator<char>()};
+        ASSERT_GE(pcm.size(), 44u);
+        EXPECT_TRUE(std::all_of(pcm.begin() + 44, pcm.end(), [](char c) { return c == 0; }));
+        ASSERT_EQ(run({"--info", path}), exitSuccess) << err.str();
+        EXPECT_TRUE(err.str().empty()) << err.str();
+    }
+    ASSERT_EQ(run({"--info", write("silent.xm", xm::build(noOrders))}), exitSuccess);
+    EXPECT_NE(out.str().find("Orders       0,"), std::string::npos) << out.str();
 }
 
 TEST_F(XmplayBadInput, MissingFileAndDirectory) {
@@ -131,7 +200,10 @@ TEST_F(XmplayBadInput, TheCompleteFilePlays) {
     const std::string path = write("full.xm", fullModule());
     const std::string output = (folder / "out.wav").string();
     EXPECT_EQ(run({"--wav", output, path}), exitSuccess) << err.str();
-    EXPECT_TRUE(err.str().empty()) << err.str();
+    // Progress lines only, no complaint about the file.
+    std::istringstream lines(err.str());
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_EQ(line.rfind("rendering full.xm", 0), 0u) << line;
     // 64 rows of 6 ticks of 640 frames.
     EXPECT_EQ(fs::file_size(output), 44u + 64u * 6u * 640u * 4u);
     EXPECT_EQ(run({"--info", path}), exitSuccess) << err.str();

@@ -71,8 +71,11 @@ TEST_P(SongEndRender, StopsWhereTheScanEnds) {
     ASSERT_TRUE(scan.ended);
     ASSERT_TRUE(openAudioOutput(rate, platform::WaveOutBackend::Offline));
     std::int64_t delivered = 0;
-    const std::int64_t rendered = renderLoadedSong(
-        *song, c.passes, noLimit, [&](std::span<const std::int16_t> pcm) { delivered += pcm.size() / 2; });
+    const std::int64_t rendered =
+        renderLoadedSong(*song, c.passes, noLimit, [&](std::span<const std::int16_t> pcm) {
+            delivered += pcm.size() / 2;
+            return true;
+        });
     EXPECT_EQ(rendered, scan.frames);
     EXPECT_EQ(delivered, scan.frames);
 }
@@ -83,7 +86,8 @@ TEST_P(SongEndRender, FrameLimitCutsTheRender) {
     ASSERT_TRUE(song);
     const std::int64_t limit = scanSong(*song, rate, c.passes, noLimit).frames / 2 + 1;
     ASSERT_TRUE(openAudioOutput(rate, platform::WaveOutBackend::Offline));
-    EXPECT_EQ(renderLoadedSong(*song, c.passes, limit, [](std::span<const std::int16_t>) {}), limit);
+    EXPECT_EQ(renderLoadedSong(*song, c.passes, limit, [](std::span<const std::int16_t>) { return true; }),
+              limit);
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, SongEndRender, ::testing::ValuesIn(renderCases),
