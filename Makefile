@@ -6,7 +6,12 @@ FUZZ_SECONDS ?= 60
 # Only these executables hold tests labelled `thread`.
 TSAN_TARGETS ?= music_tests
 
-.PHONY: run test deps configure build asan-test tsan-test fuzz format format-check check-layering clean
+# The Windows programs, cross-compiled with mingw-w64 and tested under Wine (with Xvfb for the window).
+WINDOWS_BUILD ?= build-windows
+WINDOWS_DEPS = g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64
+
+.PHONY: run test deps configure build asan-test tsan-test fuzz format format-check check-layering clean windows \
+	windows-test
 
 run: build
 	./$(BUILD)/app/intro $(ARGS)
@@ -39,6 +44,16 @@ fuzz:
 	cmake --build build-fuzz -j $(JOBS) --target fuzz_xm fuzz_object_text fuzz_bitmap fuzz_seed_writer
 	bash fuzz/run_fuzzers.sh build-fuzz $(FUZZ_SECONDS)
 
+windows:
+	@bash scripts/install-deps.sh $(WINDOWS_DEPS)
+	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
+		-DINTRO_BENCH=OFF $(CMAKE_FLAGS)
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+
+# The Windows programs are compared with the Linux build's.
+windows-test: windows build
+	cd $(WINDOWS_BUILD) && ctest --output-on-failure -j $(JOBS)
+
 # The project's .clang-format over every C and C++ file git knows.
 FORMAT_FILES = git ls-files '*.c' '*.cpp' '*.h'
 
@@ -55,4 +70,4 @@ check-layering:
 	bash scripts/check-layering.sh
 
 clean:
-	rm -rf build build-asan build-tsan build-fuzz
+	rm -rf build build-asan build-tsan build-fuzz $(WINDOWS_BUILD)

@@ -60,12 +60,15 @@ constexpr std::int32_t waveBaseline = 405;
 constexpr float waveAmplitude = 30.0f;
 constexpr std::int32_t scrollSpeed = 3;
 
+// The device's count of restored surfaces when the pictures were last drawn.
+std::uint32_t restoresSeen = 0;
 bool lostAudioTold = false;
 
 } // namespace
 
 int initContent(platform::WaveOutBackend audioBackend) {
     platform::GraphicsDevice* device = display.directDraw;
+    restoresSeen = device != nullptr ? device->surfacesRestored : 0;
     if (objectSurface.create(device, objectSurfaceWidth, objectProbeHeight, CapsVideoMemory) == 0) {
         noteStartupFailure("cannot create the object surface: the machine may be out of memory");
         return 0;
@@ -104,6 +107,15 @@ int initContent(platform::WaveOutBackend audioBackend) {
     currentSong = loadSong(songFileName, nullptr);
     startSong(currentSong);
     return 1;
+}
+
+void redrawLostPictures() {
+    if (display.directDraw == nullptr || display.directDraw->surfacesRestored == restoresSeen) return;
+    restoresSeen = display.directDraw->surfacesRestored;
+    backgroundSurface.loadBitmap({backgroundBitmapId, ""}, 0, 0);
+    for (const StripContent& strip : stripContents)
+        strip.surface->loadBitmap({strip.bitmapId, ""}, 0, 0);
+    scroller.font.loadBitmap({fontBitmapId, ""}, 0, 0);
 }
 
 void noticeLostAudio() {

@@ -42,6 +42,10 @@ constexpr std::int32_t audioOutputRate = 32000;
 // when a step that must succeed failed (noted with noteStartupFailure). Other failures leave their part
 // out: a song that does not load leaves the intro silent.
 int initContent(platform::WaveOutBackend audioBackend);
+// Surfaces the display lost to another program (Alt-Tab away from full screen) come back empty once restored:
+// the background, the strips and the font are drawn again from their bitmaps. Nothing when none was lost.
+void redrawLostPictures();
+
 // Says once on stderr when the audio device went away (unplugged): the intro goes on without sound.
 void noticeLostAudio();
 // Frees the song and closes the audio output; copes with anything never started.

@@ -81,6 +81,7 @@ void resetSequence() {
 }
 
 int composeFrame() {
+    redrawLostPictures();
     display.fill(0);
     objectSurface.fill(0);
     starfield.draw(display, 0, starBandTop, starBandWidth, starBandHeight, 0, 0);

@@ -18,7 +18,7 @@ struct LoopHooks {
 struct IntroOptions {
     bool windowed = false; // a plain window instead of the full screen
     bool headless = false; // no screen at all: frames only flip into memory (tests, recording)
-    platform::WaveOutBackend audioBackend = platform::WaveOutBackend::Sdl; // Silent for --mute
+    platform::WaveOutBackend audioBackend = platform::WaveOutBackend::Device; // Silent for --mute
     LoopHooks hooks;
 };
 

@@ -7,6 +7,7 @@
 #include "app/recorder.h"
 #include "app/startup_failure.h"
 #include "display/screen.h"
+#include "platform/error.h"
 #include "platform/stop_signal.h"
 
 namespace {
@@ -110,7 +111,7 @@ int main(int argc, char** argv) {
         if (exitCode == 0) report(line.record, result);
     }
     if (!startupFailure().empty()) {
-        std::fprintf(stderr, "intro: %s\n", startupFailure().c_str());
+        platform::reportFailure("intro: " + startupFailure());
     } else if (!error.empty()) {
         std::fprintf(stderr, "intro: %s\n", error.c_str());
     }

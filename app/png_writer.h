@@ -5,11 +5,17 @@
 #include <string>
 #include <vector>
 
-// Writes width x height 5-6-5 pixels, rows pitch bytes apart, as an RGB PNG at path. rgbScratch holds
-// the widened picture and is kept between calls, so writing frame after frame allocates nothing.
+// The buffers one frame goes through, kept between calls so that writing frame after frame allocates nothing.
+struct PngScratch {
+    std::vector<std::uint8_t> rows;       // the widened picture, each row behind its filter byte
+    std::vector<std::uint8_t> compressed; // the rows deflated
+    std::vector<std::uint8_t> file;       // the whole file
+};
+
+// Writes width x height 5-6-5 pixels, rows pitch bytes apart, as an RGB PNG at path.
 // False with the reason in error.
 bool writePng565(const std::string& path, const std::uint8_t* pixels, std::int32_t width, std::int32_t height,
-                 std::int32_t pitch, std::vector<std::uint8_t>& rgbScratch, std::string& error);
+                 std::int32_t pitch, PngScratch& scratch, std::string& error);
 
 // One 5-6-5 pixel as 8-bit red, green and blue: the top bits repeated into the low ones, so 0 stays 0
 // and full scale becomes 255.

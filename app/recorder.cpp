@@ -2,11 +2,6 @@
 // and both to MP4 through ffmpeg when it is installed.
 #include "app/recorder.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -23,10 +18,10 @@
 #include "music/audio_output.h"
 #include "music/wav_file.h"
 #include "platform/clock.h"
+#include "platform/error.h"
+#include "platform/process.h"
 #include "platform/progress_line.h"
 #include "platform/stop_signal.h"
-
-extern char** environ;
 
 namespace {
 
@@ -36,8 +31,6 @@ constexpr std::uint32_t bytesPerSoundFrame = 4;
 constexpr std::uint32_t progressEveryFrames = 25;
 // A frame is composed every 26 ms of tick count: the video's frame rate as a fraction.
 constexpr const char* videoFrameRate = "500/13";
-// Of what ffmpeg says only the end matters: its last line is the reason it failed.
-constexpr std::size_t keptStderrBytes = 4096;
 
 std::uint32_t simulatedNow = 0;
 
@@ -51,8 +44,8 @@ struct Recording {
     std::uint32_t elapsedMs = 0;
     std::vector<std::int16_t> played; // what the device played, from the start; empty when not kept
     std::uint32_t frames = 0;
-    platform::ProgressLine progress{isatty(STDERR_FILENO) == 1};
-    std::vector<std::uint8_t> rgbScratch;
+    platform::ProgressLine progress{platform::stderrIsTerminal()};
+    PngScratch pngScratch;
     std::string error;
 };
 
@@ -92,7 +85,7 @@ bool saveFrame(Recording& recording) {
     std::snprintf(name, sizeof name, "frame-%05u.png", static_cast<unsigned>(recording.frames));
     const std::string path = recording.options->directory + "/" + name;
     const bool written = writePng565(path, pixels, shown->width(), shown->height(), pitch,
-                                     recording.rgbScratch, recording.error);
+                                     recording.pngScratch, recording.error);
     shown->unlock();
     return written;
 }
@@ -134,47 +127,6 @@ std::string lastLine(const std::string& text) {
     return text.substr(start, end + 1 - start);
 }
 
-// Runs the program with the argument vector, the end of its stderr kept in `said`, and waits for it; false
-// with the reason in error when it could not be run at all.
-bool runCapturingStderr(const std::string& program, std::vector<char*>& argv, std::string& said, int& status,
-                        std::string& error) {
-    int pipeEnds[2];
-    if (pipe2(pipeEnds, O_CLOEXEC) != 0) {
-        error = std::string("cannot start ") + program + ": " + std::strerror(errno);
-        return false;
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDERR_FILENO);
-    pid_t child = 0;
-    const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeEnds[1]);
-    if (spawned != 0) {
-        close(pipeEnds[0]);
-        error = "cannot start " + program + ": " + std::strerror(spawned);
-        return false;
-    }
-    char buffer[4096];
-    for (;;) {
-        const ssize_t count = read(pipeEnds[0], buffer, sizeof buffer);
-        if (count > 0) {
-            said.append(buffer, static_cast<std::size_t>(count));
-            if (said.size() > keptStderrBytes) said.erase(0, said.size() - keptStderrBytes);
-        } else if (count == 0 || errno != EINTR) {
-            break;
-        }
-    }
-    close(pipeEnds[0]);
-    while (waitpid(child, &status, 0) < 0) {
-        if (errno != EINTR) {
-            error = "lost track of " + program + ": " + std::strerror(errno);
-            return false;
-        }
-    }
-    return true;
-}
-
 // Runs ffmpeg on the frames and the WAV with an argument vector: the directory is never read by a shell.
 bool encodeVideo(const std::string& ffmpeg, const std::string& directory, std::string& error) {
     // Absolute paths start with '/', so ffmpeg takes none of them for an option or a protocol name.
@@ -201,15 +153,14 @@ bool encodeVideo(const std::string& ffmpeg, const std::string& directory, std::s
                                           "-flags:a",      "+bitexact",
                                           "-shortest",     base + "intro.mp4"};
     // clang-format on
-    std::vector<char*> argv;
-    for (std::string& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
     const std::string video = base + "intro.mp4";
     std::string said;
-    int status = 0;
-    if (!runCapturingStderr(ffmpeg, argv, said, status, error)) return false;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    const int exitCode = platform::runProgram(arguments, &said);
+    if (exitCode < 0) {
+        error = platform::lastError();
+        return false;
+    }
+    if (exitCode != 0) {
         // What it got written of the video is no video.
         std::filesystem::remove(video, code);
         const std::string reason = lastLine(said);
@@ -247,13 +198,11 @@ std::string findProgram(const std::string& name, const char* searchPath) {
     if (searchPath == nullptr) return {};
     std::string_view rest(searchPath);
     for (;;) {
-        const std::size_t colon = rest.find(':');
+        const std::size_t colon = rest.find(platform::searchPathSeparator);
         const std::string_view folder = rest.substr(0, colon);
-        const std::string candidate = (folder.empty() ? std::string(".") : std::string(folder)) + "/" + name;
-        std::error_code code;
-        if (std::filesystem::is_regular_file(candidate, code) && access(candidate.c_str(), X_OK) == 0) {
-            return candidate;
-        }
+        const std::string candidate =
+            (folder.empty() ? std::string(".") : std::string(folder)) + "/" + name + platform::programSuffix;
+        if (platform::isRunnable(candidate)) return candidate;
         if (colon == std::string_view::npos) return {};
         rest.remove_prefix(colon + 1);
     }

@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include "display/screen.h"
+#include "effects/wave_table.h"
+#include "platform/exact_math.h"
 #include "platform/resources.h"
 
 namespace {
@@ -102,5 +104,10 @@ bool Scroller::isOnScreen(std::int32_t px) const {
 std::int32_t Scroller::waveHeight(std::int32_t px) const {
     const double angle = static_cast<double>(px) / screenWidth * static_cast<double>(wavePi) * 2.0 *
                          static_cast<double>(waveFrequency);
-    return truncateToInt32(waveBaseline + static_cast<double>(waveAmplitude) * std::sin(angle));
+    // The shipped wave's sines come from the committed table, the same on every platform; any other wave
+    // from our own correctly rounded sine.
+    const std::int64_t column = std::int64_t{px} - waveFirstColumn;
+    const bool shippedWave = waveFrequency == 2.0f && column >= 0 && column < waveColumnCount;
+    const double sine = shippedWave ? waveSines[static_cast<std::size_t>(column)] : platform::exactSin(angle);
+    return truncateToInt32(waveBaseline + static_cast<double>(waveAmplitude) * sine);
 }

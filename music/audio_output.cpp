@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <new>
 
 #if defined(__SSE2__)
@@ -15,6 +14,7 @@
 #include "music/player.h"
 #include "music/song.h"
 #include "music/stream.h"
+#include "platform/process_end.h"
 
 namespace {
 
@@ -70,8 +70,7 @@ bool openAudioOutput(std::int32_t rate, platform::WaveOutBackend backend) {
     }
     // A process ending while the output is open (exit, or quick_exit when the display is lost) stops the
     // thread and closes the device first: neither may outlive the buffers they use.
-    static const bool closedAtExit =
-        std::atexit(closeAudioOutput) == 0 && std::at_quick_exit(closeAudioOutput) == 0;
+    static const bool closedAtExit = platform::callAtProcessEnd(closeAudioOutput);
     (void)closedAtExit;
     AudioOutput& out = audioOutput;
     std::lock_guard lock(out.blockMutex);

@@ -60,7 +60,7 @@ struct AudioOutput {
 // Opens the device and starts the audio thread. With the offline backend no thread is started:
 // the caller drives the output with audioThreadPass or renderOfflineFrames.
 // False without installed stream callbacks or when the device cannot be opened.
-bool openAudioOutput(std::int32_t rate, platform::WaveOutBackend backend = platform::WaveOutBackend::Sdl);
+bool openAudioOutput(std::int32_t rate, platform::WaveOutBackend backend = platform::WaveOutBackend::Device);
 
 // Whether the system took the audio device away while the output was open (see waveOutLost).
 bool audioOutputLost();

@@ -3,21 +3,19 @@
 #include "music/pitch.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstdlib>
 
 #include "music/channel.h"
+#include "music/pitch_tables.h"
 #include "music/song.h"
+#include "platform/exact_math.h"
 
 namespace {
 
 // Notes reach the period table as realNote (8 bits) plus at most 15 arpeggio semitones; the
-// bound only keeps the power finite for any caller.
+// bound keeps every caller inside the table, the note above included.
 constexpr std::int32_t highestAmigaNote = 255 + 16;
+static_assert(highestAmigaNote + 1 < amigaPeriodCount);
 
-// The Amiga period table: the period of note k is amigaTopPeriod x 2^((amigaTopNote - k) / 12).
-constexpr double amigaTopPeriod = 13.375;
-constexpr std::int32_t amigaTopNote = 132;
 // Hz x period of the Amiga table.
 constexpr std::int64_t amigaClock = 14317056;
 
@@ -30,18 +28,14 @@ constexpr double linearC4Hertz = 8363.0;
 // 1/768 as a single-precision constant, as the frequency is worked out with it.
 constexpr double linearOctaveFactor = 0.0013020833721384406;
 
-// The vibrato's sine over its 64 positions and the auto-vibrato's over 256: the angle step is
-// 2 x these (pi / 64 and pi / 256 as single-precision constants).
-constexpr double vibratoHalfStep = 0.049087375;
-constexpr double autoVibratoHalfStep = 0.01227184375;
-// Peaks of the vibrato waves (the square and ramp reach 255) and of the auto-vibrato waves.
-constexpr double vibratoSinePeak = 256.0;
+// Peaks of the vibrato waves (the square and ramp reach 255; the sine, from its table, 256) and of the
+// auto-vibrato waves.
 constexpr std::int32_t vibratoPeak = 255;
 constexpr std::int32_t autoVibratoPeak = 64;
 
-// One entry of the Amiga period table, truncated.
+// One entry of the Amiga period table: 13.375 x 2^((132 - k) / 12), truncated.
 std::int32_t amigaTablePeriod(std::int32_t k) {
-    return static_cast<std::int32_t>(amigaTopPeriod * std::pow(2.0, (amigaTopNote - k) / 12.0));
+    return amigaPeriods[static_cast<std::size_t>(k)];
 }
 
 } // namespace
@@ -71,7 +65,7 @@ bool periodFrequency(std::int32_t period, std::int32_t periodDelta, bool linearT
     if (linearTable) {
         const double exponent =
             static_cast<double>(linearC4Period - std::int64_t{period} + periodDelta) * linearOctaveFactor;
-        const double frequency = linearC4Hertz * std::pow(2.0, exponent);
+        const double frequency = linearC4Hertz * platform::exactExp2(exponent);
         hertz = frequency < 2147483647.0 ? static_cast<std::int32_t>(frequency) : INT32_MAX;
         return true;
     }
@@ -98,8 +92,8 @@ void tonePortamento(Channel& channel) {
 std::int32_t vibratoMagnitude(std::uint8_t waveControl, std::int8_t position) {
     switch (waveControl & 3) {
     case 0: // sine
-        return std::abs(
-            static_cast<std::int32_t>(vibratoSinePeak * std::sin(2.0 * vibratoHalfStep * position)));
+        // |256 sin(2 x 0.049087375 x position)|
+        return vibratoSines[static_cast<std::size_t>(position + 128)];
     case 1: { // ramp
         const std::int32_t ramp = (8 * position) & vibratoPeak;
         return position >= 0 ? ramp : vibratoPeak - ramp;
@@ -124,8 +118,8 @@ void advanceVibrato(Channel& channel) {
 
 std::int32_t autoVibratoWave(std::uint8_t type, std::int32_t position) {
     switch (type) {
-    case 0: // sine
-        return static_cast<std::int32_t>(autoVibratoPeak * std::sin(2.0 * autoVibratoHalfStep * position));
+    case 0: // sine: 64 sin(2 x 0.01227184375 x position); the engine keeps positions within 0 to 255
+        return autoVibratoSines[static_cast<std::size_t>(position & 255)];
     case 1: // square
         return position < 128 ? autoVibratoPeak : -autoVibratoPeak;
     case 2: // ramp down

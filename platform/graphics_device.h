@@ -7,8 +7,14 @@
 
 #include "platform/pixel_surface.h"
 
+#if defined(_WIN32)
+struct IDirectDraw7;
+struct IDirectDrawSurface7;
+struct tagRECT;
+#else
 struct SDL_Renderer;
 struct SDL_Texture;
+#endif
 
 namespace platform {
 
@@ -41,23 +47,46 @@ class GraphicsDevice {
     // Copies a surface of the same size and depth into the front surface and shows it.
     bool showFrame(PixelSurface& primary, PixelSurface& source);
 
-    bool hasScreen() const { return renderer != nullptr; }
+#if !defined(_WIN32)
+    bool hasScreen() const {
+        return renderer != nullptr;
+    }
+#endif
 
     std::int32_t bitsPerPixel = 16;
     std::uint32_t framesShown = 0;
     // Makes the next flips fail, as a display taken away by someone else would.
     std::uint32_t simulatedFailedFlips = 0;
+    // How often surfaces lost to someone else were given their memory back: their pictures are gone and
+    // whoever drew them must draw them again.
+    std::uint32_t surfacesRestored = 0;
 
   private:
-    bool openScreen(std::int32_t width, std::int32_t height);
     PixelSurface* keep(std::unique_ptr<PixelSurface> surface);
 
     Window* window = nullptr;
     bool fullScreen = false;
     std::int32_t modeWidth = 0;
     std::int32_t modeHeight = 0;
+#if defined(_WIN32)
+    // A surface of the given size in the mode's format (5-6-5, or 8-bit indexed); null on failure.
+    PixelSurface* createSurfaceOfMode(std::int32_t width, std::int32_t height);
+    bool ensureDirectDraw();
+    // Puts a 5-6-5 picture onto a surface of another depth, through `converted`, scaled to `target`.
+    bool presentConverted(PixelSurface& source, IDirectDrawSurface7* destination, const tagRECT& target);
+    bool restoreLostSurfaces();
+
+    IDirectDraw7* directDraw = nullptr;
+    // Full screen on a chain deeper than 16 bits: the 5-6-5 back buffer we draw into, shown through it.
+    PixelSurface* chainBackBuffer = nullptr;
+    IDirectDrawSurface7* converted = nullptr; // the picture in the primary's format, before scaling
+    bool headless = false;
+#else
+    bool openScreen(std::int32_t width, std::int32_t height);
+
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
+#endif
     std::vector<std::unique_ptr<PixelSurface>> surfaces;
     std::vector<std::unique_ptr<Clipper>> clippers;
 };

@@ -6,7 +6,13 @@
 #include <memory>
 #include <vector>
 
+#if defined(_WIN32)
+struct IDirectDrawSurface7;
+struct IDirectDrawClipper;
+struct HBITMAP__;
+#else
 struct SDL_Surface;
+#endif
 
 namespace platform {
 
@@ -43,8 +49,15 @@ class PixelSurface {
     // Null when the size or depth is unsupported (depth 8 or 16; sides 1 to maxSide).
     static std::unique_ptr<PixelSurface> create(std::int32_t width, std::int32_t height,
                                                 std::int32_t bitsPerPixel);
+#if defined(_WIN32)
+    // Takes ownership of a DirectDraw surface in 5-6-5 (or the primary's format) and of its reference.
+    explicit PixelSurface(IDirectDrawSurface7* owned);
+    // Takes ownership of a GDI bitmap: a picture not on any device, drawn into surfaces with StretchBlt.
+    explicit PixelSurface(HBITMAP__* owned);
+#else
     // Takes ownership of an SDL surface already in 5-6-5 or 8-bit indexed form.
     explicit PixelSurface(SDL_Surface* owned) : surface(owned) {}
+#endif
     ~PixelSurface();
     PixelSurface(const PixelSurface&) = delete;
     PixelSurface& operator=(const PixelSurface&) = delete;
@@ -54,7 +67,9 @@ class PixelSurface {
     std::int32_t width() const;
     std::int32_t height() const;
     std::int32_t bitsPerPixel() const;
-    bool isLocked() const { return locked; }
+    bool isLocked() const {
+        return locked;
+    }
 
     // First pixel and bytes per row; null when already locked.
     std::uint8_t* lock(std::int32_t& pitch);
@@ -70,17 +85,46 @@ class PixelSurface {
     bool stretchFrom(const PixelSurface& source, const ClipRect& sourceRect);
 
     void setColourKey(std::uint32_t key);
-    void setClipper(const Clipper* newClipper) { clipper = newClipper; }
-    const Clipper* attachedClipper() const { return clipper; }
+#if defined(_WIN32)
+    // Gives the DirectDraw surface a clipper holding the region's rectangles.
+    void setClipper(const Clipper* newClipper);
+#else
+    void setClipper(const Clipper* newClipper) {
+        clipper = newClipper;
+    }
+#endif
+    const Clipper* attachedClipper() const {
+        return clipper;
+    }
     // Only 8-bit surfaces have a palette.
     bool setPalette(const Palette& palette);
 
-    SDL_Surface* sdlSurface() const { return surface; }
     // The back buffer of a flip chain's front surface; null otherwise.
     PixelSurface* attachedBackBuffer = nullptr;
 
+#if defined(_WIN32)
+    IDirectDrawSurface7* ddrawSurface() const {
+        return surface;
+    }
+    HBITMAP__* gdiBitmap() const {
+        return bitmap;
+    }
+
+  private:
+    IDirectDrawSurface7* surface = nullptr;
+    HBITMAP__* bitmap = nullptr;
+    IDirectDrawClipper* nativeClipper = nullptr; // made from the clipper's region when one is attached
+    std::int32_t surfaceWidth = 0;
+    std::int32_t surfaceHeight = 0;
+    std::int32_t depth = 0;
+#else
+    SDL_Surface* sdlSurface() const {
+        return surface;
+    }
+
   private:
     SDL_Surface* surface = nullptr;
+#endif
     const Clipper* clipper = nullptr;
     bool locked = false;
     bool hasColourKey = false;

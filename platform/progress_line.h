@@ -5,6 +5,9 @@
 
 namespace platform {
 
+// Whether stderr is a terminal (a console on Windows), where a progress line can be redrawn in place.
+bool stderrIsTerminal();
+
 class ProgressLine {
   public:
     // inPlace: stderr is a terminal.

@@ -23,6 +23,10 @@ void setResourceTable(std::span<const EmbeddedResource> table) {
     overrideTable = table;
 }
 
+bool resourceTableSwapped() {
+    return !overrideTable.empty();
+}
+
 ResourceBytes findResource(std::string_view name, std::string_view type) {
     for (const EmbeddedResource& entry : activeTable()) {
         if (entry.kind == ResourceKind::Raw && name == entry.name && type == entry.type) {

@@ -1,139 +1,10 @@
-// The wave-out device: SDL audio, silent and offline backends over one looping ring.
+// What every wave-out backend shares: taking bytes off the looping ring as they are played.
 #include "platform/wave_out.h"
 
-#include <SDL.h>
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
-#include <string>
-
-#include "platform/error.h"
-
-#include "platform/stop_signal.h"
 
 namespace platform {
-
-namespace {
-
-constexpr std::uint32_t bytesPerFrame = 4;
-constexpr Uint16 sdlBufferFrames = 1024;
-
-// SDL asks for whatever length it likes; the ring is played from the current position on.
-void SDLCALL sdlCallback(void* userdata, Uint8* stream, int length) {
-    auto& device = *static_cast<WaveOut*>(userdata);
-    if (length <= 0) {
-        return;
-    }
-    if (!device.playing) {
-        std::memset(stream, 0, static_cast<std::size_t>(length));
-        return;
-    }
-    waveOutConsume(device, stream, static_cast<std::uint32_t>(length));
-}
-
-// The sound libraries under SDL print their own complaints on stderr when there is no device;
-// our callers report a failed open in one line of their own, so those are silenced while opening.
-class QuietStderr {
-  public:
-    QuietStderr() {
-        std::fflush(stderr);
-        saved = dup(STDERR_FILENO);
-        const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-        if (null >= 0) {
-            dup2(null, STDERR_FILENO);
-            close(null);
-        }
-    }
-    ~QuietStderr() {
-        std::fflush(stderr);
-        if (saved >= 0) {
-            dup2(saved, STDERR_FILENO);
-            close(saved);
-        }
-    }
-    QuietStderr(const QuietStderr&) = delete;
-    QuietStderr& operator=(const QuietStderr&) = delete;
-
-  private:
-    int saved = -1;
-};
-
-bool openSdl(WaveOut& device, std::int32_t rate) {
-    const QuietStderr quiet;
-    keepSdlOffSignals();
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        setLastError(SDL_GetError());
-        return false;
-    }
-    SDL_AudioSpec wanted{};
-    wanted.freq = rate;
-    wanted.format = AUDIO_S16SYS;
-    wanted.channels = 2;
-    wanted.samples = sdlBufferFrames;
-    wanted.callback = sdlCallback;
-    wanted.userdata = &device;
-    // No changes allowed: SDL converts to whatever the hardware wants.
-    const SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
-    if (id == 0) {
-        // Read before the quit, which may overwrite it.
-        setLastError(SDL_GetError());
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return false;
-    }
-    device.sdlDevice = id;
-    device.sdlAudioInitialised = true;
-    return true;
-}
-
-} // namespace
-
-bool waveOutOpen(WaveOut& device, WaveOutBackend backend, std::int32_t rate) {
-    waveOutClose(device);
-    if (rate <= 0) {
-        setLastError("a wave-out device needs a rate above 0, not " + std::to_string(rate));
-        return false;
-    }
-    device.backend = backend;
-    device.rate = rate;
-    if (backend == WaveOutBackend::Sdl && !openSdl(device, rate)) {
-        return false;
-    }
-    device.open = true;
-    return true;
-}
-
-void waveOutPlay(WaveOut& device, const std::uint8_t* ring, std::uint32_t ringBytes) {
-    if (!device.open) {
-        return;
-    }
-    device.ring = ring;
-    device.ringBytes = ringBytes;
-    device.playedBytes = 0;
-    device.startCounter = SDL_GetPerformanceCounter();
-    device.playing = ring != nullptr && ringBytes != 0;
-    if (device.backend == WaveOutBackend::Sdl) {
-        // Unpausing takes the device lock, so the callback sees the fields set above.
-        SDL_PauseAudioDevice(device.sdlDevice, 0);
-    }
-}
-
-std::uint64_t waveOutPosition(const WaveOut& device) {
-    if (!device.playing) {
-        return 0;
-    }
-    if (device.backend != WaveOutBackend::Silent) {
-        return device.playedBytes;
-    }
-    const std::uint64_t frequency = SDL_GetPerformanceFrequency();
-    const std::uint64_t elapsed = SDL_GetPerformanceCounter() - device.startCounter;
-    const auto rate = static_cast<std::uint64_t>(device.rate);
-    // Split so that the product cannot overflow however long we run.
-    const std::uint64_t frames = elapsed / frequency * rate + elapsed % frequency * rate / frequency;
-    return frames * bytesPerFrame;
-}
 
 void waveOutConsume(WaveOut& device, std::uint8_t* destination, std::uint32_t bytes) {
     std::uint64_t position = device.playedBytes;
@@ -156,29 +27,6 @@ void waveOutAdvance(WaveOut& device, std::uint32_t bytes, std::uint8_t* played) 
     if (device.backend == WaveOutBackend::Offline && device.playing) {
         waveOutConsume(device, played, bytes);
     }
-}
-
-bool waveOutLost(const WaveOut& device) {
-    // SDL stops a device it lost and never starts it again; ours is never stopped otherwise while open.
-    return device.open && device.sdlDevice != 0 &&
-           SDL_GetAudioDeviceStatus(device.sdlDevice) == SDL_AUDIO_STOPPED;
-}
-
-void waveOutClose(WaveOut& device) {
-    if (device.sdlDevice != 0) {
-        // Closing waits for a callback in progress.
-        SDL_CloseAudioDevice(device.sdlDevice);
-        device.sdlDevice = 0;
-    }
-    if (device.sdlAudioInitialised) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        device.sdlAudioInitialised = false;
-    }
-    device.open = false;
-    device.playing = false;
-    device.ring = nullptr;
-    device.ringBytes = 0;
-    device.playedBytes = 0;
 }
 
 } // namespace platform

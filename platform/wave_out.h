@@ -1,20 +1,22 @@
 // The wave-out device: plays one ring of 16-bit stereo PCM over and over and reports a 64-bit
-// byte position that grows with playback. Three backends: SDL audio, silent, offline.
+// byte position that grows with playback. Three backends: the system's device (SDL audio, or Windows
+// wave-out), silent, offline.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 
 namespace platform {
 
 enum class WaveOutBackend {
-    Sdl,    // the default audio device through SDL
+    Device, // the default audio device: SDL audio, or Windows wave-out
     Silent, // nothing is heard; the position follows the clock
     Offline // the position moves only through waveOutAdvance
 };
 
 struct WaveOut {
-    WaveOutBackend backend = WaveOutBackend::Sdl;
+    WaveOutBackend backend = WaveOutBackend::Device;
     std::int32_t rate = 0;
     bool open = false;
     const std::uint8_t* ring = nullptr; // the looping buffer, owned by the caller
@@ -23,8 +25,16 @@ struct WaveOut {
     std::atomic<std::uint64_t> playedBytes{0};
     std::uint64_t startCounter = 0; // silent backend: performance counter at waveOutPlay
     bool playing = false;
+#if defined(_WIN32)
+    void* waveOutHandle = nullptr;                    // HWAVEOUT
+    alignas(8) std::array<std::uint8_t, 48> header{}; // the one looping WAVEHDR
+    mutable std::uint32_t lastDeviceBytes = 0;        // wave-out counts in 32 bits: widened here
+    mutable std::uint64_t deviceWraps = 0;
+    mutable bool deviceLost = false; // a wave-out call said the driver or the device is gone
+#else
     std::uint32_t sdlDevice = 0;
     bool sdlAudioInitialised = false;
+#endif
 };
 
 // Opens the device for 16-bit stereo at `rate` frames per second; false when it cannot, with the reason

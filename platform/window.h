@@ -6,7 +6,11 @@
 #include <memory>
 #include <string>
 
+#if defined(_WIN32)
+struct HWND__;
+#else
 struct SDL_Window;
+#endif
 
 namespace platform {
 
@@ -51,10 +55,27 @@ class Window {
     void postMessage(MessageKind kind, std::uint32_t wParam = 0);
     void postQuitMessage(std::int32_t exitCode);
 
-    // Null for a headless window.
-    SDL_Window* sdlWindow() const { return window; }
     std::int32_t width = 0;
     std::int32_t height = 0;
+
+#if defined(_WIN32)
+    // Null for a headless window.
+    HWND__* handle() const {
+        return window;
+    }
+    // The class's window procedure hands a Win32 message here: ours go to our procedure. -1 asks for
+    // DefWindowProcA.
+    std::int64_t handleSystemMessage(std::uint32_t message, std::uint64_t wParam, std::int64_t lParam);
+
+  private:
+    HWND__* window = nullptr;
+    WindowProcedure procedure = nullptr;
+    std::deque<Message> queue; // a headless window's messages
+#else
+    // Null for a headless window.
+    SDL_Window* sdlWindow() const {
+        return window;
+    }
 
   private:
     void pumpEvents();
@@ -62,6 +83,7 @@ class Window {
     SDL_Window* window = nullptr;
     WindowProcedure procedure = nullptr;
     std::deque<Message> queue;
+#endif
     bool stopDelivered = false;
 };
 

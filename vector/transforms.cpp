@@ -1,17 +1,13 @@
 // Matrix products, the elementary matrices of the object transform and the sine tables.
 #include "vector/transforms.h"
 
-#include <cmath>
-
+#include "vector/degree_tables.h"
 #include "vector/object_set.h"
 
 std::array<float, 360> sinTable{};
 std::array<float, 360> cosTable{};
 
 namespace {
-
-// Pi as the tables have always been built with; keeps cos 90 at about 4.5e-11 rather than 0.
-constexpr double tablePi = 3.1415926535;
 
 std::size_t tableIndex(std::int32_t angle) {
     return static_cast<std::size_t>((angle % 360 + 360) % 360);
@@ -86,9 +82,6 @@ void Transform3D::apply(Vertex3D& vertex) const {
 }
 
 void buildSineTables() {
-    for (int i = 0; i < 360; ++i) {
-        double angle = i * tablePi * (1.0 / 180);
-        cosTable[static_cast<std::size_t>(i)] = static_cast<float>(std::cos(angle));
-        sinTable[static_cast<std::size_t>(i)] = static_cast<float>(std::sin(angle));
-    }
+    cosTable = degreeCosines;
+    sinTable = degreeSines;
 }

@@ -159,3 +159,36 @@ TEST(Content, NoAudioDeviceEndsStartUpWithOneLineGivingTheReasonAndNamingMuteAnd
     EXPECT_FALSE(audioOutput.device.open);
     EXPECT_EQ(currentSong, nullptr);
 }
+
+// What a restore of lost surfaces leaves: pictures wiped to black, drawn again by the next frame.
+TEST(Content, PicturesWipedByALostDisplayAreDrawnAgainAfterTheRestore) {
+    HeadlessIntro intro;
+    ASSERT_TRUE(intro.started) << startupFailure();
+    const auto checksum = [](Surface& surface) {
+        const std::uint8_t* pixels = surface.lock();
+        std::uint64_t sum = 0;
+        for (std::int32_t y = 0; y < surface.height; ++y) {
+            for (std::int32_t x = 0; x < surface.width * 2; ++x)
+                sum += pixels[y * surface.pitch + x];
+        }
+        surface.unlock();
+        return sum;
+    };
+    Surface* pictures[] = {&backgroundSurface, &strip1Surface, &strip2Surface,
+                           &strip3Surface,     &strip4Surface, &scroller.font};
+    std::vector<std::uint64_t> drawn;
+    for (Surface* picture : pictures)
+        drawn.push_back(checksum(*picture));
+    for (Surface* picture : pictures)
+        picture->fill(0);
+
+    EXPECT_EQ(composeFrame(), 1);
+    EXPECT_EQ(checksum(backgroundSurface), 0u) << "nothing was lost, so nothing is redrawn";
+
+    ++display.directDraw->surfacesRestored;
+    EXPECT_EQ(composeFrame(), 1);
+    for (std::size_t i = 0; i < std::size(pictures); ++i) {
+        EXPECT_NE(drawn[i], 0u);
+        EXPECT_EQ(checksum(*pictures[i]), drawn[i]) << "picture " << i;
+    }
+}

@@ -2,7 +2,12 @@
 # e2e: the intro under a private Xvfb (and with --mute: there is no sound card) shows cubes, stars and the
 # scroller over the background picture after 3 s, and ends with exit code 0 on Escape.
 # Usage: intro_under_xvfb.sh INTRO OUTPUT_DIR windowed|fullscreen BACKGROUND_BMP
+# The Windows build runs through INTRO_RUNNER (Wine), which names the X window's class after the program
+# (INTRO_X_CLASS) and takes longer to start (INTRO_START_TENTHS, tenths of a second, for the window;
+# INTRO_SETTLE_SECONDS for the first frames after it).
 set -u
+xClass=${INTRO_X_CLASS:-WINCLASS1}
+settleSeconds=${INTRO_SETTLE_SECONDS:-3}
 intro=$1
 outDir=$2
 mode=$3
@@ -26,11 +31,11 @@ wait_for_window
 # The title and the class are separate window properties that may arrive one after the other.
 classed=""
 for _ in $(seq 1 50); do
-    xdotool search --class WINCLASS1 2>/dev/null | grep -qx "$window" && classed=yes && break
+    xdotool search --class "$xClass" 2>/dev/null | grep -qx "$window" && classed=yes && break
     sleep 0.1
 done
-[ -n "$classed" ] || fail "the window's WM_CLASS is not WINCLASS1"
-sleep 3
+[ -n "$classed" ] || fail "the window's WM_CLASS is not $xClass"
+sleep "$settleSeconds"
 
 shot="$outDir/intro_$mode.png"
 import -window root "$shot" || fail "screenshot failed"

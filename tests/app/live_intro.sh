@@ -1,6 +1,10 @@
 # Sourced by the e2e scripts that run the live intro: a private Xvfb, the intro started on it with its stop
 # signals at their default handling, and waits with liveness bounds.
 # The script defines fail() and sets introLog (the intro's stderr) before sourcing this.
+# The Windows build runs through INTRO_RUNNER (Wine) and takes longer to show its window
+# (INTRO_START_TENTHS, tenths of a second).
+runner=${INTRO_RUNNER:-}
+startTenths=${INTRO_START_TENTHS:-50}
 
 xvfb=""
 intro_pid=""
@@ -32,14 +36,14 @@ start_xvfb() {
 # Starts the intro in the background with its arguments. A background job of a script starts with SIGINT
 # ignored; env puts the stop signals back to their defaults, as a terminal's foreground program has them.
 start_intro() {
-    env --default-signal=INT,TERM,HUP "$intro" "$@" 2>"$introLog" &
+    env --default-signal=INT,TERM,HUP $runner "$intro" "$@" 2>"$introLog" &
     intro_pid=$!
 }
 
-# Waits up to 5 s for the intro's window and sets window to its id.
+# Waits up to 5 s (or INTRO_START_TENTHS) for the intro's window and sets window to its id.
 wait_for_window() {
     window=""
-    for _ in $(seq 1 50); do
+    for _ in $(seq 1 "$startTenths"); do
         window=$(xdotool search --name "Lumivex DirectDraw Wrapper" 2>/dev/null | head -n 1)
         [ -n "$window" ] && return 0
         kill -0 "$intro_pid" 2>/dev/null || fail "the intro ended before its window appeared"

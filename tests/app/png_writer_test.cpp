@@ -30,7 +30,7 @@ TEST(WritePng565, RowsAtTheirPitchComeBackPixelForPixel) {
         std::filesystem::temp_directory_path() / ("intro-png-" + std::to_string(getpid()) + ".png");
     // 3 x 2 pixels in rows of 8 bytes: the last pixel slot of each row is padding and must not show.
     const std::uint16_t rows[2][4] = {{0xF800, 0x07E0, 0x001F, 0x1234}, {0xFFFF, 0x0000, 0x8410, 0x4321}};
-    std::vector<std::uint8_t> scratch;
+    PngScratch scratch;
     std::string error;
     ASSERT_TRUE(
         writePng565(path.string(), reinterpret_cast<const std::uint8_t*>(rows), 3, 2, 8, scratch, error))
@@ -51,7 +51,7 @@ TEST(WritePng565, RowsAtTheirPitchComeBackPixelForPixel) {
 
 TEST(WritePng565, AnUnwritablePathOrNoPictureFailsWithTheReason) {
     const std::uint16_t pixel = 0xFFFF;
-    std::vector<std::uint8_t> scratch;
+    PngScratch scratch;
     std::string error;
     EXPECT_FALSE(writePng565("/nonexistent-folder/x.png", reinterpret_cast<const std::uint8_t*>(&pixel), 1, 1,
                              2, scratch, error));

@@ -2,8 +2,6 @@
 // offline device, all driven pass by pass without the thread.
 #include <gtest/gtest.h>
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -341,18 +339,6 @@ TEST(AudioOutputLifecycle, OpenAndCloseTwice) {
             EXPECT_EQ(audioOutput.threadFinished, 1);
         }
     }
-}
-
-TEST(AudioOutputLifecycle, SdlDeviceOnTheDummyDriverPlaysTheRing) {
-    SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
-    useMemoryStreams();
-    ASSERT_TRUE(openAudioOutput(32000, platform::WaveOutBackend::Sdl));
-    // The dummy driver consumes in real time; wait until it has taken a few blocks.
-    for (int i = 0; i < 500 && platform::waveOutPosition(audioOutput.device) < 3 * 2560; ++i) {
-        platform::sleepMilliseconds(2);
-    }
-    EXPECT_GE(platform::waveOutPosition(audioOutput.device), 3u * 2560);
-    closeAudioOutput();
 }
 
 } // namespace

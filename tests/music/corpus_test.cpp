@@ -52,7 +52,7 @@ std::vector<ManifestEntry> readManifest() {
 
 xm::SongPtr loadFile(const std::filesystem::path& path, std::string& error) {
     useFileStreams();
-    return xm::SongPtr(loadSong(path.c_str(), nullptr, &error));
+    return xm::SongPtr(loadSong(path.string().c_str(), nullptr, &error));
 }
 
 TEST(Corpus, EveryFileLoadsAndMatchesTheManifest) {

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <numbers>
 #include <vector>
 
 #include "music/song_render.h"
@@ -24,7 +25,7 @@ xm::Module sineModule() {
     std::vector<std::int16_t> sine(4 * cycleElements);
     for (std::size_t i = 0; i < sine.size(); ++i) {
         sine[i] = static_cast<std::int16_t>(
-            std::lround(20000.0 * std::sin(2.0 * M_PI * static_cast<double>(i) / cycleElements)));
+            std::lround(20000.0 * std::sin(2.0 * std::numbers::pi * static_cast<double>(i) / cycleElements)));
     }
     xm::Sample sample = xm::sample16(sine);
     sample.type = 0x11;

@@ -172,7 +172,7 @@ TEST(FileStream, ReadsSeeksAndTellsLikeTheResourceStream) {
         file.write(reinterpret_cast<const char*>(trackBytes.data()),
                    static_cast<std::streamsize>(trackBytes.size()));
     }
-    void* handle = fileOpen(path.c_str());
+    void* handle = fileOpen(path.string().c_str());
     ASSERT_NE(handle, nullptr);
     fileSeek(handle, 80, seekFromStart);
     std::array<std::uint8_t, 30> destination;

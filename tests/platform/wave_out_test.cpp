@@ -27,7 +27,7 @@ class DiskWaveOut : public ::testing::Test {
     // Opens the device writing to `file` and starts the ring.
     void play(const char* file) {
         setenv("SDL_DISKAUDIOFILE", file, 1);
-        ASSERT_TRUE(platform::waveOutOpen(device, platform::WaveOutBackend::Sdl, rate));
+        ASSERT_TRUE(platform::waveOutOpen(device, platform::WaveOutBackend::Device, rate));
         platform::waveOutPlay(device, ring.data(), ringBytes);
     }
 

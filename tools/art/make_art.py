@@ -121,6 +121,22 @@ def write_bmp8(path, width, height, palette, indices):
         f.write(header + info + table + b"".join(rows))
 
 
+def write_ico(path, bmp_path):
+    """The icon resource of the Windows build: the same 8-bit picture as an .ico with an opaque mask."""
+    with open(bmp_path, "rb") as f:
+        bmp = f.read()
+    info = bmp[14:14 + 40]
+    width, height = struct.unpack("<ii", info[4:12])
+    pixels = bmp[14 + 40:]
+    # An icon's DIB counts the AND mask in its height; a clear mask (rows of 32-bit words) shows every pixel.
+    mask = b"\0" * (((width + 31) // 32) * 4 * height)
+    dib = info[:8] + struct.pack("<i", 2 * height) + info[12:20] + struct.pack("<I", 0) + info[24:] + pixels + mask
+    directory = struct.pack("<HHH", 0, 1, 1)
+    entry = struct.pack("<BBBBHHII", width % 256, height % 256, 0, 0, 1, 8, len(dib), 6 + 16)
+    with open(path, "wb") as f:
+        f.write(directory + entry + dib)
+
+
 def save(path, width, height, pixels, reserved=()):
     assert len(pixels) == width * height
     palette, indices = palettise(pixels, reserved)
@@ -693,6 +709,8 @@ def main():
             check_font_sheet(width, height, indices)
         if height == STRIP_HEIGHT:
             check_strip(width, indices)
+        if name == "icon107.bmp":
+            write_ico(os.path.join(out, "icon107.ico"), path)
         used = len(set(indices))
         print("%s: %d x %d, 8 bpp, %d colours used" % (path, width, height, used))
     return 0

@@ -140,7 +140,7 @@ int renderToWav(const XmplayOptions& options, std::ostream& out, std::ostream& e
 int playOnDevice(const XmplayOptions& options, std::ostream& out, std::ostream& err) {
     Session session;
     int code = exitSuccess;
-    if (!openSession(session, options, platform::WaveOutBackend::Sdl, err, code)) return code;
+    if (!openSession(session, options, platform::WaveOutBackend::Device, err, code)) return code;
     Song& song = *session.song;
     const std::int64_t cap = frameCap(options);
     const SongScan scan = scanSong(song, options.rate, options.loops, cap);

@@ -184,9 +184,14 @@ TEST_F(XmplayBadInput, MissingFileAndDirectory) {
 }
 
 TEST_F(XmplayBadInput, UnreadableFile) {
-    if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
     const std::string path = write("locked.xm", fullModule());
     fs::permissions(path, fs::perms::none);
+    // Root reads every file, and Windows permissions do not forbid reading (they only make the file
+    // read-only, which would keep the folder from being removed).
+    if (std::ifstream(path, std::ios::binary).is_open()) {
+        fs::permissions(path, fs::perms::owner_all);
+        GTEST_SKIP() << "this user can read a file without permissions";
+    }
     EXPECT_EQ(run({"--info", path}), exitFailure);
     EXPECT_NE(err.str().find("cannot be read"), std::string::npos) << err.str();
 }

@@ -1,0 +1,29 @@
+// Failures on stderr and, for a program started from Explorer (a console of its own, nobody reading it),
+// in a message box too.
+#include <windows.h>
+
+#include <cstdio>
+
+#include "platform/error.h"
+
+namespace platform {
+namespace {
+
+// Started from Explorer, a console program gets a console of its own that closes with it: it is the only
+// process on it. Output redirected to a file or pipe (every test) is read by whoever redirected it.
+bool nobodyReadsStderr() {
+    DWORD processes[2];
+    if (GetConsoleProcessList(processes, 2) != 1) return false;
+    DWORD mode = 0;
+    return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
+}
+
+} // namespace
+
+void reportFailure(const std::string& line) {
+    std::fprintf(stderr, "%s\n", line.c_str());
+    std::fflush(stderr);
+    if (nobodyReadsStderr()) MessageBoxA(nullptr, line.c_str(), nullptr, MB_OK | MB_ICONERROR);
+}
+
+} // namespace platform

@@ -1,0 +1,157 @@
+// The wave-out device on Windows: one looping header over the caller's ring, the position from
+// waveOutGetPosition; the silent backend follows the performance counter, the offline one its caller.
+#include "platform/wave_out.h"
+
+#include <windows.h>
+
+#include <cstring>
+#include <string>
+
+#include "platform/error.h"
+
+namespace platform {
+namespace {
+
+static_assert(sizeof(WAVEHDR) <= sizeof(WaveOut::header), "WaveOut::header holds a WAVEHDR");
+
+constexpr std::uint32_t bytesPerFrame = 4;
+
+WAVEHDR& headerOf(WaveOut& device) {
+    return *reinterpret_cast<WAVEHDR*>(device.header.data());
+}
+
+HWAVEOUT handleOf(const WaveOut& device) {
+    return static_cast<HWAVEOUT>(device.waveOutHandle);
+}
+
+std::uint64_t counterNow() {
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    return static_cast<std::uint64_t>(now.QuadPart);
+}
+
+std::uint64_t counterFrequency() {
+    LARGE_INTEGER frequency;
+    QueryPerformanceFrequency(&frequency);
+    return static_cast<std::uint64_t>(frequency.QuadPart);
+}
+
+// What wave-out answers once the device is unplugged or its driver went away, where an open one would work.
+bool meansDeviceGone(MMRESULT result) {
+    return result == MMSYSERR_NODRIVER || result == MMSYSERR_BADDEVICEID || result == MMSYSERR_INVALHANDLE;
+}
+
+bool openDevice(WaveOut& device, std::int32_t rate) {
+    WAVEFORMATEX format{};
+    format.wFormatTag = WAVE_FORMAT_PCM;
+    format.nChannels = 2;
+    format.nSamplesPerSec = static_cast<DWORD>(rate);
+    format.nAvgBytesPerSec = static_cast<DWORD>(rate) * bytesPerFrame;
+    format.nBlockAlign = bytesPerFrame;
+    format.wBitsPerSample = 16;
+    format.cbSize = 0;
+    HWAVEOUT handle = nullptr;
+    const MMRESULT result = ::waveOutOpen(&handle, WAVE_MAPPER, &format, 0, 0, CALLBACK_NULL);
+    if (result != MMSYSERR_NOERROR) {
+        char reason[MAXERRORLENGTH] = {};
+        waveOutGetErrorTextA(result, reason, sizeof reason);
+        setLastError(std::string("cannot open the wave-out device (") + reason + ")");
+        return false;
+    }
+    device.waveOutHandle = handle;
+    return true;
+}
+
+} // namespace
+
+bool waveOutOpen(WaveOut& device, WaveOutBackend backend, std::int32_t rate) {
+    waveOutClose(device);
+    if (rate <= 0) {
+        setLastError("a wave-out device needs a rate above 0, not " + std::to_string(rate));
+        return false;
+    }
+    device.backend = backend;
+    device.rate = rate;
+    if (backend == WaveOutBackend::Device && !openDevice(device, rate)) {
+        return false;
+    }
+    device.open = true;
+    return true;
+}
+
+void waveOutPlay(WaveOut& device, const std::uint8_t* ring, std::uint32_t ringBytes) {
+    if (!device.open) {
+        return;
+    }
+    device.ring = ring;
+    device.ringBytes = ringBytes;
+    device.playedBytes = 0;
+    device.lastDeviceBytes = 0;
+    device.deviceWraps = 0;
+    device.startCounter = counterNow();
+    device.playing = ring != nullptr && ringBytes != 0;
+    if (device.backend != WaveOutBackend::Device || !device.playing) {
+        return;
+    }
+    // One buffer, first and last of a loop the device repeats without being handed it again.
+    WAVEHDR& header = headerOf(device);
+    header = WAVEHDR{};
+    header.lpData = reinterpret_cast<LPSTR>(const_cast<std::uint8_t*>(ring));
+    header.dwBufferLength = ringBytes;
+    header.dwFlags = WHDR_BEGINLOOP | WHDR_ENDLOOP;
+    header.dwLoops = 0xFFFFFFFF;
+    MMRESULT result = waveOutPrepareHeader(handleOf(device), &header, sizeof header);
+    if (result == MMSYSERR_NOERROR) result = waveOutWrite(handleOf(device), &header, sizeof header);
+    if (meansDeviceGone(result)) device.deviceLost = true;
+}
+
+std::uint64_t waveOutPosition(const WaveOut& device) {
+    if (!device.playing) {
+        return 0;
+    }
+    if (device.backend == WaveOutBackend::Offline) {
+        return device.playedBytes;
+    }
+    if (device.backend == WaveOutBackend::Silent) {
+        const std::uint64_t frequency = counterFrequency();
+        const std::uint64_t elapsed = counterNow() - device.startCounter;
+        const auto rate = static_cast<std::uint64_t>(device.rate);
+        // Split so that the product cannot overflow however long we run.
+        const std::uint64_t frames = elapsed / frequency * rate + elapsed % frequency * rate / frequency;
+        return frames * bytesPerFrame;
+    }
+    MMTIME time{};
+    time.wType = TIME_BYTES;
+    const MMRESULT result = waveOutGetPosition(handleOf(device), &time, sizeof time);
+    if (meansDeviceGone(result)) device.deviceLost = true;
+    if (result != MMSYSERR_NOERROR || time.wType != TIME_BYTES) {
+        return static_cast<std::uint64_t>(device.deviceWraps) << 32 | device.lastDeviceBytes;
+    }
+    // The device's count is 32 bits and wraps after about nine hours: each wrap is counted here.
+    if (time.u.cb < device.lastDeviceBytes) ++device.deviceWraps;
+    device.lastDeviceBytes = time.u.cb;
+    return device.deviceWraps << 32 | device.lastDeviceBytes;
+}
+
+bool waveOutLost(const WaveOut& device) {
+    return device.open && device.backend == WaveOutBackend::Device && device.deviceLost;
+}
+
+void waveOutClose(WaveOut& device) {
+    if (device.waveOutHandle != nullptr) {
+        HWAVEOUT handle = handleOf(device);
+        waveOutReset(handle);
+        WAVEHDR& header = headerOf(device);
+        if ((header.dwFlags & WHDR_PREPARED) != 0) waveOutUnprepareHeader(handle, &header, sizeof header);
+        ::waveOutClose(handle);
+        device.waveOutHandle = nullptr;
+    }
+    device.open = false;
+    device.deviceLost = false;
+    device.playing = false;
+    device.ring = nullptr;
+    device.ringBytes = 0;
+    device.playedBytes = 0;
+}
+
+} // namespace platform
