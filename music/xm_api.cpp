@@ -596,7 +596,7 @@ TxmResult txmStart(TxmSong* song, std::int32_t rate, TxmOutput output, std::int3
     }
     stopPlayback();
     const platform::WaveOutBackend backend = output == TxmOutputPull     ? platform::WaveOutBackend::Offline
-                                             : output == TxmOutputDevice ? platform::WaveOutBackend::Sdl
+                                             : output == TxmOutputDevice ? platform::WaveOutBackend::Device
                                                                          : platform::WaveOutBackend::Silent;
     try {
         const std::int32_t frames = blockFramesFor(rate);

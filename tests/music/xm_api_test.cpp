@@ -483,7 +483,8 @@ TEST(XmApiErrors, BadInputIsRefusedWithAReason) {
     EXPECT_LT(std::strlen(tiny), sizeof tiny);
     EXPECT_EQ(txmLoadMemory(good.data(), good.size(), nullptr, nullptr, 0), TxmErrorArgument);
     EXPECT_EQ(txmLoadFile("/nonexistent/song.xm", &song, tiny, sizeof tiny), TxmErrorFile);
-    EXPECT_EQ(txmLoadFile(std::filesystem::temp_directory_path().c_str(), &song, nullptr, 0), TxmErrorFile);
+    EXPECT_EQ(txmLoadFile(std::filesystem::temp_directory_path().string().c_str(), &song, nullptr, 0),
+              TxmErrorFile);
     EXPECT_EQ(txmLoadFile(nullptr, &song, nullptr, 0), TxmErrorArgument);
 }
 
@@ -509,7 +510,7 @@ TEST(XmApiErrors, LoadingAFileEqualsLoadingItsBytes) {
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     SongHandle fromFile;
-    ASSERT_EQ(txmLoadFile(path.c_str(), &fromFile.song, nullptr, 0), TxmOk);
+    ASSERT_EQ(txmLoadFile(path.string().c_str(), &fromFile.song, nullptr, 0), TxmOk);
     std::filesystem::remove(path);
     SongHandle fromMemory{load(bytes)};
     EXPECT_EQ(straightRender(fromFile.song), straightRender(fromMemory.song));
@@ -579,7 +580,7 @@ TEST(CorpusXmApi, RenderSeekAndNamesOnRealModules) {
     int namedInstruments = 0;
     for (const auto& path : files) {
         SongHandle h;
-        ASSERT_EQ(txmLoadFile(path.c_str(), &h.song, nullptr, 0), TxmOk) << path;
+        ASSERT_EQ(txmLoadFile(path.string().c_str(), &h.song, nullptr, 0), TxmOk) << path;
         std::int64_t length = 0;
         ASSERT_EQ(txmGetLength(h.song, corpusRate, 1, &length), TxmOk);
         ASSERT_EQ(txmStart(h.song, corpusRate, TxmOutputPull, 1), TxmOk);
