@@ -1,10 +1,30 @@
-// What every wave-out backend shares: taking bytes off the looping ring as they are played.
+// What every wave-out backend shares: opening with its checks, and taking bytes off the looping ring as they
+// are played.
 #include "platform/wave_out.h"
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+
+#include "platform/error.h"
+#include "platform/wave_out_device.h"
 
 namespace platform {
+
+bool waveOutOpen(WaveOut& device, WaveOutBackend backend, std::int32_t rate) {
+    waveOutClose(device);
+    if (rate <= 0) {
+        setLastError("a wave-out device needs a rate above 0, not " + std::to_string(rate));
+        return false;
+    }
+    device.backend = backend;
+    device.rate = rate;
+    if (backend == WaveOutBackend::Device && !waveOutOpenDevice(device, rate)) {
+        return false;
+    }
+    device.open = true;
+    return true;
+}
 
 void waveOutConsume(WaveOut& device, std::uint8_t* destination, std::uint32_t bytes) {
     std::uint64_t position = device.playedBytes;

@@ -1,5 +1,6 @@
 // The wave-out device: SDL audio, silent and offline backends over one looping ring.
 #include "platform/wave_out.h"
+#include "platform/wave_out_device.h"
 
 #include <SDL.h>
 #include <fcntl.h>
@@ -60,7 +61,9 @@ class QuietStderr {
     int saved = -1;
 };
 
-bool openSdl(WaveOut& device, std::int32_t rate) {
+} // namespace
+
+bool waveOutOpenDevice(WaveOut& device, std::int32_t rate) {
     const QuietStderr quiet;
     keepSdlOffSignals();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
@@ -84,23 +87,6 @@ bool openSdl(WaveOut& device, std::int32_t rate) {
     }
     device.sdlDevice = id;
     device.sdlAudioInitialised = true;
-    return true;
-}
-
-} // namespace
-
-bool waveOutOpen(WaveOut& device, WaveOutBackend backend, std::int32_t rate) {
-    waveOutClose(device);
-    if (rate <= 0) {
-        setLastError("a wave-out device needs a rate above 0, not " + std::to_string(rate));
-        return false;
-    }
-    device.backend = backend;
-    device.rate = rate;
-    if (backend == WaveOutBackend::Device && !openSdl(device, rate)) {
-        return false;
-    }
-    device.open = true;
     return true;
 }
 

@@ -1,6 +1,7 @@
 // The wave-out device on Windows: one looping header over the caller's ring, the position from
 // waveOutGetPosition; the silent backend follows the performance counter, the offline one its caller.
 #include "platform/wave_out.h"
+#include "platform/wave_out_device.h"
 
 #include <windows.h>
 
@@ -41,7 +42,9 @@ bool meansDeviceGone(MMRESULT result) {
     return result == MMSYSERR_NODRIVER || result == MMSYSERR_BADDEVICEID || result == MMSYSERR_INVALHANDLE;
 }
 
-bool openDevice(WaveOut& device, std::int32_t rate) {
+} // namespace
+
+bool waveOutOpenDevice(WaveOut& device, std::int32_t rate) {
     WAVEFORMATEX format{};
     format.wFormatTag = WAVE_FORMAT_PCM;
     format.nChannels = 2;
@@ -59,23 +62,6 @@ bool openDevice(WaveOut& device, std::int32_t rate) {
         return false;
     }
     device.waveOutHandle = handle;
-    return true;
-}
-
-} // namespace
-
-bool waveOutOpen(WaveOut& device, WaveOutBackend backend, std::int32_t rate) {
-    waveOutClose(device);
-    if (rate <= 0) {
-        setLastError("a wave-out device needs a rate above 0, not " + std::to_string(rate));
-        return false;
-    }
-    device.backend = backend;
-    device.rate = rate;
-    if (backend == WaveOutBackend::Device && !openDevice(device, rate)) {
-        return false;
-    }
-    device.open = true;
     return true;
 }
 
