@@ -30,6 +30,13 @@ start_xvfb() {
     done
     [ -n "$number" ] || fail "Xvfb gave no display number"
     export DISPLAY=":$number"
+    # Under load the first client can still be turned away just after the number is written: wait until
+    # the server answers one.
+    for _ in $(seq 1 50); do
+        xdotool getdisplaygeometry >/dev/null 2>&1 && break
+        sleep 0.1
+    done
+    xdotool getdisplaygeometry >/dev/null 2>&1 || fail "Xvfb on $DISPLAY does not answer"
     unset SDL_VIDEODRIVER WAYLAND_DISPLAY
 }
 
