@@ -17,9 +17,10 @@ stop_live_intro() {
 trap stop_live_intro EXIT
 
 # Starts Xvfb and exports its DISPLAY; it picks a free display number and writes it once it accepts
-# connections.
+# connections. -noreset: by default the server resets when its last client leaves, and a client arriving
+# during that reset (the next intro of a script, or one right after a probe) is turned away.
 start_xvfb() {
-    Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 5>"$numberFile" >/dev/null 2>&1 &
+    Xvfb -noreset -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 5>"$numberFile" >/dev/null 2>&1 &
     xvfb=$!
     number=""
     for _ in $(seq 1 100); do
@@ -30,13 +31,6 @@ start_xvfb() {
     done
     [ -n "$number" ] || fail "Xvfb gave no display number"
     export DISPLAY=":$number"
-    # Under load the first client can still be turned away just after the number is written: wait until
-    # the server answers one.
-    for _ in $(seq 1 50); do
-        xdotool getdisplaygeometry >/dev/null 2>&1 && break
-        sleep 0.1
-    done
-    xdotool getdisplaygeometry >/dev/null 2>&1 || fail "Xvfb on $DISPLAY does not answer"
     unset SDL_VIDEODRIVER WAYLAND_DISPLAY
 }
 
