@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -21,6 +22,7 @@
 #include "music/resource_stream.h"
 #include "music/song_end_watch.h"
 #include "music/stream.h"
+#include "platform/error.h"
 
 struct SongFreer {
     void operator()(Song* song) const { freeSong(song); }
@@ -97,6 +99,8 @@ struct Player {
 };
 
 Player player;
+// The reason the last txmStart could not open the device.
+std::string deviceError;
 
 std::int64_t cursorFrame() {
     return player.blockStart + player.blockUsed;
@@ -387,6 +391,51 @@ TxmResult loadBytes(const std::uint8_t* bytes, std::size_t size, TxmSong** resul
     return TxmOk;
 }
 
+// Reads a whole module file, or says in `reason` why it cannot: missing, a folder, empty, too
+// large, unreadable.
+TxmResult readModuleFile(const char* path, std::vector<std::uint8_t>& bytes, std::string& reason) {
+    std::error_code failure;
+    const std::filesystem::path file(path);
+    const std::filesystem::file_status status = std::filesystem::status(file, failure);
+    if (status.type() == std::filesystem::file_type::not_found) {
+        reason = "no such file";
+        return TxmErrorFile;
+    }
+    if (status.type() == std::filesystem::file_type::directory) {
+        reason = "is a directory, not an XM file";
+        return TxmErrorFile;
+    }
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> stream(std::fopen(path, "rb"), std::fclose);
+    if (!stream) {
+        reason = std::string("cannot be read: ") + std::strerror(errno);
+        return TxmErrorFile;
+    }
+    try {
+        std::uint8_t chunk[65536];
+        for (;;) {
+            const std::size_t n = std::fread(chunk, 1, sizeof chunk, stream.get());
+            bytes.insert(bytes.end(), chunk, chunk + n);
+            if (n < sizeof chunk) break;
+            if (static_cast<std::int64_t>(bytes.size()) > maxModuleBytes) {
+                reason = "is larger than 1 GiB, too large for an XM module";
+                return TxmErrorModule;
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        reason = "out of memory while reading";
+        return TxmErrorMemory;
+    }
+    if (std::ferror(stream.get())) {
+        reason = std::string("cannot be read: ") + std::strerror(errno);
+        return TxmErrorFile;
+    }
+    if (bytes.empty()) {
+        reason = "is empty, not an XM file";
+        return TxmErrorModule;
+    }
+    return TxmOk;
+}
+
 } // namespace
 
 extern "C" {
@@ -439,37 +488,12 @@ TxmResult txmLoadFile(const char* path, TxmSong** song, char* error, size_t erro
         copyText(error, errorSize, "no path given");
         return TxmErrorArgument;
     }
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path, "rb"), std::fclose);
     std::vector<std::uint8_t> bytes;
     std::string reason;
-    if (!file) {
-        copyText(error, errorSize, std::string(path) + ": cannot be opened: " + std::strerror(errno));
-        return TxmErrorFile;
-    }
-    try {
-        std::uint8_t chunk[65536];
-        for (;;) {
-            const std::size_t n = std::fread(chunk, 1, sizeof chunk, file.get());
-            bytes.insert(bytes.end(), chunk, chunk + n);
-            if (n < sizeof chunk) break;
-            if (static_cast<std::int64_t>(bytes.size()) > maxModuleBytes) {
-                copyText(error, errorSize,
-                         std::string(path) + ": larger than 1 GiB, too large for an XM module");
-                return TxmErrorModule;
-            }
-        }
-    } catch (const std::bad_alloc&) {
-        copyText(error, errorSize, std::string(path) + ": out of memory while reading");
-        return TxmErrorMemory;
-    }
-    if (std::ferror(file.get())) {
-        // A directory opens but cannot be read.
-        copyText(error, errorSize, std::string(path) + ": cannot be read: " + std::strerror(errno));
-        return TxmErrorFile;
-    }
-    if (bytes.empty()) {
-        copyText(error, errorSize, std::string(path) + ": is empty, not an XM module");
-        return TxmErrorModule;
+    const TxmResult read = readModuleFile(path, bytes, reason);
+    if (read != TxmOk) {
+        copyText(error, errorSize, reason);
+        return read;
     }
     return txmLoadMemory(bytes.data(), bytes.size(), song, error, errorSize);
 }
@@ -613,7 +637,9 @@ TxmResult txmStart(TxmSong* song, std::int32_t rate, TxmOutput output, std::int3
         // The output needs stream callbacks installed, which loads change.
         std::lock_guard load(loadMutex);
         useMemoryStreams();
+        platform::setLastError({});
         if (!openAudioOutput(rate, backend)) {
+            deviceError = platform::lastError();
             closeAudioOutput();
             return TxmErrorDevice;
         }
@@ -638,6 +664,10 @@ TxmResult txmStart(TxmSong* song, std::int32_t rate, TxmOutput output, std::int3
     std::lock_guard lock(audioOutput.blockMutex);
     takeSnapshot(0, 0);
     return TxmOk;
+}
+
+const char* txmDeviceErrorText(void) {
+    return deviceError.c_str();
 }
 
 TxmResult txmStop(TxmSong* song) {

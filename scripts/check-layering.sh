@@ -9,7 +9,8 @@
 #   3 app
 #   4 tools
 # resources holds data only: nothing includes it. tests, fuzz, bench and examples may include any folder.
-# SDL is included inside platform/ and by tests only.
+# SDL is included inside platform/ and by tests only. tools/xmplay/ takes nothing from music/ but the WAV
+# writer: it plays through the public header tarnwick/xm.h.
 set -euo pipefail
 root=${1:-"$(cd "$(dirname "$0")/.." && pwd)"}
 cd "$root"
@@ -75,6 +76,11 @@ done | awk -F '\t' '
     to = target
     sub(/\/.*/, "", to)
     if (to == from) next
+    # xmplay, the first client of the library, reaches the engine through tarnwick/xm.h alone.
+    if (file ~ /^tools\/xmplay\// && to == "music" && target != "music/wav_file.h" && target != "music/wav_header.h") {
+      fail("tools/xmplay/ reaches the engine through tarnwick/xm.h only, not " target)
+      next
+    }
     if (!(from in rank)) {
       fail(from "/ is not a code layer and includes nothing")
     } else if (to == "resources") {

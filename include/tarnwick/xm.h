@@ -52,7 +52,7 @@ typedef struct TxmSong TxmSong;
 
 /* Load a module from bytes in memory (copied: the bytes may go once the call returns) or from
  * a file. On failure *song is NULL and, when error is given, error holds a one-line reason
- * (at most errorSize bytes with the terminating zero). */
+ * without the path, which you know (at most errorSize bytes with the terminating zero). */
 TxmResult txmLoadMemory(const void* bytes, size_t size, TxmSong** song, char* error, size_t errorSize);
 TxmResult txmLoadFile(const char* path, TxmSong** song, char* error, size_t errorSize);
 
@@ -140,6 +140,10 @@ typedef enum TxmOutput {
  * song that played before. The song plays `loops` passes through it and then ends (the pull
  * render hands out no more frames, the threaded output plays silence); 0 plays it for ever. */
 TxmResult txmStart(TxmSong* song, int32_t rate, TxmOutput output, int32_t loops);
+
+/* Why the last txmStart that returned TxmErrorDevice could not open the device, in the audio
+ * system's own words where it gave some ("" when it gave none). Valid until the next txmStart. */
+const char* txmDeviceErrorText(void);
 
 /* Stops the song and closes the output. TxmErrorState when it is not playing. */
 TxmResult txmStop(TxmSong* song);

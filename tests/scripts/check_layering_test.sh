@@ -1,6 +1,6 @@
 #!/bin/sh
 # The layering check: on a small tree it reports exactly the includes that go up, sideways, out of vector/,
-# into tests or to SDL outside platform/, and it passes on the project's own tree.
+# into tests, to SDL outside platform/ or from xmplay into the engine past its public header, and it passes on the project's own tree.
 set -u
 script=$1
 project=$2
@@ -26,6 +26,9 @@ put app/down.cpp '#include "effects/scroller.h"
 #include "local.h"
 #include <vector>'
 put tools/soak.cpp '#include "app/recorder.h"'
+put tools/xmplay/play.cpp '#include "tarnwick/xm.h"
+#include "music/wav_file.h"
+#include "music/player.h"'
 put music/test_helper.cpp '#include "tests/support/xm_builder.h"'
 put tests/any.cpp '#include <SDL.h>
 #include "tools/xmplay/xmplay.h"'
@@ -38,6 +41,7 @@ display/up.cpp:2
 effects/sdl.cpp:1
 fuzz/sdl.cpp:1
 music/test_helper.cpp:1
+tools/xmplay/play.cpp:3
 vector/out.cpp:2"
 
 output=$(bash "$script" "$tree")

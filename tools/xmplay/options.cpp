@@ -1,8 +1,11 @@
 // Parsing of xmplay's command line.
 #include "tools/xmplay/options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+
+#include "tools/xmplay/channel_list.h"
 
 namespace {
 
@@ -15,15 +18,76 @@ bool parseInteger(const std::string& text, std::int32_t low, std::int32_t high, 
     return true;
 }
 
-bool parseSeconds(const std::string& text, double& value) {
+bool parseNumber(const std::string& text, double low, double high, double& value) {
     double parsed = 0.0;
     const char* end = text.data() + text.size();
     const auto [stop, failure] = std::from_chars(text.data(), end, parsed);
-    if (failure != std::errc{} || stop != end || !std::isfinite(parsed) || parsed <= 0.0 ||
-        parsed > maxPlaySeconds) {
+    if (failure != std::errc{} || stop != end || !std::isfinite(parsed) || parsed < low || parsed > high) {
         return false;
     }
     value = parsed;
+    return true;
+}
+
+bool takesValue(const std::string& name) {
+    return name == "--wav" || name == "--seconds" || name == "--loops" || name == "--rate" ||
+           name == "--gain" || name == "--mute-channels" || name == "--solo";
+}
+
+// Applies one option with its value; false with the reason in `error`.
+bool applyOption(const std::string& name, const std::string& value, XmplayOptions& options,
+                 std::string& error) {
+    if (name == "--help" || name == "-h") {
+        options.help = true;
+    } else if (name == "--info") {
+        options.info = true;
+    } else if (name == "--json") {
+        options.json = true;
+    } else if (name == "--no-ui") {
+        options.noUi = true;
+    } else if (name == "--stdout") {
+        options.rawOutput = true;
+    } else if (name == "--wav") {
+        if (value.empty()) {
+            error = "--wav needs a file name (- for standard output)";
+            return false;
+        }
+        options.wavPath = value;
+    } else if (name == "--seconds") {
+        if (!parseNumber(value, 0.0, maxPlaySeconds, options.seconds) || options.seconds <= 0.0) {
+            error = "--seconds takes a number of seconds above 0 and up to " +
+                    std::to_string(static_cast<int>(maxPlaySeconds)) + ", not '" + value + "'";
+            return false;
+        }
+    } else if (name == "--loops") {
+        if (!parseInteger(value, 1, maxLoops, options.loops)) {
+            error = "--loops takes a whole number from 1 to " + std::to_string(maxLoops) + ", not '" + value +
+                    "'";
+            return false;
+        }
+    } else if (name == "--rate") {
+        if (!parseInteger(value, lowestPlayRate, highestPlayRate, options.rate)) {
+            error = "--rate takes a whole number of Hz from " + std::to_string(lowestPlayRate) + " to " +
+                    std::to_string(highestPlayRate) + ", not '" + value + "'";
+            return false;
+        }
+    } else if (name == "--gain") {
+        if (!parseNumber(value, lowestGain, highestGain, options.gainDecibels)) {
+            error = "--gain takes decibels from " + std::to_string(static_cast<int>(lowestGain)) + " to +" +
+                    std::to_string(static_cast<int>(highestGain)) + ", not '" + value + "'";
+            return false;
+        }
+    } else if (name == "--mute-channels" || name == "--solo") {
+        std::vector<std::int32_t>& channels = name == "--solo" ? options.soloChannels : options.mutedChannels;
+        std::string reason;
+        if (!parseChannelList(value, channels, reason)) {
+            error = name + ": " + reason;
+            return false;
+        }
+    } else {
+        error = "unknown option " + name;
+        return false;
+    }
     return true;
 }
 
@@ -31,8 +95,17 @@ bool parseSeconds(const std::string& text, double& value) {
 
 bool parseOptions(std::span<const std::string> args, XmplayOptions& options, std::string& error) {
     options = XmplayOptions{};
+    bool onlyFiles = false; // after "--", everything names a file
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string name = args[i];
+        if (onlyFiles || !name.starts_with("-") || name == "-") {
+            options.modulePaths.push_back(name);
+            continue;
+        }
+        if (name == "--") {
+            onlyFiles = true;
+            continue;
+        }
         std::string value;
         bool hasValue = false;
         if (name.starts_with("--")) {
@@ -43,78 +116,63 @@ bool parseOptions(std::span<const std::string> args, XmplayOptions& options, std
                 hasValue = true;
             }
         }
-        const bool takesValue =
-            name == "--wav" || name == "--seconds" || name == "--loops" || name == "--rate";
-        if (takesValue && !hasValue) {
+        if (takesValue(name) && !hasValue) {
             if (i + 1 >= args.size()) {
                 error = name + " needs a value";
                 return false;
             }
             value = args[++i];
-        } else if (!takesValue && hasValue) {
+        } else if (!takesValue(name) && hasValue) {
             error = name + " takes no value";
             return false;
         }
-        if (name == "--help" || name == "-h") {
-            options.help = true;
-        } else if (name == "--info") {
-            options.info = true;
-        } else if (name == "--wav") {
-            if (value.empty()) {
-                error = "--wav needs a file name";
-                return false;
-            }
-            options.wavPath = value;
-        } else if (name == "--seconds") {
-            if (!parseSeconds(value, options.seconds)) {
-                error = "--seconds takes a number of seconds above 0 and up to " +
-                        std::to_string(static_cast<int>(maxPlaySeconds)) + ", not '" + value + "'";
-                return false;
-            }
-        } else if (name == "--loops") {
-            if (!parseInteger(value, 1, maxLoops, options.loops)) {
-                error = "--loops takes a whole number from 1 to " + std::to_string(maxLoops) + ", not '" +
-                        value + "'";
-                return false;
-            }
-        } else if (name == "--rate") {
-            if (!parseInteger(value, lowestPlayRate, highestPlayRate, options.rate)) {
-                error = "--rate takes a whole number of Hz from " + std::to_string(lowestPlayRate) + " to " +
-                        std::to_string(highestPlayRate) + ", not '" + value + "'";
-                return false;
-            }
-        } else if (name.starts_with("-") && name != "-") {
-            error = "unknown option " + name;
-            return false;
-        } else if (options.modulePath.empty()) {
-            options.modulePath = name;
-        } else {
-            error = "one XM file at a time (got '" + options.modulePath + "' and '" + name + "')";
-            return false;
-        }
+        if (!applyOption(name, value, options, error)) return false;
     }
-    if (options.modulePath.empty() && !options.help) {
+    if (options.help) return true;
+    if (options.modulePaths.empty()) {
         error = "no XM file given";
+        return false;
+    }
+    if (options.json && !options.info) {
+        error = "--json goes with --info";
+        return false;
+    }
+    if (options.rawOutput && !options.wavPath.empty()) {
+        error = "--stdout and --wav both name the output; choose one";
         return false;
     }
     return true;
 }
 
 std::string usageText() {
-    return "usage: xmplay [options] FILE.xm\n"
-           "Plays an Extended Module (XM) file on the intro's music engine, to its end.\n"
+    return "usage: xmplay [options] FILE.xm...\n"
+           "Plays Extended Module (XM) files one after another on the intro's music engine, each to its "
+           "end.\n"
            "\n"
-           "  --wav OUT.wav   render to a WAV file as fast as possible instead of playing\n"
-           "  --seconds N     stop after N seconds at most\n"
-           "  --loops N       play the song N times (1 to " +
+           "  --wav OUT.wav          render to a WAV file as fast as possible instead of playing\n"
+           "                         (- writes the WAV to standard output)\n"
+           "  --stdout               render raw 16-bit little-endian stereo PCM to standard output\n"
+           "  --seconds N            stop each file after N seconds at most\n"
+           "  --loops N              play each song N times (1 to " +
            std::to_string(maxLoops) +
            ", default 1)\n"
-           "  --rate HZ       output rate, " +
+           "  --rate HZ              output rate, " +
            std::to_string(lowestPlayRate) + " to " + std::to_string(highestPlayRate) + " (default " +
            std::to_string(defaultPlayRate) +
            ")\n"
-           "  --info          print the header, orders, patterns, instruments and samples; play nothing\n"
-           "  --help          show this text\n"
+           "  --gain DB              output gain in decibels, " +
+           std::to_string(static_cast<int>(lowestGain)) + " to +" +
+           std::to_string(static_cast<int>(highestGain)) +
+           " (default 0)\n"
+           "  --mute-channels LIST   silence channels, LIST like 1,3-5\n"
+           "  --solo LIST            play only these channels\n"
+           "  --info                 print the header, orders, patterns, instruments and samples; play "
+           "nothing\n"
+           "  --json                 with --info: one JSON object per file\n"
+           "  --no-ui                a one-line status instead of the channel and pattern view\n"
+           "  --help                 show this text\n"
            "\n"
-           "While playing: q or Escape quits.\n";
+           "While playing: space pauses, left/right seek 10 s, up/down one order, n/p next or previous "
+           "file,\n"
+           "+/- gain, 1-9 and 0 mute channels 1 to 10, </> scroll the channels, q or Escape quits.\n";
 }

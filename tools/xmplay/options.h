@@ -4,24 +4,37 @@
 #include <cstdint>
 #include <span>
 #include <string>
-
-#include "music/output_format.h"
+#include <vector>
 
 constexpr std::int32_t lowestPlayRate = 8000;
-constexpr std::int32_t highestPlayRate = highestOutputRate;
+constexpr std::int32_t highestPlayRate = 96000; // the library's highest
 constexpr std::int32_t defaultPlayRate = 32000;
 constexpr std::int32_t maxLoops = 100;
 // Longest output: three hours keeps a WAV at 96000 Hz below the format's 4 GiB.
 constexpr double maxPlaySeconds = 3 * 3600.0;
+// The gain the library takes, in decibels.
+constexpr double lowestGain = -60.0;
+constexpr double highestGain = 24.0;
+// The WAV path that stands for standard output.
+constexpr const char* standardOutputName = "-";
 
 struct XmplayOptions {
-    std::string modulePath;
-    std::string wavPath;  // empty: play on the audio device
-    double seconds = 0.0; // a cap on the length; 0 for none
+    std::vector<std::string> modulePaths; // played one after another
+    std::string wavPath;                  // empty: no WAV; "-": the WAV to standard output
+    bool rawOutput = false;               // --stdout: raw 16-bit stereo PCM to standard output
+    double seconds = 0.0;                 // a cap on the length of each file; 0 for none
     std::int32_t loops = 1;
     std::int32_t rate = defaultPlayRate;
+    double gainDecibels = 0.0;
+    std::vector<std::int32_t> mutedChannels; // counted from 0
+    std::vector<std::int32_t> soloChannels;
     bool info = false;
+    bool json = false; // --info as JSON
+    bool noUi = false; // the status line instead of the terminal view
     bool help = false;
+
+    // Rendering as fast as possible instead of playing on the device.
+    bool renders() const { return !wavPath.empty() || rawOutput; }
 };
 
 // Parses the arguments after the program name; false with a one-line reason in `error`.

@@ -1,12 +1,18 @@
-// xmplay --info: what a module holds, as the engine loaded it.
+// xmplay --info: what a module holds, read through the library, as text or as JSON.
 #pragma once
 
 #include <cstdint>
 #include <ostream>
 #include <string>
 
-// Writes the header, the order table, the patterns and the instruments with their samples of
-// the module file at `path`, and its length at `rate` from a dry run; false with the reason in
-// `error` when the file cannot be loaded. `missingBytes` is what loadModuleFile says of it.
-bool printSongInfo(const std::string& path, std::int32_t rate, std::ostream& out, std::string& error,
-                   std::int64_t& missingBytes);
+#include "tarnwick/xm.h"
+#include "tools/xmplay/info_json.h"
+
+// The header, the order table, the patterns and the instruments with their samples and names,
+// and the length at `rate` of `loops` passes.
+void printSongInfo(const TxmSong* song, const std::string& path, std::int32_t rate, std::int32_t loops,
+                   std::ostream& out);
+
+// The same facts for scripts.
+InfoRecord songInfoRecord(const TxmSong* song, const std::string& path, std::int32_t rate,
+                          std::int32_t loops);

@@ -1,5 +1,10 @@
-// The terminal while xmplay plays: keys read one at a time without echo, restored on every exit.
+// The terminal while xmplay plays: keys read without echo or waiting, a full-screen view, and
+// everything put back on every way out.
 #pragma once
+
+#include <vector>
+
+#include "tools/xmplay/keys.h"
 
 // Puts standard input into raw mode (no line buffering, no echo, reads that never wait) when it
 // is a terminal, and restores it on destruction, on exit() and on the signals that end the
@@ -11,16 +16,34 @@ class RawTerminal {
     RawTerminal(const RawTerminal&) = delete;
     RawTerminal& operator=(const RawTerminal&) = delete;
 
-    // True when q, Q or a lone Escape was pressed since the last call.
-    bool quitPressed();
+    // The keys pressed since the last call.
+    std::vector<KeyPress> readKeys();
 
   private:
     bool raw = false;
 };
 
-// Restores the terminal if RawTerminal changed it; safe in a signal handler.
+// Switches standard output to the terminal's alternate screen with the cursor hidden, and back
+// on destruction, on exit() and on the signals that end the program.
+class FullScreen {
+  public:
+    FullScreen();
+    ~FullScreen();
+    FullScreen(const FullScreen&) = delete;
+    FullScreen& operator=(const FullScreen&) = delete;
+};
+
+// Puts back what RawTerminal and FullScreen changed; safe in a signal handler.
 void restoreTerminal();
 
-// Whether the stream's file descriptor is a terminal, and its width in columns (80 otherwise).
+struct TerminalSize {
+    int columns = 80;
+    int rows = 24;
+};
+
+// Whether the file descriptor is a terminal, and its size (80 x 24 otherwise).
 bool isTerminal(int fd);
-int terminalColumns(int fd);
+TerminalSize terminalSize(int fd);
+
+// Standard output takes bytes as they are (Windows would otherwise turn \n into \r\n in sound).
+void useBinaryStandardOutput();

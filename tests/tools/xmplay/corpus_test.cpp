@@ -1,5 +1,5 @@
 // xmplay over the real XM files: --info and a 10-second --wav of each, and the dry run's length
-// against the replay engine's own position flow.
+// (which gives xmplay its lengths) against the replay engine's own position flow.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "music/audio_output.h"
+#include "music/file_stream.h"
 #include "music/player.h"
 #include "music/song_end_watch.h"
 #include "music/song_scan.h"
 #include "tests/support/case_name.h"
-#include "tools/xmplay/module_file.h"
 #include "tools/xmplay/xmplay.h"
 
 namespace {
@@ -113,7 +113,8 @@ TEST_P(XmplayCorpus, TenSecondWav) {
 TEST_P(XmplayCorpus, DryRunLengthMatchesTheEngine) {
     const CorpusFile& file = GetParam();
     std::string error;
-    Song* song = loadModuleFile(file.path, nullptr, error);
+    useFileStreams();
+    Song* song = loadSong(file.path.c_str(), nullptr, &error);
     ASSERT_NE(song, nullptr) << error;
     ASSERT_TRUE(openAudioOutput(rate, platform::WaveOutBackend::Offline));
     const SongScan scan = scanSong(*song, rate, 1, static_cast<std::int64_t>(maxRowsPerPass) * rate);

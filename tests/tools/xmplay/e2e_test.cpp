@@ -1,12 +1,9 @@
 // The xmplay program itself: exit codes, output files, playback to the end on SDL's dummy audio
-// driver, a lost audio device, Ctrl-C with and without a terminal (put back after q, Escape or Ctrl-C).
+// driver, a lost audio device, Ctrl-C without a terminal, render progress on a terminal.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
 #include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -21,6 +18,7 @@
 
 #include "tests/support/sound_match.h"
 #include "tests/support/xm_builder.h"
+#include "tests/tools/xmplay/pty_session.h"
 
 namespace {
 
@@ -323,95 +321,17 @@ TEST_F(XmplayE2e, CtrlCEndsPlaybackWithoutATerminal) {
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << "status " << status;
 }
 
-// Runs xmplay on a terminal, sends `keys` (if any) once the status line shows, and returns how it
-// ended and the terminal's line settings afterwards.
-struct TerminalRun {
-    int status = -1;
-    tcflag_t localFlags = 0;
-    std::string screen;
-};
-
-TerminalRun runOnTerminal(std::vector<std::string> args, const std::string& keys) {
-    TerminalRun run;
-    int master = -1;
-    const pid_t child = forkpty(&master, nullptr, nullptr, nullptr);
-    if (child == 0) {
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        std::vector<char*> argv{const_cast<char*>(XMPLAY_PATH)};
-        for (std::string& arg : args)
-            argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        execv(XMPLAY_PATH, argv.data());
-        _exit(127);
-    }
-    if (child < 0) return run;
-    bool sent = false;
-    // Read the screen until the program ends; 20 s at most.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < deadline) {
-        pollfd readable{master, POLLIN, 0};
-        char buffer[512];
-        const ssize_t count = poll(&readable, 1, 10) > 0 ? read(master, buffer, sizeof buffer) : 0;
-        if (count > 0) {
-            run.screen.append(buffer, static_cast<std::size_t>(count));
-        } else {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10)); // the program is closing its terminal
-        }
-        if (!sent && !keys.empty() && run.screen.find("row") != std::string::npos) {
-            termios settings{};
-            tcgetattr(master, &settings);
-            if ((settings.c_lflag & ICANON) == 0) {
-                sent = write(master, keys.data(), keys.size()) == static_cast<ssize_t>(keys.size());
-            }
-        }
-        if (waitpid(child, &run.status, WNOHANG) == child) {
-            // What the program wrote just before it ended may still sit in the terminal.
-            for (ssize_t rest = 1; rest > 0;) {
-                pollfd pending{master, POLLIN, 0};
-                rest = poll(&pending, 1, 0) > 0 ? read(master, buffer, sizeof buffer) : 0;
-                if (rest > 0) run.screen.append(buffer, static_cast<std::size_t>(rest));
-            }
-            termios settings{};
-            tcgetattr(master, &settings);
-            run.localFlags = settings.c_lflag;
-            close(master);
-            return run;
-        }
-    }
-    kill(child, SIGKILL);
-    waitpid(child, &run.status, 0);
-    close(master);
-    run.status = -1;
-    return run;
-}
-
-TEST_F(XmplayE2e, KeysEndPlaybackAndTheTerminalIsRestored) {
-    const fs::path song = folder / "long.xm";
-    writeModule(song, 64, 31);
-    for (const std::string keys : {"q", "\x1b"}) {
-        const TerminalRun run = runOnTerminal({song.string()}, keys);
-        ASSERT_TRUE(WIFEXITED(run.status)) << "status " << run.status << ": " << run.screen;
-        EXPECT_EQ(WEXITSTATUS(run.status), 0) << run.screen;
-        EXPECT_NE(run.screen.find("order 0/1"), std::string::npos) << run.screen;
-        EXPECT_EQ(run.localFlags & (ICANON | ECHO), tcflag_t{ICANON | ECHO});
-    }
-    const TerminalRun interrupted = runOnTerminal({song.string()}, "\x03");
-    ASSERT_TRUE(WIFSIGNALED(interrupted.status))
-        << "status " << interrupted.status << ": " << interrupted.screen;
-    EXPECT_EQ(WTERMSIG(interrupted.status), SIGINT);
-    EXPECT_EQ(interrupted.localFlags & (ICANON | ECHO), tcflag_t{ICANON | ECHO});
-}
-
 TEST_F(XmplayE2e, WavRenderShowsProgressOnATerminal) {
     const fs::path song = folder / "song.xm";
     writeModule(song, 64, 6);
     const fs::path wav = folder / "out.wav";
-    const TerminalRun run = runOnTerminal({"--wav", wav.string(), song.string()}, "");
-    ASSERT_TRUE(WIFEXITED(run.status)) << "status " << run.status << ": " << run.screen;
-    EXPECT_EQ(WEXITSTATUS(run.status), 0) << run.screen;
-    EXPECT_NE(run.screen.find("rendering song.xm"), std::string::npos) << run.screen;
-    EXPECT_NE(run.screen.find("0:07 / 0:07"), std::string::npos) << run.screen;
-    EXPECT_NE(run.screen.find("100%"), std::string::npos) << run.screen;
+    PtySession session(XMPLAY_PATH, {"--wav", wav.string(), song.string()}, {});
+    ASSERT_TRUE(session.finish()) << session.screen();
+    ASSERT_TRUE(WIFEXITED(session.status())) << "status " << session.status() << ": " << session.screen();
+    EXPECT_EQ(WEXITSTATUS(session.status()), 0) << session.screen();
+    EXPECT_NE(session.screen().find("rendering song.xm"), std::string::npos) << session.screen();
+    EXPECT_NE(session.screen().find("0:07 / 0:07"), std::string::npos) << session.screen();
+    EXPECT_NE(session.screen().find("100%"), std::string::npos) << session.screen();
 }
 
 } // namespace

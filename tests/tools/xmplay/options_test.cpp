@@ -17,7 +17,7 @@ struct GoodLine {
 XmplayOptions expect(std::string module, std::string wav = "", double seconds = 0.0, std::int32_t loops = 1,
                      std::int32_t rate = defaultPlayRate, bool info = false, bool help = false) {
     XmplayOptions options;
-    options.modulePath = std::move(module);
+    if (!module.empty()) options.modulePaths.push_back(std::move(module));
     options.wavPath = std::move(wav);
     options.seconds = seconds;
     options.loops = loops;
@@ -42,7 +42,7 @@ TEST(Options, AcceptedLines) {
         XmplayOptions options;
         std::string error;
         ASSERT_TRUE(parseOptions(line.args, options, error)) << line.args[0] << ": " << error;
-        EXPECT_EQ(options.modulePath, line.expected.modulePath);
+        EXPECT_EQ(options.modulePaths, line.expected.modulePaths);
         EXPECT_EQ(options.wavPath, line.expected.wavPath);
         EXPECT_EQ(options.seconds, line.expected.seconds);
         EXPECT_EQ(options.loops, line.expected.loops);
@@ -50,6 +50,26 @@ TEST(Options, AcceptedLines) {
         EXPECT_EQ(options.info, line.expected.info);
         EXPECT_EQ(options.help, line.expected.help);
     }
+}
+
+TEST(Options, FilesAndTheNewerOptions) {
+    XmplayOptions options;
+    std::string error;
+    const std::vector<std::string> args{"a.xm",   "--gain=-3.5", "--mute-channels", "2,4-5", "b.xm",
+                                        "--solo", "1",           "--no-ui",         "--",    "--c.xm"};
+    ASSERT_TRUE(parseOptions(args, options, error)) << error;
+    EXPECT_EQ(options.modulePaths, (std::vector<std::string>{"a.xm", "b.xm", "--c.xm"}));
+    EXPECT_EQ(options.gainDecibels, -3.5);
+    EXPECT_EQ(options.mutedChannels, (std::vector<std::int32_t>{1, 3, 4}));
+    EXPECT_EQ(options.soloChannels, (std::vector<std::int32_t>{0}));
+    EXPECT_TRUE(options.noUi);
+    EXPECT_FALSE(options.renders());
+    ASSERT_TRUE(parseOptions(std::vector<std::string>{"--stdout", "a.xm"}, options, error)) << error;
+    EXPECT_TRUE(options.rawOutput && options.renders());
+    ASSERT_TRUE(parseOptions(std::vector<std::string>{"--wav", "-", "a.xm"}, options, error)) << error;
+    EXPECT_EQ(options.wavPath, "-");
+    ASSERT_TRUE(parseOptions(std::vector<std::string>{"--info", "--json", "a.xm"}, options, error)) << error;
+    EXPECT_TRUE(options.info && options.json);
 }
 
 struct BadLine {
@@ -73,7 +93,13 @@ TEST(Options, RefusedLinesSayWhy) {
         {{"a.xm", "--loops", "101"}, "--loops takes"},
         {{"a.xm", "--info=yes"}, "takes no value"},
         {{"a.xm", "--volume", "3"}, "unknown option --volume"},
-        {{"a.xm", "b.xm"}, "one XM file at a time"},
+        {{"a.xm", "--gain", "25"}, "--gain takes decibels from -60 to +24"},
+        {{"a.xm", "--gain", "-61"}, "--gain takes"},
+        {{"a.xm", "--mute-channels", "0"}, "--mute-channels: '0' is not a channel"},
+        {{"a.xm", "--solo", "3-"}, "--solo: '3-' is not a channel"},
+        {{"a.xm", "--json"}, "--json goes with --info"},
+        {{"a.xm", "--stdout", "--wav", "o.wav"}, "choose one"},
+        {{"a.xm", "--stdout=1"}, "takes no value"},
     };
     for (const BadLine& line : lines) {
         XmplayOptions options;

@@ -1,7 +1,12 @@
 // xmplay's end of a song: its render stops where the song scan says, frame for frame, and the
-// row marks of the status line.
+// row marks that place the position.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <vector>
 
 #include "music/audio_output.h"
@@ -14,6 +19,8 @@
 #include "tools/xmplay/xmplay.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 constexpr std::int32_t rate = 32000;
 constexpr std::int64_t noLimit = INT64_MAX;
@@ -59,35 +66,49 @@ const RenderCase renderCases[] = {
 
 class SongEndRender : public ::testing::TestWithParam<RenderCase> {
   protected:
-    void TearDown() override { closeAudioOutput(); }
+    void SetUp() override {
+        path = fs::path(::testing::TempDir()) / ("xmplay_song_end_" + std::to_string(getpid()) + ".xm");
+        const std::vector<std::uint8_t> bytes = xm::build(module(GetParam()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    void TearDown() override {
+        closeAudioOutput();
+        fs::remove(path);
+    }
+
+    // Frames xmplay renders to standard output with these options before the file.
+    std::int64_t renderedFrames(std::vector<std::string> args) {
+        args.push_back(path.string());
+        std::ostringstream out;
+        std::ostringstream err;
+        EXPECT_EQ(runXmplay(args, out, err), exitSuccess) << err.str();
+        return static_cast<std::int64_t>(out.str().size() / 4);
+    }
+
+    std::int64_t scannedFrames() {
+        const xm::SongPtr song = xm::load(xm::build(module(GetParam())));
+        EXPECT_TRUE(song);
+        const SongScan scan = scanSong(*song, rate, GetParam().passes, noLimit);
+        EXPECT_TRUE(scan.ended);
+        return scan.frames;
+    }
+
+    fs::path path;
 };
 
 TEST_P(SongEndRender, StopsWhereTheScanEnds) {
-    const RenderCase& c = GetParam();
-    std::string error;
-    const xm::SongPtr song = xm::load(xm::build(module(c)), &error);
-    ASSERT_TRUE(song) << error;
-    const SongScan scan = scanSong(*song, rate, c.passes, noLimit);
-    ASSERT_TRUE(scan.ended);
-    ASSERT_TRUE(openAudioOutput(rate, platform::WaveOutBackend::Offline));
-    std::int64_t delivered = 0;
-    const std::int64_t rendered =
-        renderLoadedSong(*song, c.passes, noLimit, [&](std::span<const std::int16_t> pcm) {
-            delivered += pcm.size() / 2;
-            return true;
-        });
-    EXPECT_EQ(rendered, scan.frames);
-    EXPECT_EQ(delivered, scan.frames);
+    const std::string passes = std::to_string(GetParam().passes);
+    EXPECT_EQ(renderedFrames({"--stdout", "--loops", passes, "--rate", std::to_string(rate)}),
+              scannedFrames());
 }
 
-TEST_P(SongEndRender, FrameLimitCutsTheRender) {
-    const RenderCase& c = GetParam();
-    const xm::SongPtr song = xm::load(xm::build(module(c)));
-    ASSERT_TRUE(song);
-    const std::int64_t limit = scanSong(*song, rate, c.passes, noLimit).frames / 2 + 1;
-    ASSERT_TRUE(openAudioOutput(rate, platform::WaveOutBackend::Offline));
-    EXPECT_EQ(renderLoadedSong(*song, c.passes, limit, [](std::span<const std::int16_t>) { return true; }),
-              limit);
+TEST_P(SongEndRender, SecondsCutTheRender) {
+    const std::int64_t half = scannedFrames() / 2 + 1;
+    const std::string seconds = std::to_string(static_cast<double>(half) / rate);
+    EXPECT_EQ(renderedFrames({"--stdout", "--loops", std::to_string(GetParam().passes), "--rate",
+                              std::to_string(rate), "--seconds", seconds}),
+              half);
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, SongEndRender, ::testing::ValuesIn(renderCases),

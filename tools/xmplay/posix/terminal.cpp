@@ -1,4 +1,4 @@
-// Raw keyboard input for xmplay over termios.
+// xmplay's terminal over termios and ANSI escapes.
 #include "tools/xmplay/terminal.h"
 
 #include <sys/ioctl.h>
@@ -6,17 +6,20 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 
 namespace {
 
-constexpr unsigned char escapeKey = 27;
 // Signals that end the program, crashes included: the terminal is put back before they take effect.
 constexpr int endingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+constexpr char enterScreen[] = "\x1b[?1049h\x1b[?25l\x1b[2J";
+constexpr char leaveScreen[] = "\x1b[?25h\x1b[?1049l";
 
-// The settings to put back; read by the signal handler, so plain static state.
+// What to put back; read by the signal handler, so plain static state.
 termios savedSettings{};
 volatile std::sig_atomic_t settingsSaved = 0;
+volatile std::sig_atomic_t screenEntered = 0;
 
 void restoreOnSignal(int signal) {
     restoreTerminal();
@@ -24,9 +27,31 @@ void restoreOnSignal(int signal) {
     std::raise(signal);
 }
 
+void installRestoreHooks() {
+    static bool installed = false;
+    if (installed) return;
+    std::atexit(restoreTerminal);
+    for (const int signal : endingSignals)
+        std::signal(signal, restoreOnSignal);
+    installed = true;
+}
+
+void writeAll(const char* text, std::size_t size) {
+    while (size > 0) {
+        const ssize_t written = write(STDOUT_FILENO, text, size);
+        if (written <= 0) return;
+        text += written;
+        size -= static_cast<std::size_t>(written);
+    }
+}
+
 } // namespace
 
 void restoreTerminal() {
+    if (screenEntered) {
+        writeAll(leaveScreen, sizeof leaveScreen - 1);
+        screenEntered = 0;
+    }
     if (settingsSaved) {
         tcsetattr(STDIN_FILENO, TCSANOW, &savedSettings);
         settingsSaved = 0;
@@ -39,39 +64,52 @@ RawTerminal::RawTerminal() {
     settings.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
     settings.c_cc[VMIN] = 0;
     settings.c_cc[VTIME] = 0;
+    installRestoreHooks();
     settingsSaved = 1;
-    static bool hooksInstalled = false;
-    if (!hooksInstalled) {
-        std::atexit(restoreTerminal);
-        for (const int signal : endingSignals)
-            std::signal(signal, restoreOnSignal);
-        hooksInstalled = true;
-    }
     raw = tcsetattr(STDIN_FILENO, TCSANOW, &settings) == 0;
 }
 
 RawTerminal::~RawTerminal() {
-    restoreTerminal();
+    if (settingsSaved) {
+        tcsetattr(STDIN_FILENO, TCSANOW, &savedSettings);
+        settingsSaved = 0;
+    }
 }
 
-bool RawTerminal::quitPressed() {
-    if (!raw) return false;
-    unsigned char keys[16];
-    const ssize_t count = read(STDIN_FILENO, keys, sizeof keys);
+std::vector<KeyPress> RawTerminal::readKeys() {
+    if (!raw) return {};
     // Arrow and function keys arrive as Escape followed by more bytes in the same read.
-    if (count == 1 && keys[0] == escapeKey) return true;
-    for (ssize_t i = 0; i < count; ++i) {
-        if (keys[i] == 'q' || keys[i] == 'Q') return true;
+    std::uint8_t bytes[64];
+    const ssize_t count = read(STDIN_FILENO, bytes, sizeof bytes);
+    if (count <= 0) return {};
+    return decodeKeys(std::span<const std::uint8_t>(bytes, static_cast<std::size_t>(count)));
+}
+
+FullScreen::FullScreen() {
+    installRestoreHooks();
+    screenEntered = 1;
+    writeAll(enterScreen, sizeof enterScreen - 1);
+}
+
+FullScreen::~FullScreen() {
+    if (screenEntered) {
+        writeAll(leaveScreen, sizeof leaveScreen - 1);
+        screenEntered = 0;
     }
-    return false;
 }
 
 bool isTerminal(int fd) {
     return isatty(fd) == 1;
 }
 
-int terminalColumns(int fd) {
-    winsize size{};
-    if (ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
-    return 80;
+TerminalSize terminalSize(int fd) {
+    TerminalSize size;
+    winsize window{};
+    if (ioctl(fd, TIOCGWINSZ, &window) == 0) {
+        if (window.ws_col > 0) size.columns = window.ws_col;
+        if (window.ws_row > 0) size.rows = window.ws_row;
+    }
+    return size;
 }
+
+void useBinaryStandardOutput() {}

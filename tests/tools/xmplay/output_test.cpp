@@ -1,0 +1,157 @@
+// xmplay's rendered outputs: a WAV file, a WAV on standard output and raw PCM carry the same
+// sound; several files follow one another; mute, solo and gain change exactly what they name.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "music/wav_header.h"
+#include "tests/support/xm_builder.h"
+#include "tools/xmplay/xmplay.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int channels = 4;
+
+// Four channels, each playing the looped sample at its own pitch and panning, so every channel
+// is heard and silencing any one of them changes the sound.
+xm::Module fourVoices() {
+    xm::Module module = xm::withSample(xm::sample8({0, 50, 90, 50, 0, -50, -90, -50}));
+    module.instruments[0].samples[0].type = 1;
+    module.instruments[0].samples[0].loopLengthBytes = 8;
+    module.channels = channels;
+    xm::Pattern& pattern = module.patterns[0];
+    pattern.rows = 16;
+    pattern.cells.assign(16 * channels, xm::Cell{});
+    for (std::uint8_t c = 0; c < channels; ++c)
+        pattern.cells[c] = xm::Cell{static_cast<std::uint8_t>(37 + 7 * c), 1, 0x30, 8, // 8xx: panning
+                                    static_cast<std::uint8_t>(40 + 50 * c)};
+    return module;
+}
+
+// The same module with the listed channels' cells emptied.
+xm::Module without(xm::Module module, const std::vector<int>& emptied) {
+    for (const int c : emptied) {
+        for (std::size_t row = 0; row < module.patterns[0].rows; ++row)
+            module.patterns[0].cells[row * channels + static_cast<std::size_t>(c)] = xm::Cell{};
+    }
+    return module;
+}
+
+class XmplayOutput : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        folder = fs::path(::testing::TempDir()) / ("xmplay_output_" + std::to_string(getpid()));
+        fs::create_directories(folder);
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    std::string write(const std::string& name, const xm::Module& module) {
+        const std::vector<std::uint8_t> bytes = xm::build(module);
+        const fs::path path = folder / name;
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        return path.string();
+    }
+
+    // What xmplay writes to standard output with these arguments; the test fails on a non-zero exit.
+    std::string stdoutOf(std::vector<std::string> args) {
+        std::ostringstream out;
+        std::ostringstream err;
+        EXPECT_EQ(runXmplay(args, out, err), exitSuccess) << err.str();
+        return out.str();
+    }
+
+    fs::path folder;
+};
+
+std::string slurp(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+TEST_F(XmplayOutput, WavFileWavOnStandardOutputAndRawPcmHoldTheSameSound) {
+    const std::string song = write("song.xm", fourVoices());
+    const std::string wav = (folder / "out.wav").string();
+    std::ostringstream report;
+    std::ostringstream err;
+    ASSERT_EQ(runXmplay(std::vector<std::string>{"--wav", wav, "--rate", "22050", song}, report, err),
+              exitSuccess)
+        << err.str();
+    const std::string file = slurp(wav);
+    ASSERT_GT(file.size(), wavHeaderBytes + 10000);
+    EXPECT_EQ(stdoutOf({"--wav", "-", "--rate", "22050", song}), file);
+    EXPECT_EQ(stdoutOf({"--stdout", "--rate", "22050", song}), file.substr(wavHeaderBytes));
+}
+
+TEST_F(XmplayOutput, SeveralFilesRenderOneAfterAnother) {
+    const std::string first = write("first.xm", fourVoices());
+    const std::string second = write("second.xm", without(fourVoices(), {0, 2}));
+    const std::string both = stdoutOf({"--stdout", first, second});
+    EXPECT_EQ(both, stdoutOf({"--stdout", first}) + stdoutOf({"--stdout", second}));
+    // The WAV on a pipe states the length of both before their sound.
+    const std::string wav = stdoutOf({"--wav", "-", first, second});
+    EXPECT_EQ(wav.substr(0, wavHeaderBytes),
+              std::string(reinterpret_cast<const char*>(
+                              wavHeader(32000, static_cast<std::uint32_t>(both.size())).data()),
+                          wavHeaderBytes));
+    EXPECT_EQ(wav.substr(wavHeaderBytes), both);
+}
+
+TEST_F(XmplayOutput, SecondsCutEachFile) {
+    const std::string song = write("song.xm", fourVoices());
+    EXPECT_EQ(stdoutOf({"--stdout", "--seconds", "0.25", song, song}).size(), 2u * 8000u * 4u);
+}
+
+TEST_F(XmplayOutput, MuteAndSoloSilenceExactlyTheNamedChannels) {
+    const std::string song = write("song.xm", fourVoices());
+    struct Case {
+        std::vector<std::string> choice;
+        std::vector<int> emptied; // the channels that must not be heard
+    };
+    const std::vector<Case> cases{
+        {{"--mute-channels", "2"}, {1}},
+        {{"--mute-channels", "1,3-4"}, {0, 2, 3}},
+        {{"--solo", "2-3"}, {0, 3}},
+        {{"--solo", "1,2", "--mute-channels", "2"}, {1, 2, 3}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args{"--stdout"};
+        args.insert(args.end(), c.choice.begin(), c.choice.end());
+        args.push_back(song);
+        const std::string reference = write("reference.xm", without(fourVoices(), c.emptied));
+        EXPECT_EQ(stdoutOf(args), stdoutOf({"--stdout", reference})) << c.choice[1];
+    }
+    // Channels a song lacks are passed over.
+    EXPECT_EQ(stdoutOf({"--stdout", "--mute-channels", "9-12", song}), stdoutOf({"--stdout", song}));
+}
+
+TEST_F(XmplayOutput, GainScalesTheSound) {
+    const std::string song = write("song.xm", fourVoices());
+    const std::string plain = stdoutOf({"--stdout", song});
+    EXPECT_EQ(stdoutOf({"--stdout", "--gain", "0", song}), plain);
+    const std::string quieter = stdoutOf({"--stdout", "--gain", "-6.0206", song});
+    ASSERT_EQ(quieter.size(), plain.size());
+    // -6.02 dB halves every sample, give or take the rounding of the two renders.
+    const auto sample = [](const std::string& bytes, std::size_t i) {
+        std::int16_t value = 0;
+        std::memcpy(&value, bytes.data() + 2 * i, 2);
+        return static_cast<int>(value);
+    };
+    int loudest = 0;
+    for (std::size_t i = 0; i < plain.size() / 2; ++i) {
+        EXPECT_NEAR(sample(quieter, i), sample(plain, i) / 2.0, 1.0) << "sample " << i;
+        loudest = std::max(loudest, std::abs(sample(plain, i)));
+        if (HasFailure()) break;
+    }
+    EXPECT_GT(loudest, 1000);
+}
+
+} // namespace

@@ -1,0 +1,166 @@
+// xmplay's terminal view on a pseudo-terminal: it follows the keys and the window's size, and
+// every way out leaves the terminal as it found it (line mode, echo, the normal screen, a cursor).
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/xm_builder.h"
+#include "tests/tools/xmplay/pty_session.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char enterScreen[] = "\x1b[?1049h";
+constexpr char leaveScreen[] = "\x1b[?1049l";
+constexpr char showCursor[] = "\x1b[?25h";
+constexpr std::uint16_t channels = 12;
+
+// `channels` channels each starting a looped note on row 0; `rows` rows of `speed` ticks.
+void writeModule(const fs::path& path, std::uint16_t rows, std::uint16_t speed) {
+    xm::Module module = xm::withSample(xm::sample8({0, 60, 90, 60, 0, -60, -90, -60}));
+    module.instruments[0].samples[0].type = 1; // forward loop
+    module.instruments[0].samples[0].loopLengthBytes = 8;
+    module.speed = speed;
+    module.channels = channels;
+    module.patterns[0].rows = rows;
+    module.patterns[0].cells.assign(static_cast<std::size_t>(rows) * channels, xm::Cell{});
+    for (std::uint8_t c = 0; c < channels; ++c)
+        module.patterns[0].cells[c] = xm::Cell{static_cast<std::uint8_t>(40 + c), 1, 0, 0, 0};
+    const std::vector<std::uint8_t> bytes = xm::build(module);
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+class XmplayView : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        folder = fs::path(::testing::TempDir()) / ("xmplay_view_" + std::to_string(getpid()));
+        fs::create_directories(folder);
+        longSong = (folder / "long.xm").string();
+        writeModule(longSong, 64, 31); // about 40 s
+        otherSong = (folder / "other.xm").string();
+        writeModule(otherSong, 64, 31);
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    fs::path folder;
+    std::string longSong;
+    std::string otherSong;
+};
+
+// The terminal is back as it was: line mode and echo, and the view's screen left after it was entered.
+void expectRestored(const PtySession& session, const std::string& how) {
+    EXPECT_EQ(session.localFlags() & (ICANON | ECHO), tcflag_t{ICANON | ECHO}) << how;
+    const std::string& screen = session.screen();
+    const std::size_t entered = screen.find(enterScreen);
+    ASSERT_NE(entered, std::string::npos) << how;
+    const std::size_t left = screen.rfind(leaveScreen);
+    ASSERT_NE(left, std::string::npos) << how;
+    EXPECT_GT(left, entered) << how;
+    EXPECT_NE(screen.find(showCursor, entered), std::string::npos) << how;
+}
+
+TEST_F(XmplayView, FollowsTheKeysAndTheWindow) {
+    PtySession session(XMPLAY_PATH, {longSong, otherSong}, {"SDL_AUDIODRIVER=dummy"}, 100, 30);
+    // 100 columns hold six channel columns.
+    std::size_t at = session.waitFor("long.xm (1/2)");
+    ASSERT_NE(at, std::string::npos) << session.screen();
+    ASSERT_NE(session.waitFor("channels 1-6 of 12", at), std::string::npos) << session.screen();
+    // Every channel plays a note from row 0: bars show, and the rows hold the cells.
+    ASSERT_NE(session.waitFor("#", at), std::string::npos);
+    ASSERT_NE(session.waitFor("E-3 01", at), std::string::npos);
+    const struct {
+        const char* keys;
+        const char* shows;
+    } steps[] = {{">", "channels 2-7 of 12"}, {"2", "2 muted"},     {"+", "gain +1 dB"},
+                 {"--", "gain -1 dB"},        {" ", "PAUSED"},      {" ", "dB\x1b[K"},
+                 {"\x1b[C", "0:1"},           {"<", "channels 1-6"}};
+    for (const auto& step : steps) {
+        at = session.screen().size();
+        ASSERT_TRUE(session.type(step.keys)) << step.keys;
+        ASSERT_NE(at = session.waitFor(step.shows, at), std::string::npos)
+            << "after '" << step.keys << "': " << session.screen().substr(at);
+    }
+    // A narrower window: three columns, drawn on a cleared screen.
+    at = session.screen().size();
+    session.resize(58, 20);
+    ASSERT_NE(session.waitFor("\x1b[2J", at), std::string::npos);
+    ASSERT_NE(session.waitFor("channels 1-3 of 12", at), std::string::npos) << session.screen().substr(at);
+    at = session.screen().size();
+    ASSERT_TRUE(session.type("n"));
+    ASSERT_NE(session.waitFor("other.xm (2/2)", at), std::string::npos) << session.screen().substr(at);
+    ASSERT_TRUE(session.type("q"));
+    ASSERT_TRUE(session.finish());
+    ASSERT_TRUE(WIFEXITED(session.status()));
+    EXPECT_EQ(WEXITSTATUS(session.status()), 0);
+    expectRestored(session, "q");
+}
+
+TEST_F(XmplayView, EveryWayOutRestoresTheTerminal) {
+    const std::string shortSong = (folder / "short.xm").string();
+    writeModule(shortSong, 4, 3); // 0.24 s
+    const struct {
+        const char* how;
+        std::vector<std::string> args;
+        const char* keys; // none: the program ends by itself
+        int signal;       // the signal that ends it, or 0 for exit code 0
+    } ways[] = {
+        {"q", {longSong}, "q", 0},
+        {"Escape", {longSong}, "\x1b", 0},
+        {"n past the last file", {longSong}, "n", 0},
+        {"the song's end", {shortSong}, nullptr, 0},
+        {"Ctrl-C", {longSong}, "\x03", SIGINT},
+    };
+    for (const auto& way : ways) {
+        PtySession session(XMPLAY_PATH, way.args, {"SDL_AUDIODRIVER=dummy"});
+        ASSERT_NE(session.waitFor("row"), std::string::npos) << way.how << ": " << session.screen();
+        if (way.keys) {
+            ASSERT_TRUE(session.type(way.keys)) << way.how;
+        }
+        ASSERT_TRUE(session.finish()) << way.how;
+        if (way.signal) {
+            ASSERT_TRUE(WIFSIGNALED(session.status())) << way.how << ": status " << session.status();
+            EXPECT_EQ(WTERMSIG(session.status()), way.signal);
+        } else {
+            ASSERT_TRUE(WIFEXITED(session.status())) << way.how << ": status " << session.status();
+            EXPECT_EQ(WEXITSTATUS(session.status()), 0) << way.how;
+        }
+        expectRestored(session, way.how);
+    }
+}
+
+// Lines said while the view covers the screen (a file that cannot be played) come after it is gone,
+// where they stay readable.
+TEST_F(XmplayView, LinesSaidDuringTheViewFollowItsEnd) {
+    const std::string missing = (folder / "missing.xm").string();
+    PtySession session(XMPLAY_PATH, {missing, longSong}, {"SDL_AUDIODRIVER=dummy"});
+    ASSERT_NE(session.waitFor("long.xm (2/2)"), std::string::npos) << session.screen();
+    ASSERT_TRUE(session.type("q"));
+    ASSERT_TRUE(session.finish());
+    ASSERT_TRUE(WIFEXITED(session.status()));
+    EXPECT_EQ(WEXITSTATUS(session.status()), 1); // a file could not be played
+    const std::size_t left = session.screen().rfind(leaveScreen);
+    ASSERT_NE(left, std::string::npos);
+    EXPECT_NE(session.screen().find("xmplay: " + missing + ": no such file", left), std::string::npos)
+        << session.screen().substr(left);
+    expectRestored(session, "after a missing file");
+}
+
+TEST_F(XmplayView, NoUiKeepsTheStatusLine) {
+    PtySession session(XMPLAY_PATH, {"--no-ui", longSong}, {"SDL_AUDIODRIVER=dummy"});
+    ASSERT_NE(session.waitFor("order 0/1"), std::string::npos) << session.screen();
+    ASSERT_TRUE(session.type("q"));
+    ASSERT_TRUE(session.finish());
+    EXPECT_EQ(session.screen().find(enterScreen), std::string::npos);
+    EXPECT_EQ(session.localFlags() & (ICANON | ECHO), tcflag_t{ICANON | ECHO});
+}
+
+} // namespace

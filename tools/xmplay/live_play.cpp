@@ -1,0 +1,286 @@
+// Live playback through the library's threaded output, steered by the keys.
+#include "tools/xmplay/live_play.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <vector>
+
+#include "platform/progress_line.h"
+#include "platform/thread.h"
+#include "tools/xmplay/loaded_song.h"
+#include "tools/xmplay/status_line.h"
+#include "tools/xmplay/terminal.h"
+#include "tools/xmplay/terminal_view.h"
+#include "tools/xmplay/xmplay.h"
+
+namespace {
+
+constexpr std::uint32_t refreshMilliseconds = 40;
+constexpr double seekSeconds = 10.0;
+constexpr double gainStep = 1.0;
+
+// What the keys set, kept from one file to the next.
+struct Controls {
+    bool paused = false;
+    double gainDecibels = 0.0;
+    std::set<std::int32_t> muted; // counted from 0
+    std::int32_t firstChannel = 0;
+};
+
+enum class Outcome {
+    Ended,    // played to its end (or its --seconds)
+    Next,     // n
+    Previous, // p
+    Quit,     // q or Escape
+    Failed    // the device cannot be opened or went away: the reason is in `fatal`
+};
+
+// What one file's playback shows and reads.
+struct Playback {
+    const XmplayOptions& options;
+    TxmSong* song;
+    std::string fileName;
+    std::int32_t fileIndex;
+    std::int32_t fileCount;
+    Controls& controls;
+    RawTerminal& terminal;
+    std::ostream& out;
+    std::string fatal;
+};
+
+// Names from the file may hold any byte, escapes included: only printable ASCII reaches the terminal.
+std::string printable(const char* name) {
+    std::string text(name);
+    for (char& c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 32 || byte >= 127) c = '?';
+    }
+    return text;
+}
+
+std::int64_t frameCap(const XmplayOptions& options) {
+    const double seconds = options.seconds > 0.0 ? options.seconds : maxPlaySeconds;
+    return static_cast<std::int64_t>(std::llround(seconds * options.rate));
+}
+
+// The rows of the pattern on show, read again only when another pattern plays.
+struct PatternRows {
+    std::int32_t pattern = -1;
+    std::int32_t rows = 0;
+    std::vector<TxmCell> cells;
+
+    void load(TxmSong* song, std::int32_t wanted, std::int32_t channels) {
+        if (wanted == pattern) return;
+        pattern = wanted;
+        rows = 0;
+        if (txmGetPatternRows(song, wanted, &rows) != TxmOk) rows = 0;
+        cells.assign(static_cast<std::size_t>(rows) * static_cast<std::size_t>(channels), TxmCell{});
+        for (std::int32_t row = 0; row < rows && channels > 0; ++row)
+            txmGetPatternRow(song, wanted, row, &cells[static_cast<std::size_t>(row * channels)], channels);
+    }
+};
+
+// The first channel column on show: scrolled no further than the last screenful of channels.
+std::int32_t firstChannelShown(std::int32_t wanted, std::int32_t channels, int visible) {
+    return std::clamp(wanted, 0, std::max(channels - visible, 0));
+}
+
+// Carries out one key; an outcome when it ends the file's playback.
+std::optional<Outcome> handleKey(Playback& play, const KeyPress& key, std::int32_t channels,
+                                 std::int32_t orders, int visible) {
+    Controls& controls = play.controls;
+    TxmSong* song = play.song;
+    TxmPosition at{};
+    txmGetPosition(song, &at);
+    const auto seekStep = static_cast<std::int64_t>(seekSeconds * play.options.rate);
+    switch (key.command) {
+    case Command::Quit:
+        return Outcome::Quit;
+    case Command::NextFile:
+        return Outcome::Next;
+    case Command::PreviousFile:
+        return Outcome::Previous;
+    case Command::Pause:
+        controls.paused = !controls.paused;
+        txmSetPaused(song, controls.paused ? 1 : 0);
+        break;
+    case Command::SeekBack:
+        txmSeekFrame(song, std::max<std::int64_t>(0, at.frame - seekStep));
+        break;
+    case Command::SeekForward:
+        // Past the end the song is over, as if it had played there.
+        if (txmSeekFrame(song, at.frame + seekStep) == TxmErrorRange) return Outcome::Ended;
+        break;
+    case Command::OrderBack:
+        txmSeekOrder(song, std::max(at.order - 1, 0));
+        break;
+    case Command::OrderForward:
+        if (at.order + 1 >= orders || txmSeekOrder(song, at.order + 1) == TxmErrorRange)
+            return Outcome::Ended;
+        break;
+    case Command::GainUp:
+    case Command::GainDown:
+        controls.gainDecibels =
+            std::clamp(controls.gainDecibels + (key.command == Command::GainUp ? gainStep : -gainStep),
+                       lowestGain, highestGain);
+        txmSetGain(song, controls.gainDecibels);
+        break;
+    case Command::ToggleChannel:
+        if (key.channel < channels) {
+            const bool mute = controls.muted.erase(key.channel) == 0;
+            if (mute) controls.muted.insert(key.channel);
+            txmSetChannelMuted(song, key.channel, mute ? 1 : 0);
+        }
+        break;
+    case Command::ScrollLeft:
+    case Command::ScrollRight:
+        controls.firstChannel = firstChannelShown(
+            controls.firstChannel + (key.command == Command::ScrollRight ? 1 : -1), channels, visible);
+        break;
+    }
+    return std::nullopt;
+}
+
+// Draws the view from the top left, each line cleared to its end; the whole screen after a resize.
+void drawView(std::ostream& out, const std::vector<std::string>& lines, bool resized) {
+    std::string frame = resized ? "\x1b[2J\x1b[H" : "\x1b[H";
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        frame += lines[i] + "\x1b[K" + (i + 1 < lines.size() ? "\r\n" : "");
+    out << frame << std::flush;
+}
+
+Outcome playSong(Playback& play, bool fullScreen, bool statusLine) {
+    const XmplayOptions& options = play.options;
+    TxmSong* song = play.song;
+    TxmSongInfo info{};
+    txmGetSongInfo(song, &info);
+    std::int64_t length = 0;
+    txmGetLength(song, options.rate, options.loops, &length);
+    const std::int64_t cap = frameCap(options);
+    const double totalSeconds = static_cast<double>(std::min(length, cap)) / options.rate;
+
+    txmSetGain(song, play.controls.gainDecibels);
+    for (std::int32_t c = 0; c < info.channels; ++c)
+        txmSetChannelMuted(song, c, play.controls.muted.count(c) != 0 ? 1 : 0);
+    for (const std::int32_t channel : options.soloChannels)
+        txmSetChannelSolo(song, channel, 1);
+    if (const TxmResult started = txmStart(song, options.rate, TxmOutputDevice, options.loops);
+        started != TxmOk) {
+        const std::string reason = txmDeviceErrorText();
+        play.fatal = started == TxmErrorDevice
+                         ? "no audio device can be opened" + (reason.empty() ? "" : ": " + reason) +
+                               " (try --wav OUT.wav to render to a file)"
+                         : play.fileName + ": the song cannot be started";
+        return Outcome::Failed;
+    }
+    if (play.controls.paused) txmSetPaused(song, 1);
+
+    ViewState view;
+    view.fileName = play.fileName;
+    view.fileIndex = play.fileIndex;
+    view.fileCount = play.fileCount;
+    view.title = printable(info.title);
+    view.orders = info.orders;
+    view.totalSeconds = totalSeconds;
+    view.channels.resize(static_cast<std::size_t>(info.channels));
+    PatternRows pattern;
+    platform::ProgressLine progress(true);
+    TerminalSize shown{0, 0};
+    for (;;) {
+        const TerminalSize size = terminalSize(STDOUT_FILENO);
+        const int visible = visibleChannels(size.columns);
+        for (const KeyPress& key : play.terminal.readKeys()) {
+            if (const auto outcome = handleKey(play, key, info.channels, info.orders, visible)) {
+                play.out << progress.finish();
+                return *outcome;
+            }
+        }
+        TxmPosition at{};
+        if (txmGetPosition(song, &at) == TxmErrorDevice) {
+            play.out << progress.finish();
+            play.fatal = "the audio device went away while playing " + play.fileName;
+            return Outcome::Failed;
+        }
+        if (at.ended || at.frame >= cap) break;
+        if (fullScreen) {
+            view.position = at;
+            view.paused = play.controls.paused;
+            view.gainDecibels = play.controls.gainDecibels;
+            view.firstChannel = firstChannelShown(play.controls.firstChannel, info.channels, visible);
+            txmGetChannelStates(song, view.channels.data(), info.channels);
+            pattern.load(song, at.pattern, info.channels);
+            view.patternRows = pattern.rows;
+            view.cells = pattern.cells;
+            const bool resized = size.columns != shown.columns || size.rows != shown.rows;
+            drawView(play.out, renderView(view, size.columns, size.rows), resized);
+            shown = size;
+        } else if (statusLine) {
+            PlayStatus status;
+            status.fileName = play.fileName;
+            status.orderPosition = at.order;
+            status.orderCount = info.orders;
+            status.pattern = at.pattern;
+            status.row = at.row;
+            pattern.load(song, at.pattern, 0);
+            status.patternRows = pattern.rows;
+            status.elapsedSeconds = static_cast<double>(std::min(at.frame, cap)) / options.rate;
+            status.totalSeconds = totalSeconds;
+            if (progress.due(totalSeconds > 0.0 ? status.elapsedSeconds / totalSeconds : 1.0))
+                play.out << progress.start() << playStatusLine(status, size.columns - 1) << progress.end()
+                         << std::flush;
+        }
+        platform::sleepMilliseconds(refreshMilliseconds);
+    }
+    play.out << progress.finish();
+    return Outcome::Ended;
+}
+
+} // namespace
+
+int playFiles(const XmplayOptions& options, std::ostream& out, std::ostream& err) {
+    const bool terminalOut = isTerminal(STDOUT_FILENO);
+    const bool fullScreen = terminalOut && !options.noUi;
+    Controls controls;
+    controls.gainDecibels = options.gainDecibels;
+    controls.muted.insert(options.mutedChannels.begin(), options.mutedChannels.end());
+    RawTerminal terminal;
+    // Lines said while the view covers the screen are shown once it is gone.
+    std::ostringstream held;
+    std::ostream& report = fullScreen ? held : err;
+    std::optional<FullScreen> screen;
+    if (fullScreen) {
+        out.flush();
+        screen.emplace();
+    }
+    int code = exitSuccess;
+    std::string fatal;
+    const auto count = static_cast<std::int32_t>(options.modulePaths.size());
+    for (std::int32_t index = 0; index < count;) {
+        const std::string& path = options.modulePaths[static_cast<std::size_t>(index)];
+        const LoadedSong song = loadSongFile(path, report);
+        if (!song) {
+            code = exitFailure;
+            ++index;
+            continue;
+        }
+        Playback play{options, song.get(), fileNameOf(path), index, count, controls, terminal, out, {}};
+        const Outcome outcome = playSong(play, fullScreen, terminalOut && options.noUi);
+        if (outcome == Outcome::Failed) {
+            fatal = play.fatal;
+            break;
+        }
+        if (outcome == Outcome::Quit) break;
+        // Back from the first file starts it again.
+        index = outcome == Outcome::Previous ? std::max(index - 1, 0) : index + 1;
+    }
+    out.flush();
+    screen.reset();
+    err << held.str();
+    if (!fatal.empty()) return fail(err, fatal);
+    return code;
+}

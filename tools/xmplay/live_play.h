@@ -1,0 +1,11 @@
+// xmplay playing on the audio device: the files one after another, the keys, and the terminal
+// view or status line.
+#pragma once
+
+#include <ostream>
+
+#include "tools/xmplay/options.h"
+
+// Plays the options' files; the view or status line goes to `out` when it is a terminal, errors
+// and warnings to `err` (held back while the full-screen view is up). Returns the exit code.
+int playFiles(const XmplayOptions& options, std::ostream& out, std::ostream& err);

@@ -1,0 +1,35 @@
+// Loading modules for xmplay through the library.
+#include "tools/xmplay/loaded_song.h"
+
+#include <filesystem>
+
+#include "tools/xmplay/xmplay.h"
+
+LoadedSong loadSongFile(const std::string& path, std::ostream& err) {
+    TxmSong* song = nullptr;
+    char error[512] = "";
+    if (txmLoadFile(path.c_str(), &song, error, sizeof error) != TxmOk) {
+        fail(err, path + ": " + error);
+        return nullptr;
+    }
+    for (std::int32_t w = 0; w < txmWarningCount(song); ++w)
+        err << "xmplay: " << path << ": warning: " << txmWarningText(song, w, nullptr) << "\n";
+    return LoadedSong(song);
+}
+
+void applyChoices(TxmSong* song, const XmplayOptions& options) {
+    txmSetGain(song, options.gainDecibels);
+    for (const std::int32_t channel : options.mutedChannels)
+        txmSetChannelMuted(song, channel, 1);
+    for (const std::int32_t channel : options.soloChannels)
+        txmSetChannelSolo(song, channel, 1);
+}
+
+std::string fileNameOf(const std::string& path) {
+    return std::filesystem::path(path).filename().string();
+}
+
+int fail(std::ostream& err, const std::string& message) {
+    err << "xmplay: " << message << "\n";
+    return exitFailure;
+}

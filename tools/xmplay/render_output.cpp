@@ -1,0 +1,174 @@
+// Rendering XM files through the library's pull-mode render.
+#include "tools/xmplay/render_output.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <limits>
+#include <vector>
+
+#include "music/wav_file.h"
+#include "music/wav_header.h"
+#include "platform/progress_line.h"
+#include "platform/stop_signal.h"
+#include "tools/xmplay/loaded_song.h"
+#include "tools/xmplay/status_line.h"
+#include "tools/xmplay/terminal.h"
+#include "tools/xmplay/xmplay.h"
+
+namespace {
+
+// Raw output is the machine's own 16-bit samples, which the format promises are little-endian.
+static_assert(std::endian::native == std::endian::little);
+
+constexpr std::int32_t pieceFrames = 4096;
+constexpr std::int32_t piecesPerProgressUpdate = 16;
+constexpr int bytesPerFrame = 4;
+
+struct RenderJob {
+    std::string path;
+    LoadedSong song;
+    std::int64_t frames = 0; // what the file renders: its passes, cut at --seconds
+};
+
+std::int64_t frameCap(const XmplayOptions& options) {
+    const double seconds = options.seconds > 0.0 ? options.seconds : maxPlaySeconds;
+    return static_cast<std::int64_t>(std::llround(seconds * options.rate));
+}
+
+// Where the sound goes: a WAV file, or standard output (a WAV or raw PCM).
+class Sink {
+  public:
+    Sink(const XmplayOptions& options, std::ostream& out) : options(options), out(out) {}
+
+    bool open(std::uint64_t dataBytes, std::string& error) {
+        if (!toFile()) {
+            if (!options.wavPath.empty()) {
+                const auto header = wavHeader(options.rate, static_cast<std::uint32_t>(dataBytes));
+                out.write(reinterpret_cast<const char*>(header.data()), header.size());
+            }
+            return true;
+        }
+        return openWav(wav, options.wavPath, options.rate, error);
+    }
+
+    bool write(std::span<const std::int16_t> samples) {
+        if (toFile()) return appendWav(wav, samples);
+        out.write(reinterpret_cast<const char*>(samples.data()),
+                  static_cast<std::streamsize>(samples.size_bytes()));
+        return static_cast<bool>(out);
+    }
+
+    bool close(std::string& error) {
+        if (toFile()) return closeWav(wav, options.wavPath, error);
+        out.flush();
+        if (out) return true;
+        error = "standard output cannot be written";
+        return false;
+    }
+
+    bool toFile() const { return !options.wavPath.empty() && options.wavPath != standardOutputName; }
+
+  private:
+    const XmplayOptions& options;
+    std::ostream& out;
+    WavFile wav;
+};
+
+// Renders one loaded song into the sink with a progress line; the frames rendered, fewer than
+// asked only when the sink failed or a stop signal came, or -1 when the song cannot start.
+std::int64_t renderJob(const RenderJob& job, const XmplayOptions& options, Sink& sink, std::ostream& err) {
+    platform::ProgressLine progress(isTerminal(STDERR_FILENO));
+    const int columns = terminalSize(STDERR_FILENO).columns - 1;
+    const std::string name = fileNameOf(job.path);
+    const double totalSeconds = static_cast<double>(job.frames) / options.rate;
+    std::int64_t done = 0;
+    const auto showProgress = [&] {
+        const double seconds = static_cast<double>(done) / options.rate;
+        if (progress.due(totalSeconds > 0.0 ? seconds / totalSeconds : 1.0))
+            err << progress.start() << renderStatusLine(name, seconds, totalSeconds, columns)
+                << progress.end() << std::flush;
+    };
+    std::vector<std::int16_t> piece(static_cast<std::size_t>(pieceFrames) * 2);
+    applyChoices(job.song.get(), options);
+    if (txmStart(job.song.get(), options.rate, TxmOutputPull, options.loops) != TxmOk) return -1;
+    for (std::int32_t pieces = 1; done < job.frames; ++pieces) {
+        const auto wanted = static_cast<std::int32_t>(std::min<std::int64_t>(pieceFrames, job.frames - done));
+        const std::int32_t got = txmRender(job.song.get(), piece.data(), wanted);
+        if (got <= 0) break;
+        if (!sink.write(std::span<const std::int16_t>(piece.data(), static_cast<std::size_t>(got) * 2)))
+            break;
+        done += got;
+        if (platform::stopSignal() != 0) break;
+        if (pieces % piecesPerProgressUpdate == 0) showProgress();
+    }
+    showProgress();
+    err << progress.finish();
+    txmStop(job.song.get());
+    return done;
+}
+
+} // namespace
+
+int renderFiles(const XmplayOptions& options, std::ostream& out, std::ostream& err) {
+    Sink sink(options, out);
+    std::vector<RenderJob> jobs;
+    bool anyFailed = false;
+    std::uint64_t dataBytes = 0;
+    for (const std::string& path : options.modulePaths) {
+        std::error_code ignored;
+        if (sink.toFile() && std::filesystem::equivalent(options.wavPath, path, ignored)) {
+            return fail(err,
+                        options.wavPath + ": is the module itself; writing the WAV there would destroy it");
+        }
+        RenderJob job{path, loadSongFile(path, err), 0};
+        if (!job.song) {
+            anyFailed = true;
+            continue;
+        }
+        std::int64_t length = 0;
+        txmGetLength(job.song.get(), options.rate, options.loops, &length);
+        job.frames = std::min(length, frameCap(options));
+        dataBytes += static_cast<std::uint64_t>(job.frames) * bytesPerFrame;
+        jobs.push_back(std::move(job));
+    }
+    if (jobs.empty()) return exitFailure;
+    // A WAV on a pipe cannot be finished afterwards: its header states the length first.
+    if (!options.wavPath.empty() && !sink.toFile() && dataBytes > std::numeric_limits<std::uint32_t>::max()) {
+        return fail(err, "the files render to more than a WAV can hold (4 GiB); use --stdout or fewer files");
+    }
+    std::string error;
+    if (!sink.open(dataBytes, error)) return fail(err, error);
+    // Ctrl-C ends the render with the WAV finished for what was rendered.
+    platform::catchStopSignals();
+    std::int64_t rendered = 0;
+    for (const RenderJob& job : jobs) {
+        const std::int64_t frames = renderJob(job, options, sink, err);
+        if (frames < 0) {
+            sink.close(error);
+            return fail(err, job.path + ": the song cannot be started");
+        }
+        rendered += frames;
+        if (frames < job.frames) break;
+    }
+    if (!sink.close(error)) return fail(err, error);
+    const std::string target = sink.toFile() ? options.wavPath : "standard output";
+    if (const int signal = platform::stopSignal(); signal != 0) {
+        err << "xmplay: interrupted; " << target << " holds the first "
+            << formatTime(static_cast<double>(rendered) / options.rate) << "\n";
+        return 128 + signal;
+    }
+    if (rendered < static_cast<std::int64_t>(dataBytes / bytesPerFrame)) {
+        return fail(err, target + " cannot be written");
+    }
+    if (sink.toFile()) {
+        out << "xmplay: wrote " << options.wavPath << ": "
+            << formatTime(static_cast<double>(rendered) / options.rate) << " (" << rendered << " frames at "
+            << options.rate << " Hz)\n";
+    }
+    return anyFailed ? exitFailure : exitSuccess;
+}
