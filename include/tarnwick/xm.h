@@ -62,7 +62,10 @@ TxmResult txmFree(TxmSong* song);
 /* Things the loader repaired or had to guess, such as a file that ended early (its missing
  * sample data plays as silence). */
 typedef enum TxmWarningKind {
-    TxmWarningTruncated = 1 /* the file ends before the data the module declares */
+    /* The file ends before the data the module declares, which is read as zeroes. The text:
+     * "the file ends N bytes before the data the module declares; they are read as zeroes", N
+     * counted from the furthest byte the loader asked for. */
+    TxmWarningTruncated = 1
 } TxmWarningKind;
 
 int32_t txmWarningCount(const TxmSong* song);

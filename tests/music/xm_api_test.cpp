@@ -15,6 +15,7 @@
 
 #include "music/audio_output.h"
 #include "music/song_render.h"
+#include "music/xm_format.h"
 #include "tarnwick/xm.h"
 #include "tests/support/xm_builder.h"
 
@@ -466,6 +467,7 @@ TEST(XmApiErrors, BadInputIsRefusedWithAReason) {
     const std::vector<Case> cases = {
         {"empty", {}, TxmErrorModule},
         {"a few bytes", {'E', 'x', 't'}, TxmErrorModule},
+        {"cut inside the signature", {good.begin(), good.begin() + 16}, TxmErrorModule},
         {"wrong signature", wrongSignature, TxmErrorModule},
         {"more channels than voices", tooManyChannels, TxmErrorModule},
     };
@@ -488,20 +490,58 @@ TEST(XmApiErrors, BadInputIsRefusedWithAReason) {
     EXPECT_EQ(txmLoadFile(nullptr, &song, nullptr, 0), TxmErrorArgument);
 }
 
-TEST(XmApiErrors, ATruncatedFileLoadsWithAWarningAndPlays) {
-    std::vector<std::uint8_t> bytes = busyModule();
-    bytes.resize(bytes.size() - 20); // into the last sample's data
-    SongHandle h{load(bytes)};
-    ASSERT_NE(h.song, nullptr);
-    ASSERT_EQ(txmWarningCount(h.song), 1);
-    TxmWarningKind kind{};
-    const char* text = txmWarningText(h.song, 0, &kind);
-    ASSERT_NE(text, nullptr);
-    EXPECT_EQ(kind, TxmWarningTruncated);
-    EXPECT_NE(std::string(text).find("ends early"), std::string::npos) << text;
-    EXPECT_TRUE(anyNonZero(straightRender(h.song)));
-    SongHandle whole{load(busyModule())};
-    EXPECT_EQ(txmWarningCount(whole.song), 0);
+// A module cut short loads, plays, and says how many bytes it lacks: from the furthest byte the
+// loader asked for, by a read or a seek, to the end of the file. The stream's position stops at the
+// end, so a request that starts past it counts from there.
+TEST(XmApiErrors, ATruncatedFileLoadsWithAWarningOfTheBytesItLacks) {
+    const std::vector<std::uint8_t> busy = busyModule();
+    // busyModule's last instrument: its header, one sample header, then that sample's 23 bytes.
+    const std::size_t lastSampleBytes = 23;
+    const std::size_t lastSampleHeader = busy.size() - lastSampleBytes - sizeof(xmfile::SampleHeader);
+    const std::size_t lastInstrument = lastSampleHeader - xmfile::instrumentHeaderSize;
+    // A last instrument without samples whose header states the full size: only the seek over its
+    // unread end goes past the end of the file.
+    xm::Module emptyLast = xm::withSample(loopedSample(90, 40));
+    emptyLast.patterns = {xm::pattern(16, {{49, 1, 0, 0, 0}})};
+    emptyLast.instruments.push_back(xm::instrument({}));
+    emptyLast.instruments.back().headerSize = xmfile::instrumentHeaderSize;
+    const std::vector<std::uint8_t> seekOnly = xm::build(emptyLast);
+    struct Case {
+        const char* name;
+        const std::vector<std::uint8_t>& module;
+        std::size_t keep; // bytes left of it
+        std::int64_t missing;
+    };
+    const std::vector<Case> cases = {
+        {"the last sample lacks 3 bytes", busy, busy.size() - 3, 3},
+        // The header read runs 30 bytes past the end; the data read after it starts at the end.
+        {"cut 10 bytes into the last sample header", busy, lastSampleHeader + 10,
+         static_cast<std::int64_t>(sizeof(xmfile::SampleHeader) - 10)},
+        // The seek to the end of the instrument header goes furthest.
+        {"cut 40 bytes into the last instrument header", busy, lastInstrument + 40,
+         static_cast<std::int64_t>(xmfile::instrumentHeaderSize - 40)},
+        {"an empty instrument header cut 100 bytes short", seekOnly, seekOnly.size() - 100, 100},
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::uint8_t> bytes(c.module.begin(),
+                                              c.module.begin() + static_cast<std::ptrdiff_t>(c.keep));
+        SongHandle h{load(bytes)};
+        ASSERT_NE(h.song, nullptr) << c.name;
+        ASSERT_EQ(txmWarningCount(h.song), 1) << c.name;
+        TxmWarningKind kind{};
+        const char* text = txmWarningText(h.song, 0, &kind);
+        ASSERT_NE(text, nullptr) << c.name;
+        EXPECT_EQ(kind, TxmWarningTruncated) << c.name;
+        EXPECT_EQ(std::string(text),
+                  "the file ends " + std::to_string(c.missing) +
+                      " bytes before the data the module declares; they are read as zeroes")
+            << c.name;
+        EXPECT_TRUE(anyNonZero(straightRender(h.song))) << c.name;
+    }
+    for (const auto* whole : {&busy, &seekOnly}) {
+        SongHandle h{load(*whole)};
+        EXPECT_EQ(txmWarningCount(h.song), 0);
+    }
 }
 
 TEST(XmApiErrors, LoadingAFileEqualsLoadingItsBytes) {
