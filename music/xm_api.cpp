@@ -647,6 +647,16 @@ TxmResult txmStop(TxmSong* song) {
     return TxmOk;
 }
 
+TxmResult txmSetPaused(TxmSong* song, std::int32_t paused) {
+    std::lock_guard api(apiMutex);
+    const TxmResult state = playingSong(song);
+    if (state != TxmOk) return state;
+    if (player.output == TxmOutputPull) return TxmErrorState;
+    // The ring stands still with the device, so the audio thread refills nothing until it moves on.
+    platform::waveOutPause(audioOutput.device, paused != 0);
+    return TxmOk;
+}
+
 std::int32_t txmRender(TxmSong* song, std::int16_t* frames, std::int32_t frameCount) {
     std::lock_guard api(apiMutex);
     const TxmResult state = playingSong(song);
@@ -691,6 +701,7 @@ TxmResult txmRestart(TxmSong* song) {
     const TxmResult state = playingSong(song);
     if (state != TxmOk) return state;
     if (!beginSong()) return TxmErrorState;
+    platform::waveOutPause(audioOutput.device, false);
     std::lock_guard lock(audioOutput.blockMutex);
     takeSnapshot(player.streamFrames, 0);
     return TxmOk;

@@ -396,11 +396,13 @@ TEST(XmApiErrors, MisuseGivesErrorCodes) {
     EXPECT_EQ(txmSeekFrame(song, 0), TxmErrorState);
     EXPECT_EQ(txmSeekOrder(song, 0), TxmErrorState);
     EXPECT_EQ(txmRestart(song), TxmErrorState);
+    EXPECT_EQ(txmSetPaused(song, 1), TxmErrorState);
     EXPECT_EQ(txmStop(song), TxmErrorState);
     EXPECT_EQ(txmGetPosition(song, &position), TxmErrorState);
     EXPECT_EQ(txmGetChannelStates(song, states, 4), TxmErrorState);
     // Null pointers and values out of range.
     EXPECT_EQ(txmRender(nullptr, buffer, 32), TxmErrorArgument);
+    EXPECT_EQ(txmSetPaused(nullptr, 1), TxmErrorArgument);
     EXPECT_EQ(txmStart(nullptr, rate, TxmOutputPull, 1), TxmErrorArgument);
     EXPECT_EQ(txmStart(song, 3999, TxmOutputPull, 1), TxmErrorArgument);
     EXPECT_EQ(txmStart(song, 96001, TxmOutputPull, 1), TxmErrorArgument);
@@ -428,6 +430,7 @@ TEST(XmApiErrors, MisuseGivesErrorCodes) {
     EXPECT_EQ(txmRender(song, nullptr, 32), TxmErrorArgument);
     EXPECT_EQ(txmRender(song, buffer, -1), TxmErrorArgument);
     EXPECT_EQ(txmRender(song, buffer, 0), 0);
+    EXPECT_EQ(txmSetPaused(song, 1), TxmErrorState); // the caller paces pull mode
     ASSERT_EQ(txmStart(song, rate, TxmOutputSilent, 1), TxmOk);
     EXPECT_EQ(txmRender(song, buffer, 32), TxmErrorState);
     EXPECT_EQ(txmStop(song), TxmOk);
@@ -437,6 +440,7 @@ TEST(XmApiErrors, MisuseGivesErrorCodes) {
     ASSERT_EQ(txmStart(other.song, rate, TxmOutputPull, 1), TxmOk);
     ASSERT_EQ(txmFree(other.song), TxmOk);
     EXPECT_EQ(txmRender(other.song, buffer, 32), TxmErrorArgument);
+    EXPECT_EQ(txmSetPaused(other.song, 0), TxmErrorArgument);
     EXPECT_EQ(txmFree(other.song), TxmErrorArgument);
     other.song = nullptr;
     EXPECT_STRNE(txmResultText(TxmErrorRange), txmResultText(12345));
@@ -640,6 +644,50 @@ TEST(CorpusXmApi, RenderSeekAndNamesOnRealModules) {
         }
     }
     EXPECT_GT(namedInstruments, 10);
+}
+
+// The threaded output's position in frames; -1 when it cannot be read.
+std::int64_t heardFrame(TxmSong* song) {
+    TxmPosition position{};
+    return txmGetPosition(song, &position) == TxmOk ? position.frame : -1;
+}
+
+// Polls for up to 5 s until the threaded output's position passes `frame`.
+bool passesWithin5Seconds(TxmSong* song, std::int64_t frame) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (heardFrame(song) <= frame && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return heardFrame(song) > frame;
+}
+
+// Pausing the threaded output holds its position however long the pause lasts; resuming goes on
+// from that frame, the paused time left out. Pausing twice and resuming a playing song change
+// nothing; a restart plays at once, though the output was paused.
+TEST(AudioThreadXmApi, PausingHoldsThePositionAndResumingGoesOnFromIt) {
+    using Clock = std::chrono::steady_clock;
+    SongHandle h{load(busyModule())};
+    ASSERT_EQ(txmStart(h.song, rate, TxmOutputSilent, 0), TxmOk);
+    ASSERT_TRUE(passesWithin5Seconds(h.song, 0));
+    ASSERT_EQ(txmSetPaused(h.song, 1), TxmOk);
+    ASSERT_EQ(txmSetPaused(h.song, 1), TxmOk);
+    const std::int64_t held = heardFrame(h.song);
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    EXPECT_EQ(heardFrame(h.song), held);
+    const Clock::time_point resumed = Clock::now();
+    ASSERT_EQ(txmSetPaused(h.song, 0), TxmOk);
+    ASSERT_EQ(txmSetPaused(h.song, 0), TxmOk);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const std::int64_t after = heardFrame(h.song);
+    const double playedSeconds = std::chrono::duration<double>(Clock::now() - resumed).count();
+    EXPECT_GT(after, held);
+    // Counting the 400 ms of pause as well would put it that much further on.
+    EXPECT_LE(after - held, static_cast<std::int64_t>(playedSeconds * rate) + 1);
+
+    ASSERT_EQ(txmSetPaused(h.song, 1), TxmOk);
+    EXPECT_EQ(txmSeekFrame(h.song, 5 * rate), TxmOk);
+    ASSERT_EQ(txmRestart(h.song), TxmOk);
+    EXPECT_TRUE(passesWithin5Seconds(h.song, heardFrame(h.song)));
+    EXPECT_EQ(txmStop(h.song), TxmOk);
 }
 
 // The threaded output on the silent device: it runs, its position grows from the device's
