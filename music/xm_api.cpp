@@ -47,8 +47,6 @@ constexpr double highestGain = 24.0;
 constexpr std::int64_t maxModuleBytes = std::int64_t{1} << 30;
 // A seek renders everything before its target: this bounds the wait on a song that never ends.
 constexpr std::int64_t maxSeekSeconds = 4 * 3600;
-// The signature: a file that ends inside it is not an XM module rather than a truncated one.
-constexpr std::int32_t signatureBytes = 17;
 // Snapshots of the state per block: the ring of the threaded output holds 20 blocks.
 constexpr std::size_t snapshotCount = 32;
 // Elements of the sample looked at, back from the play position, for a channel's level.
@@ -337,21 +335,24 @@ template <std::size_t N> void copyName(char* destination, const std::array<char,
     destination[n] = '\0';
 }
 
-// Loading from bytes notices the first read past their end: the loader takes zeroes there, so a
-// module cut short would otherwise play wrong without a word.
-struct Overrun {
-    bool happened = false;
-    std::int32_t offset = 0;
-};
-Overrun overrun;
+// Loading from bytes keeps the furthest byte the loader asked for, by a read or by a seek from the
+// start or the current position: past the end it takes zeroes, so a module cut short would
+// otherwise play wrong without a word, and the distance says how much of it the file lacks.
+std::int64_t furthestRequested = 0; // one past the last byte asked for
 
 void checkedRead(void* destination, std::int32_t byteCount, void* handle) {
-    const auto& stream = *static_cast<ResourceStream*>(handle);
-    if (!overrun.happened && byteCount > 0 && std::int64_t{stream.position} + byteCount > stream.size) {
-        overrun.happened = true;
-        overrun.offset = stream.position;
+    if (byteCount > 0) {
+        furthestRequested = std::max(furthestRequested, std::int64_t{resourceTell(handle)} + byteCount);
     }
     resourceRead(destination, byteCount, handle);
+}
+
+void checkedSeek(void* handle, std::int32_t offset, std::uint8_t origin) {
+    if (origin == seekFromStart || origin == seekFromCurrent) {
+        const std::int64_t base = origin == seekFromStart ? 0 : resourceTell(handle);
+        furthestRequested = std::max(furthestRequested, base + offset);
+    }
+    resourceSeek(handle, offset, origin);
 }
 
 TxmResult loadBytes(const std::uint8_t* bytes, std::size_t size, TxmSong** result, std::string& error) {
@@ -360,26 +361,24 @@ TxmResult loadBytes(const std::uint8_t* bytes, std::size_t size, TxmSong** resul
         return TxmErrorModule;
     }
     auto handle = std::make_unique<TxmSong>();
-    bool truncated = false;
-    std::int32_t truncatedAt = 0;
+    std::int64_t missingBytes = 0;
     {
         std::lock_guard lock(loadMutex);
         setMemoryStreamBytes(std::span<const std::uint8_t>(bytes, size));
-        setStreamCallbacks(memoryOpen, resourceClose, checkedRead, resourceSeek, resourceTell);
-        overrun = Overrun{};
+        setStreamCallbacks(memoryOpen, resourceClose, checkedRead, checkedSeek, resourceTell);
+        furthestRequested = 0;
         handle->song.reset(loadSong("memory", nullptr, &error));
         setMemoryStreamBytes({});
-        truncated = overrun.happened && overrun.offset >= signatureBytes;
-        truncatedAt = overrun.offset;
+        missingBytes = furthestRequested - static_cast<std::int64_t>(size);
     }
     if (!handle->song) {
         return error.find("out of memory") != std::string::npos ? TxmErrorMemory : TxmErrorModule;
     }
-    // The loader reads zeroes past the file's end; the module still plays, so this is a warning.
-    if (truncated) {
-        handle->warnings.push_back("the file ends early: the module declares more data than its " +
-                                   std::to_string(size) + " bytes hold (a read at byte " +
-                                   std::to_string(truncatedAt) + " runs past the end)");
+    // The loader reads zeroes past the file's end; the module still plays, so this is a warning. A file
+    // cut inside its signature never gets here: zeroes are no signature.
+    if (missingBytes > 0) {
+        handle->warnings.push_back("the file ends " + std::to_string(missingBytes) +
+                                   " bytes before the data the module declares; they are read as zeroes");
         handle->warningKinds.push_back(TxmWarningTruncated);
     }
     const auto channels = static_cast<std::size_t>(handle->song->channelCount);
@@ -678,6 +677,16 @@ TxmResult txmStop(TxmSong* song) {
     return TxmOk;
 }
 
+TxmResult txmSetPaused(TxmSong* song, std::int32_t paused) {
+    std::lock_guard api(apiMutex);
+    const TxmResult state = playingSong(song);
+    if (state != TxmOk) return state;
+    if (player.output == TxmOutputPull) return TxmErrorState;
+    // The ring stands still with the device, so the audio thread refills nothing until it moves on.
+    platform::waveOutPause(audioOutput.device, paused != 0);
+    return TxmOk;
+}
+
 std::int32_t txmRender(TxmSong* song, std::int16_t* frames, std::int32_t frameCount) {
     std::lock_guard api(apiMutex);
     const TxmResult state = playingSong(song);
@@ -722,6 +731,7 @@ TxmResult txmRestart(TxmSong* song) {
     const TxmResult state = playingSong(song);
     if (state != TxmOk) return state;
     if (!beginSong()) return TxmErrorState;
+    platform::waveOutPause(audioOutput.device, false);
     std::lock_guard lock(audioOutput.blockMutex);
     takeSnapshot(player.streamFrames, 0);
     return TxmOk;

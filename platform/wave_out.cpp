@@ -1,8 +1,9 @@
-// What every wave-out backend shares: opening with its checks, and taking bytes off the looping ring as they
-// are played.
+// What every wave-out backend shares: opening with its checks, starting and pausing, the silent backend's
+// clock, and taking bytes off the looping ring as they are played.
 #include "platform/wave_out.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <string>
 
@@ -10,6 +11,25 @@
 #include "platform/wave_out_device.h"
 
 namespace platform {
+
+namespace {
+
+constexpr std::uint64_t bytesPerFrame = 4;
+constexpr std::int64_t nanosecondsPerSecond = 1'000'000'000;
+
+std::int64_t nanosecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start)
+        .count();
+}
+
+// The silent backend's time played: the clock since waveOutPlay less the paused time, or frozen at
+// the pause.
+std::int64_t silentNanosecondsPlayed(const WaveOut& device) {
+    const std::int64_t clock = device.silentClock;
+    return clock < 0 ? ~clock : nanosecondsSince(device.silentStart) - clock;
+}
+
+} // namespace
 
 bool waveOutOpen(WaveOut& device, WaveOutBackend backend, std::int32_t rate) {
     waveOutClose(device);
@@ -24,6 +44,57 @@ bool waveOutOpen(WaveOut& device, WaveOutBackend backend, std::int32_t rate) {
     }
     device.open = true;
     return true;
+}
+
+void waveOutPlay(WaveOut& device, const std::uint8_t* ring, std::uint32_t ringBytes) {
+    if (!device.open) {
+        return;
+    }
+    device.ring = ring;
+    device.ringBytes = ringBytes;
+    device.playedBytes = 0;
+    device.silentStart = std::chrono::steady_clock::now();
+    device.silentClock = 0;
+    device.paused = false;
+    device.playing = ring != nullptr && ringBytes != 0;
+    if (device.backend == WaveOutBackend::Device) {
+        waveOutPlayDevice(device);
+    }
+}
+
+std::uint64_t waveOutPosition(const WaveOut& device) {
+    if (!device.playing) {
+        return 0;
+    }
+    switch (device.backend) {
+    case WaveOutBackend::Device:
+        return waveOutDevicePosition(device);
+    case WaveOutBackend::Silent: {
+        const auto played =
+            static_cast<std::uint64_t>(std::max<std::int64_t>(0, silentNanosecondsPlayed(device)));
+        const auto rate = static_cast<std::uint64_t>(device.rate);
+        const auto second = static_cast<std::uint64_t>(nanosecondsPerSecond);
+        // Split so that the product cannot overflow however long we run.
+        return (played / second * rate + played % second * rate / second) * bytesPerFrame;
+    }
+    case WaveOutBackend::Offline:
+        break;
+    }
+    return device.playedBytes;
+}
+
+void waveOutPause(WaveOut& device, bool paused) {
+    if (!device.playing || device.backend == WaveOutBackend::Offline || device.paused == paused) {
+        return;
+    }
+    if (device.backend == WaveOutBackend::Device) {
+        waveOutPauseDevice(device, paused);
+    } else if (paused) {
+        device.silentClock = ~silentNanosecondsPlayed(device);
+    } else {
+        device.silentClock = nanosecondsSince(device.silentStart) - ~device.silentClock;
+    }
+    device.paused = paused;
 }
 
 void waveOutConsume(WaveOut& device, std::uint8_t* destination, std::uint32_t bytes) {

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 
 namespace platform {
@@ -23,8 +24,13 @@ struct WaveOut {
     std::uint32_t ringBytes = 0;
     // Bytes played since waveOutPlay; written by the SDL callback or waveOutAdvance.
     std::atomic<std::uint64_t> playedBytes{0};
-    std::uint64_t startCounter = 0; // silent backend: performance counter at waveOutPlay
+    // Silent backend: the clock at waveOutPlay, and one value the audio thread reads whole: while
+    // playing, the nanoseconds spent paused since then (0 or more); while paused, the nanoseconds
+    // played before the pause, bitwise inverted (below 0).
+    std::chrono::steady_clock::time_point silentStart{};
+    std::atomic<std::int64_t> silentClock{0};
     bool playing = false;
+    bool paused = false;
 #if defined(_WIN32)
     void* waveOutHandle = nullptr;                    // HWAVEOUT
     alignas(8) std::array<std::uint8_t, 48> header{}; // the one looping WAVEHDR
@@ -41,11 +47,18 @@ struct WaveOut {
 // (the system's own words where it gave some) in lastError().
 bool waveOutOpen(WaveOut& device, WaveOutBackend backend, std::int32_t rate);
 
-// Starts looping the ring from its first byte; the ring must outlive the playing.
+// Starts looping the ring from its first byte, once after waveOutOpen; the ring must outlive the playing.
 void waveOutPlay(WaveOut& device, const std::uint8_t* ring, std::uint32_t ringBytes);
 
-// Bytes played since waveOutPlay; 0 before it.
+// Bytes played since waveOutPlay, less any paused time; 0 before it.
 std::uint64_t waveOutPosition(const WaveOut& device);
+
+// Pauses (true) or resumes (false) a playing device: nothing is heard and the position stands still
+// while paused, and playing goes on from the same byte of the ring. The silent backend's clock leaves
+// the paused time out. Pausing twice or resuming a device that plays changes nothing; so does either
+// on the offline backend, whose position moves only through waveOutAdvance anyway. waveOutPlay and
+// waveOutClose leave a device un-paused.
+void waveOutPause(WaveOut& device, bool paused);
 
 // Offline backend: moves the position on by `bytes`, copying the bytes passed over into
 // `played` when it is given. Nothing on the other backends.

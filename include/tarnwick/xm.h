@@ -62,7 +62,10 @@ TxmResult txmFree(TxmSong* song);
 /* Things the loader repaired or had to guess, such as a file that ended early (its missing
  * sample data plays as silence). */
 typedef enum TxmWarningKind {
-    TxmWarningTruncated = 1 /* the file ends before the data the module declares */
+    /* The file ends before the data the module declares, which is read as zeroes. The text:
+     * "the file ends N bytes before the data the module declares; they are read as zeroes", N
+     * counted from the furthest byte the loader asked for. */
+    TxmWarningTruncated = 1
 } TxmWarningKind;
 
 int32_t txmWarningCount(const TxmSong* song);
@@ -147,6 +150,14 @@ const char* txmDeviceErrorText(void);
 
 /* Stops the song and closes the output. TxmErrorState when it is not playing. */
 TxmResult txmStop(TxmSong* song);
+
+/* Threaded output only: 1 pauses what is heard at once, 0 resumes with exactly the next samples
+ * (none lost, none repeated). While paused the position (txmGetPosition's frame) stands still.
+ * Seeks, mute, solo and gain work while paused and are heard on resuming, a seek after the
+ * output's latency as always. Pausing a paused song or resuming a playing one is harmless.
+ * txmStart and txmRestart leave the output playing, not paused. Pull mode: TxmErrorState (you pace
+ * it yourself by calling txmRender); a song that is not playing: TxmErrorState. */
+TxmResult txmSetPaused(TxmSong* song, int32_t paused);
 
 /* Pull mode: fills up to frameCount frames of 16-bit stereo (left, right, native byte order)
  * and returns how many it wrote, fewer only at the song's end (the rest of the buffer is not

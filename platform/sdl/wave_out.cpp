@@ -1,4 +1,4 @@
-// The wave-out device: SDL audio, silent and offline backends over one looping ring.
+// The wave-out device's SDL backend: SDL audio playing the looping ring from its callback.
 #include "platform/wave_out.h"
 #include "platform/wave_out_device.h"
 
@@ -18,7 +18,6 @@ namespace platform {
 
 namespace {
 
-constexpr std::uint32_t bytesPerFrame = 4;
 constexpr Uint16 sdlBufferFrames = 1024;
 
 // SDL asks for whatever length it likes; the ring is played from the current position on.
@@ -90,34 +89,19 @@ bool waveOutOpenDevice(WaveOut& device, std::int32_t rate) {
     return true;
 }
 
-void waveOutPlay(WaveOut& device, const std::uint8_t* ring, std::uint32_t ringBytes) {
-    if (!device.open) {
-        return;
-    }
-    device.ring = ring;
-    device.ringBytes = ringBytes;
-    device.playedBytes = 0;
-    device.startCounter = SDL_GetPerformanceCounter();
-    device.playing = ring != nullptr && ringBytes != 0;
-    if (device.backend == WaveOutBackend::Device) {
-        // Unpausing takes the device lock, so the callback sees the fields set above.
-        SDL_PauseAudioDevice(device.sdlDevice, 0);
-    }
+void waveOutPlayDevice(WaveOut& device) {
+    // Unpausing takes the device lock, so the callback sees the fields waveOutPlay set.
+    SDL_PauseAudioDevice(device.sdlDevice, 0);
 }
 
-std::uint64_t waveOutPosition(const WaveOut& device) {
-    if (!device.playing) {
-        return 0;
-    }
-    if (device.backend != WaveOutBackend::Silent) {
-        return device.playedBytes;
-    }
-    const std::uint64_t frequency = SDL_GetPerformanceFrequency();
-    const std::uint64_t elapsed = SDL_GetPerformanceCounter() - device.startCounter;
-    const auto rate = static_cast<std::uint64_t>(device.rate);
-    // Split so that the product cannot overflow however long we run.
-    const std::uint64_t frames = elapsed / frequency * rate + elapsed % frequency * rate / frequency;
-    return frames * bytesPerFrame;
+std::uint64_t waveOutDevicePosition(const WaveOut& device) {
+    return device.playedBytes;
+}
+
+void waveOutPauseDevice(WaveOut& device, bool paused) {
+    // A paused device no longer calls back, so the position, counted there, stands still; SDL plays
+    // silence meanwhile.
+    SDL_PauseAudioDevice(device.sdlDevice, paused ? 1 : 0);
 }
 
 bool waveOutLost(const WaveOut& device) {
@@ -138,6 +122,7 @@ void waveOutClose(WaveOut& device) {
     }
     device.open = false;
     device.playing = false;
+    device.paused = false;
     device.ring = nullptr;
     device.ringBytes = 0;
     device.playedBytes = 0;

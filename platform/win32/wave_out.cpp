@@ -1,5 +1,5 @@
 // The wave-out device on Windows: one looping header over the caller's ring, the position from
-// waveOutGetPosition; the silent backend follows the performance counter, the offline one its caller.
+// waveOutGetPosition, waveOutPause and waveOutRestart.
 #include "platform/wave_out.h"
 #include "platform/wave_out_device.h"
 
@@ -23,18 +23,6 @@ WAVEHDR& headerOf(WaveOut& device) {
 
 HWAVEOUT handleOf(const WaveOut& device) {
     return static_cast<HWAVEOUT>(device.waveOutHandle);
-}
-
-std::uint64_t counterNow() {
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    return static_cast<std::uint64_t>(now.QuadPart);
-}
-
-std::uint64_t counterFrequency() {
-    LARGE_INTEGER frequency;
-    QueryPerformanceFrequency(&frequency);
-    return static_cast<std::uint64_t>(frequency.QuadPart);
 }
 
 // What wave-out answers once the device is unplugged or its driver went away, where an open one would work.
@@ -65,25 +53,17 @@ bool waveOutOpenDevice(WaveOut& device, std::int32_t rate) {
     return true;
 }
 
-void waveOutPlay(WaveOut& device, const std::uint8_t* ring, std::uint32_t ringBytes) {
-    if (!device.open) {
-        return;
-    }
-    device.ring = ring;
-    device.ringBytes = ringBytes;
-    device.playedBytes = 0;
+void waveOutPlayDevice(WaveOut& device) {
     device.lastDeviceBytes = 0;
     device.deviceWraps = 0;
-    device.startCounter = counterNow();
-    device.playing = ring != nullptr && ringBytes != 0;
-    if (device.backend != WaveOutBackend::Device || !device.playing) {
+    if (!device.playing) {
         return;
     }
     // One buffer, first and last of a loop the device repeats without being handed it again.
     WAVEHDR& header = headerOf(device);
     header = WAVEHDR{};
-    header.lpData = reinterpret_cast<LPSTR>(const_cast<std::uint8_t*>(ring));
-    header.dwBufferLength = ringBytes;
+    header.lpData = reinterpret_cast<LPSTR>(const_cast<std::uint8_t*>(device.ring));
+    header.dwBufferLength = device.ringBytes;
     header.dwFlags = WHDR_BEGINLOOP | WHDR_ENDLOOP;
     header.dwLoops = 0xFFFFFFFF;
     MMRESULT result = waveOutPrepareHeader(handleOf(device), &header, sizeof header);
@@ -91,21 +71,8 @@ void waveOutPlay(WaveOut& device, const std::uint8_t* ring, std::uint32_t ringBy
     if (meansDeviceGone(result)) device.deviceLost = true;
 }
 
-std::uint64_t waveOutPosition(const WaveOut& device) {
-    if (!device.playing) {
-        return 0;
-    }
-    if (device.backend == WaveOutBackend::Offline) {
-        return device.playedBytes;
-    }
-    if (device.backend == WaveOutBackend::Silent) {
-        const std::uint64_t frequency = counterFrequency();
-        const std::uint64_t elapsed = counterNow() - device.startCounter;
-        const auto rate = static_cast<std::uint64_t>(device.rate);
-        // Split so that the product cannot overflow however long we run.
-        const std::uint64_t frames = elapsed / frequency * rate + elapsed % frequency * rate / frequency;
-        return frames * bytesPerFrame;
-    }
+std::uint64_t waveOutDevicePosition(const WaveOut& device) {
+    // waveOutGetPosition counts the bytes played, so it stands still while the device is paused.
     MMTIME time{};
     time.wType = TIME_BYTES;
     const MMRESULT result = waveOutGetPosition(handleOf(device), &time, sizeof time);
@@ -117,6 +84,11 @@ std::uint64_t waveOutPosition(const WaveOut& device) {
     if (time.u.cb < device.lastDeviceBytes) ++device.deviceWraps;
     device.lastDeviceBytes = time.u.cb;
     return device.deviceWraps << 32 | device.lastDeviceBytes;
+}
+
+void waveOutPauseDevice(WaveOut& device, bool paused) {
+    const MMRESULT result = paused ? ::waveOutPause(handleOf(device)) : ::waveOutRestart(handleOf(device));
+    if (meansDeviceGone(result)) device.deviceLost = true;
 }
 
 bool waveOutLost(const WaveOut& device) {
@@ -135,6 +107,7 @@ void waveOutClose(WaveOut& device) {
     device.open = false;
     device.deviceLost = false;
     device.playing = false;
+    device.paused = false;
     device.ring = nullptr;
     device.ringBytes = 0;
     device.playedBytes = 0;

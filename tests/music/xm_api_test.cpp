@@ -15,6 +15,7 @@
 
 #include "music/audio_output.h"
 #include "music/song_render.h"
+#include "music/xm_format.h"
 #include "tarnwick/xm.h"
 #include "tests/support/xm_builder.h"
 
@@ -395,11 +396,13 @@ TEST(XmApiErrors, MisuseGivesErrorCodes) {
     EXPECT_EQ(txmSeekFrame(song, 0), TxmErrorState);
     EXPECT_EQ(txmSeekOrder(song, 0), TxmErrorState);
     EXPECT_EQ(txmRestart(song), TxmErrorState);
+    EXPECT_EQ(txmSetPaused(song, 1), TxmErrorState);
     EXPECT_EQ(txmStop(song), TxmErrorState);
     EXPECT_EQ(txmGetPosition(song, &position), TxmErrorState);
     EXPECT_EQ(txmGetChannelStates(song, states, 4), TxmErrorState);
     // Null pointers and values out of range.
     EXPECT_EQ(txmRender(nullptr, buffer, 32), TxmErrorArgument);
+    EXPECT_EQ(txmSetPaused(nullptr, 1), TxmErrorArgument);
     EXPECT_EQ(txmStart(nullptr, rate, TxmOutputPull, 1), TxmErrorArgument);
     EXPECT_EQ(txmStart(song, 3999, TxmOutputPull, 1), TxmErrorArgument);
     EXPECT_EQ(txmStart(song, 96001, TxmOutputPull, 1), TxmErrorArgument);
@@ -427,6 +430,7 @@ TEST(XmApiErrors, MisuseGivesErrorCodes) {
     EXPECT_EQ(txmRender(song, nullptr, 32), TxmErrorArgument);
     EXPECT_EQ(txmRender(song, buffer, -1), TxmErrorArgument);
     EXPECT_EQ(txmRender(song, buffer, 0), 0);
+    EXPECT_EQ(txmSetPaused(song, 1), TxmErrorState); // the caller paces pull mode
     ASSERT_EQ(txmStart(song, rate, TxmOutputSilent, 1), TxmOk);
     EXPECT_EQ(txmRender(song, buffer, 32), TxmErrorState);
     EXPECT_EQ(txmStop(song), TxmOk);
@@ -436,6 +440,7 @@ TEST(XmApiErrors, MisuseGivesErrorCodes) {
     ASSERT_EQ(txmStart(other.song, rate, TxmOutputPull, 1), TxmOk);
     ASSERT_EQ(txmFree(other.song), TxmOk);
     EXPECT_EQ(txmRender(other.song, buffer, 32), TxmErrorArgument);
+    EXPECT_EQ(txmSetPaused(other.song, 0), TxmErrorArgument);
     EXPECT_EQ(txmFree(other.song), TxmErrorArgument);
     other.song = nullptr;
     EXPECT_STRNE(txmResultText(TxmErrorRange), txmResultText(12345));
@@ -466,6 +471,7 @@ TEST(XmApiErrors, BadInputIsRefusedWithAReason) {
     const std::vector<Case> cases = {
         {"empty", {}, TxmErrorModule},
         {"a few bytes", {'E', 'x', 't'}, TxmErrorModule},
+        {"cut inside the signature", {good.begin(), good.begin() + 16}, TxmErrorModule},
         {"wrong signature", wrongSignature, TxmErrorModule},
         {"more channels than voices", tooManyChannels, TxmErrorModule},
     };
@@ -488,20 +494,58 @@ TEST(XmApiErrors, BadInputIsRefusedWithAReason) {
     EXPECT_EQ(txmLoadFile(nullptr, &song, nullptr, 0), TxmErrorArgument);
 }
 
-TEST(XmApiErrors, ATruncatedFileLoadsWithAWarningAndPlays) {
-    std::vector<std::uint8_t> bytes = busyModule();
-    bytes.resize(bytes.size() - 20); // into the last sample's data
-    SongHandle h{load(bytes)};
-    ASSERT_NE(h.song, nullptr);
-    ASSERT_EQ(txmWarningCount(h.song), 1);
-    TxmWarningKind kind{};
-    const char* text = txmWarningText(h.song, 0, &kind);
-    ASSERT_NE(text, nullptr);
-    EXPECT_EQ(kind, TxmWarningTruncated);
-    EXPECT_NE(std::string(text).find("ends early"), std::string::npos) << text;
-    EXPECT_TRUE(anyNonZero(straightRender(h.song)));
-    SongHandle whole{load(busyModule())};
-    EXPECT_EQ(txmWarningCount(whole.song), 0);
+// A module cut short loads, plays, and says how many bytes it lacks: from the furthest byte the
+// loader asked for, by a read or a seek, to the end of the file. The stream's position stops at the
+// end, so a request that starts past it counts from there.
+TEST(XmApiErrors, ATruncatedFileLoadsWithAWarningOfTheBytesItLacks) {
+    const std::vector<std::uint8_t> busy = busyModule();
+    // busyModule's last instrument: its header, one sample header, then that sample's 23 bytes.
+    const std::size_t lastSampleBytes = 23;
+    const std::size_t lastSampleHeader = busy.size() - lastSampleBytes - sizeof(xmfile::SampleHeader);
+    const std::size_t lastInstrument = lastSampleHeader - xmfile::instrumentHeaderSize;
+    // A last instrument without samples whose header states the full size: only the seek over its
+    // unread end goes past the end of the file.
+    xm::Module emptyLast = xm::withSample(loopedSample(90, 40));
+    emptyLast.patterns = {xm::pattern(16, {{49, 1, 0, 0, 0}})};
+    emptyLast.instruments.push_back(xm::instrument({}));
+    emptyLast.instruments.back().headerSize = xmfile::instrumentHeaderSize;
+    const std::vector<std::uint8_t> seekOnly = xm::build(emptyLast);
+    struct Case {
+        const char* name;
+        const std::vector<std::uint8_t>& module;
+        std::size_t keep; // bytes left of it
+        std::int64_t missing;
+    };
+    const std::vector<Case> cases = {
+        {"the last sample lacks 3 bytes", busy, busy.size() - 3, 3},
+        // The header read runs 30 bytes past the end; the data read after it starts at the end.
+        {"cut 10 bytes into the last sample header", busy, lastSampleHeader + 10,
+         static_cast<std::int64_t>(sizeof(xmfile::SampleHeader) - 10)},
+        // The seek to the end of the instrument header goes furthest.
+        {"cut 40 bytes into the last instrument header", busy, lastInstrument + 40,
+         static_cast<std::int64_t>(xmfile::instrumentHeaderSize - 40)},
+        {"an empty instrument header cut 100 bytes short", seekOnly, seekOnly.size() - 100, 100},
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::uint8_t> bytes(c.module.begin(),
+                                              c.module.begin() + static_cast<std::ptrdiff_t>(c.keep));
+        SongHandle h{load(bytes)};
+        ASSERT_NE(h.song, nullptr) << c.name;
+        ASSERT_EQ(txmWarningCount(h.song), 1) << c.name;
+        TxmWarningKind kind{};
+        const char* text = txmWarningText(h.song, 0, &kind);
+        ASSERT_NE(text, nullptr) << c.name;
+        EXPECT_EQ(kind, TxmWarningTruncated) << c.name;
+        EXPECT_EQ(std::string(text),
+                  "the file ends " + std::to_string(c.missing) +
+                      " bytes before the data the module declares; they are read as zeroes")
+            << c.name;
+        EXPECT_TRUE(anyNonZero(straightRender(h.song))) << c.name;
+    }
+    for (const auto* whole : {&busy, &seekOnly}) {
+        SongHandle h{load(*whole)};
+        EXPECT_EQ(txmWarningCount(h.song), 0);
+    }
 }
 
 TEST(XmApiErrors, LoadingAFileEqualsLoadingItsBytes) {
@@ -600,6 +644,50 @@ TEST(CorpusXmApi, RenderSeekAndNamesOnRealModules) {
         }
     }
     EXPECT_GT(namedInstruments, 10);
+}
+
+// The threaded output's position in frames; -1 when it cannot be read.
+std::int64_t heardFrame(TxmSong* song) {
+    TxmPosition position{};
+    return txmGetPosition(song, &position) == TxmOk ? position.frame : -1;
+}
+
+// Polls for up to 5 s until the threaded output's position passes `frame`.
+bool passesWithin5Seconds(TxmSong* song, std::int64_t frame) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (heardFrame(song) <= frame && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return heardFrame(song) > frame;
+}
+
+// Pausing the threaded output holds its position however long the pause lasts; resuming goes on
+// from that frame, the paused time left out. Pausing twice and resuming a playing song change
+// nothing; a restart plays at once, though the output was paused.
+TEST(AudioThreadXmApi, PausingHoldsThePositionAndResumingGoesOnFromIt) {
+    using Clock = std::chrono::steady_clock;
+    SongHandle h{load(busyModule())};
+    ASSERT_EQ(txmStart(h.song, rate, TxmOutputSilent, 0), TxmOk);
+    ASSERT_TRUE(passesWithin5Seconds(h.song, 0));
+    ASSERT_EQ(txmSetPaused(h.song, 1), TxmOk);
+    ASSERT_EQ(txmSetPaused(h.song, 1), TxmOk);
+    const std::int64_t held = heardFrame(h.song);
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    EXPECT_EQ(heardFrame(h.song), held);
+    const Clock::time_point resumed = Clock::now();
+    ASSERT_EQ(txmSetPaused(h.song, 0), TxmOk);
+    ASSERT_EQ(txmSetPaused(h.song, 0), TxmOk);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const std::int64_t after = heardFrame(h.song);
+    const double playedSeconds = std::chrono::duration<double>(Clock::now() - resumed).count();
+    EXPECT_GT(after, held);
+    // Counting the 400 ms of pause as well would put it that much further on.
+    EXPECT_LE(after - held, static_cast<std::int64_t>(playedSeconds * rate) + 1);
+
+    ASSERT_EQ(txmSetPaused(h.song, 1), TxmOk);
+    EXPECT_EQ(txmSeekFrame(h.song, 5 * rate), TxmOk);
+    ASSERT_EQ(txmRestart(h.song), TxmOk);
+    EXPECT_TRUE(passesWithin5Seconds(h.song, heardFrame(h.song)));
+    EXPECT_EQ(txmStop(h.song), TxmOk);
 }
 
 // The threaded output on the silent device: it runs, its position grows from the device's
