@@ -1,5 +1,6 @@
 #!/bin/sh
-# e2e: xmplay.exe --wav under Wine writes the same bytes as the Linux xmplay for every corpus file.
+# e2e: xmplay.exe --wav under Wine writes the same bytes as the Linux xmplay for every corpus file, and
+# --stdout the same raw sound through a pipe.
 # Usage: xmplay_matches_linux.sh WINE_RUN XMPLAY_EXE LINUX_XMPLAY CORPUS_DIR OUTPUT_DIR
 set -u
 wineRun=$1
@@ -25,4 +26,9 @@ for module in "$corpus"/*.xm; do
     cmp -s "$outDir/$name.linux.wav" "$outDir/$name.windows.wav" || fail "$name.xm renders differently on Windows"
     rm -f "$outDir/$name.linux.wav" "$outDir/$name.windows.wav"
 done
-echo "ok: $count of $count corpus files render to the same bytes"
+# Raw sound on standard output must reach a pipe untouched (no text-mode line endings).
+"$linuxXmplay" --stdout --seconds 20 "$module" >"$outDir/linux.raw" 2>/dev/null || fail "Linux xmplay --stdout failed"
+"$wineRun" "$xmplayExe" --stdout --seconds 20 "$module" 2>/dev/null | cat >"$outDir/windows.raw" ||
+    fail "xmplay.exe --stdout failed"
+cmp -s "$outDir/linux.raw" "$outDir/windows.raw" || fail "xmplay.exe --stdout writes other bytes than the Linux xmplay"
+echo "ok: $count of $count corpus files render to the same bytes, and --stdout too"

@@ -146,15 +146,7 @@ std::optional<Outcome> handleKey(Playback& play, const KeyPress& key, std::int32
     return std::nullopt;
 }
 
-// Draws the view from the top left, each line cleared to its end; the whole screen after a resize.
-void drawView(std::ostream& out, const std::vector<std::string>& lines, bool resized) {
-    std::string frame = resized ? "\x1b[2J\x1b[H" : "\x1b[H";
-    for (std::size_t i = 0; i < lines.size(); ++i)
-        frame += lines[i] + "\x1b[K" + (i + 1 < lines.size() ? "\r\n" : "");
-    out << frame << std::flush;
-}
-
-Outcome playSong(Playback& play, bool fullScreen, bool statusLine) {
+Outcome playSong(Playback& play, FullScreen* fullScreen, bool statusLine) {
     const XmplayOptions& options = play.options;
     TxmSong* song = play.song;
     TxmSongInfo info{};
@@ -217,7 +209,7 @@ Outcome playSong(Playback& play, bool fullScreen, bool statusLine) {
             view.patternRows = pattern.rows;
             view.cells = pattern.cells;
             const bool resized = size.columns != shown.columns || size.rows != shown.rows;
-            drawView(play.out, renderView(view, size.columns, size.rows), resized);
+            fullScreen->draw(play.out, renderView(view, size.columns, size.rows), size.columns, resized);
             shown = size;
         } else if (statusLine) {
             PlayStatus status;
@@ -269,7 +261,7 @@ int playFiles(const XmplayOptions& options, std::ostream& out, std::ostream& err
             continue;
         }
         Playback play{options, song.get(), fileNameOf(path), index, count, controls, terminal, out, {}};
-        const Outcome outcome = playSong(play, fullScreen, terminalOut && options.noUi);
+        const Outcome outcome = playSong(play, screen ? &*screen : nullptr, terminalOut && options.noUi);
         if (outcome == Outcome::Failed) {
             fatal = play.fatal;
             break;

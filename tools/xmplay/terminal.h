@@ -2,6 +2,8 @@
 // everything put back on every way out.
 #pragma once
 
+#include <ostream>
+#include <string>
 #include <vector>
 
 #include "tools/xmplay/keys.h"
@@ -23,14 +25,19 @@ class RawTerminal {
     bool raw = false;
 };
 
-// Switches standard output to the terminal's alternate screen with the cursor hidden, and back
-// on destruction, on exit() and on the signals that end the program.
+// Switches standard output to a screen of its own with the cursor hidden (the terminal's alternate
+// screen, or a console screen buffer), and back on destruction, on exit() and on the signals that
+// end the program.
 class FullScreen {
   public:
     FullScreen();
     ~FullScreen();
     FullScreen(const FullScreen&) = delete;
     FullScreen& operator=(const FullScreen&) = delete;
+
+    // Draws the lines from the top left, each cleared to the window's edge `columns` wide; the
+    // whole screen is cleared first when `clear` (after a resize).
+    void draw(std::ostream& out, const std::vector<std::string>& lines, int columns, bool clear);
 };
 
 // Puts back what RawTerminal and FullScreen changed; safe in a signal handler.

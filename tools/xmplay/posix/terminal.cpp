@@ -98,6 +98,13 @@ FullScreen::~FullScreen() {
     }
 }
 
+void FullScreen::draw(std::ostream& out, const std::vector<std::string>& lines, int, bool clear) {
+    std::string frame = clear ? "\x1b[2J\x1b[H" : "\x1b[H";
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        frame += lines[i] + "\x1b[K" + (i + 1 < lines.size() ? "\r\n" : "");
+    out << frame << std::flush;
+}
+
 bool isTerminal(int fd) {
     return isatty(fd) == 1;
 }

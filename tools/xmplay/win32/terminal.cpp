@@ -11,13 +11,11 @@
 
 namespace {
 
-constexpr char enterScreen[] = "\x1b[?1049h\x1b[?25l\x1b[2J";
-constexpr char leaveScreen[] = "\x1b[?25h\x1b[?1049l";
-
-// The input mode to put back, and whether it was changed; whether the alternate screen is up.
+// The input mode to put back, and whether it was changed; the view's screen buffer while it is up.
 DWORD savedMode = 0;
 bool modeSaved = false;
-bool screenEntered = false;
+HANDLE viewBuffer = INVALID_HANDLE_VALUE;
+HANDLE shownBefore = INVALID_HANDLE_VALUE;
 
 HANDLE handleOf(int fd) {
     return reinterpret_cast<HANDLE>(_get_osfhandle(fd));
@@ -31,15 +29,11 @@ void installRestoreHook() {
     }
 }
 
-void writeConsole(const char* text, DWORD size) {
-    DWORD written = 0;
-    WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), text, size, &written, nullptr);
-}
-
 void leave() {
-    if (screenEntered) {
-        writeConsole(leaveScreen, sizeof leaveScreen - 1);
-        screenEntered = false;
+    if (viewBuffer != INVALID_HANDLE_VALUE) {
+        SetConsoleActiveScreenBuffer(shownBefore);
+        CloseHandle(viewBuffer);
+        viewBuffer = INVALID_HANDLE_VALUE;
     }
 }
 
@@ -96,6 +90,9 @@ std::vector<KeyPress> RawTerminal::readKeys() {
     std::vector<KeyPress> presses;
     if (!raw) return presses;
     HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    // The handle is signalled while input waits; asking also makes a console on a Unix terminal
+    // (Wine's) take in what was typed there.
+    if (WaitForSingleObject(input, 0) != WAIT_OBJECT_0) return presses;
     DWORD waiting = 0;
     while (GetNumberOfConsoleInputEvents(input, &waiting) != 0 && waiting > 0) {
         INPUT_RECORD record;
@@ -114,14 +111,33 @@ std::vector<KeyPress> RawTerminal::readKeys() {
     return presses;
 }
 
+// The view gets a console screen buffer of its own, which the console shows instead of the one
+// the program was started in; the old one comes back untouched.
 FullScreen::FullScreen() {
     installRestoreHook();
-    screenEntered = true;
-    writeConsole(enterScreen, sizeof enterScreen - 1);
+    shownBefore = GetStdHandle(STD_OUTPUT_HANDLE);
+    viewBuffer = CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                           nullptr, CONSOLE_TEXTMODE_BUFFER, nullptr);
+    if (viewBuffer == INVALID_HANDLE_VALUE) return;
+    CONSOLE_CURSOR_INFO cursor{1, FALSE};
+    SetConsoleCursorInfo(viewBuffer, &cursor);
+    SetConsoleActiveScreenBuffer(viewBuffer);
 }
 
 FullScreen::~FullScreen() {
     leave();
+}
+
+// Every line is written whole, blanks included, so nothing stale stays and no clearing is needed.
+void FullScreen::draw(std::ostream&, const std::vector<std::string>& lines, int columns, bool) {
+    if (viewBuffer == INVALID_HANDLE_VALUE) return;
+    for (std::size_t row = 0; row < lines.size(); ++row) {
+        std::string line = lines[row];
+        line.resize(static_cast<std::size_t>(columns), ' ');
+        DWORD written = 0;
+        WriteConsoleOutputCharacterA(viewBuffer, line.data(), static_cast<DWORD>(line.size()),
+                                     COORD{0, static_cast<SHORT>(row)}, &written);
+    }
 }
 
 bool isTerminal(int fd) {
