@@ -1,7 +1,7 @@
 # Our engine against libxmp and libopenmpt on the corpus: speed and song length. Built only when
 # both libraries are installed; they are used by this program alone.
 find_package(PkgConfig QUIET)
-if(PKG_CONFIG_FOUND AND TARGET xmplay_core)
+if(PKG_CONFIG_FOUND AND TARGET music)
   pkg_check_modules(LIBXMP QUIET IMPORTED_TARGET libxmp)
   pkg_check_modules(LIBOPENMPT QUIET IMPORTED_TARGET libopenmpt)
   if(LIBXMP_FOUND AND LIBOPENMPT_FOUND)
@@ -9,7 +9,7 @@ if(PKG_CONFIG_FOUND AND TARGET xmplay_core)
       set(INTRO_CORPUS_DIR ${CMAKE_SOURCE_DIR}/../shared/corpus)
     endif()
     add_executable(compare_players ${CMAKE_CURRENT_LIST_DIR}/compare_players.cpp)
-    target_link_libraries(compare_players PRIVATE xmplay_core PkgConfig::LIBXMP PkgConfig::LIBOPENMPT)
+    target_link_libraries(compare_players PRIVATE music PkgConfig::LIBXMP PkgConfig::LIBOPENMPT)
     target_compile_definitions(compare_players PRIVATE INTRO_CORPUS_DIR="${INTRO_CORPUS_DIR}")
   endif()
 endif()

@@ -1,7 +1,7 @@
-// Renders every corpus file to its end at 32000 Hz with linear interpolation through our engine,
-// libxmp and libopenmpt in the same run, and prints each one's speed (seconds of audio per CPU
-// second) and the song length it finds, per file and as medians. The two libraries are used only
-// through their public C interfaces, as black boxes to measure against.
+// Renders every corpus file to its end at 32000 Hz with linear interpolation through our engine's
+// public library interface, libxmp and libopenmpt in the same run, and prints each one's speed
+// (seconds of audio per CPU second) and the song length it finds, per file and as medians. The two
+// libraries are used only through their public C interfaces, as black boxes to measure against.
 #include <time.h>
 
 #include <algorithm>
@@ -15,11 +15,7 @@
 #include <libopenmpt/libopenmpt.h>
 #include <xmp.h>
 
-#include "music/audio_output.h"
-#include "music/player.h"
-#include "music/song_scan.h"
-#include "tools/xmplay/module_file.h"
-#include "tools/xmplay/xmplay.h"
+#include "tarnwick/xm.h"
 
 namespace {
 
@@ -29,6 +25,8 @@ constexpr std::int32_t rate = 32000;
 constexpr double lengthTolerance = 1.0; // seconds
 constexpr double speedGoal = 2.0;
 constexpr std::size_t peerBlockFrames = 1024;
+// What a program with its own audio callback typically asks of the pull render at a time.
+constexpr std::int32_t ourBlockFrames = 4096;
 // Stop a render that never ends (a player that misses the end) after an hour of audio.
 constexpr std::int64_t frameLimit = std::int64_t{3600} * rate;
 
@@ -46,23 +44,28 @@ double threadCpuSeconds() {
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
+// Through the public interface, as an embedding program uses it: load the file, start in pull mode,
+// render in blocks to the song's end.
 Render renderOurs(const std::string& path) {
     Render render;
-    std::string error;
-    useModuleFileStreams();
-    if (!openAudioOutput(rate, platform::WaveOutBackend::Offline)) return render;
-    Song* song = loadModuleFile(path, nullptr, error);
-    if (song) {
-        render.reported = static_cast<double>(scanSong(*song, rate, 1, frameLimit).frames) / rate;
+    TxmSong* song = nullptr;
+    if (txmLoadFile(path.c_str(), &song, nullptr, 0) != TxmOk) return render;
+    std::int64_t length = 0;
+    if (txmGetLength(song, rate, 1, &length) == TxmOk && txmStart(song, rate, TxmOutputPull, 1) == TxmOk) {
+        render.reported = static_cast<double>(length) / rate;
+        std::vector<std::int16_t> buffer(static_cast<std::size_t>(ourBlockFrames) * 2);
+        std::int64_t frames = 0;
+        std::int32_t got = ourBlockFrames;
         const double start = threadCpuSeconds();
-        const std::int64_t frames =
-            renderLoadedSong(*song, 1, frameLimit, [](std::span<const std::int16_t>) { return true; });
+        while (frames < frameLimit && got == ourBlockFrames) {
+            got = txmRender(song, buffer.data(), ourBlockFrames);
+            frames += std::max(got, 0);
+        }
         render.cpuSeconds = threadCpuSeconds() - start;
-        render.ok = frames >= 0;
+        render.ok = got >= 0;
         render.seconds = static_cast<double>(frames) / rate;
-        freeSong(song);
     }
-    closeAudioOutput();
+    txmFree(song);
     return render;
 }
 

@@ -77,6 +77,10 @@ TEST(XmApiDevice, PausingLosesAndRepeatsNoSample) {
     platform::sleepMilliseconds(300);
     ASSERT_EQ(txmSetPaused(song, 0), TxmOk);
     EXPECT_TRUE(within5Seconds([&] { return heard().ended == 1; }));
+    // The driver writes a buffer after the callback has taken it: once the device has taken a quarter
+    // of a second more, the song's last samples are in the file.
+    const std::uint64_t taken = platform::waveOutPosition(audioOutput.device);
+    EXPECT_TRUE(within5Seconds([&] { return platform::waveOutPosition(audioOutput.device) > taken + rate; }));
     EXPECT_EQ(txmStop(song), TxmOk);
     EXPECT_EQ(txmFree(song), TxmOk);
     SDL_ResetHint(SDL_HINT_AUDIODRIVER);
