@@ -53,21 +53,6 @@ struct Playback {
     std::string fatal;
 };
 
-// Names from the file may hold any byte, escapes included: only printable ASCII reaches the terminal.
-std::string printable(const char* name) {
-    std::string text(name);
-    for (char& c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 32 || byte >= 127) c = '?';
-    }
-    return text;
-}
-
-std::int64_t frameCap(const XmplayOptions& options) {
-    const double seconds = options.seconds > 0.0 ? options.seconds : maxPlaySeconds;
-    return static_cast<std::int64_t>(std::llround(seconds * options.rate));
-}
-
 // The rows of the pattern on show, read again only when another pattern plays.
 struct PatternRows {
     std::int32_t pattern = -1;
@@ -176,7 +161,7 @@ Outcome playSong(Playback& play, FullScreen* fullScreen, bool statusLine) {
     view.fileName = play.fileName;
     view.fileIndex = play.fileIndex;
     view.fileCount = play.fileCount;
-    view.title = printable(info.title);
+    view.title = printableText(info.title);
     view.orders = info.orders;
     view.totalSeconds = totalSeconds;
     view.channels.resize(static_cast<std::size_t>(info.channels));

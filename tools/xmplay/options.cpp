@@ -144,6 +144,11 @@ bool parseOptions(std::span<const std::string> args, XmplayOptions& options, std
     return true;
 }
 
+std::int64_t frameCap(const XmplayOptions& options) {
+    const double seconds = options.seconds > 0.0 ? options.seconds : maxPlaySeconds;
+    return static_cast<std::int64_t>(std::llround(seconds * options.rate));
+}
+
 std::string usageText() {
     return "usage: xmplay [options] FILE.xm...\n"
            "Plays Extended Module (XM) files one after another on the intro's music engine, each to its "

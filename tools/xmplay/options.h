@@ -40,5 +40,8 @@ struct XmplayOptions {
 // Parses the arguments after the program name; false with a one-line reason in `error`.
 bool parseOptions(std::span<const std::string> args, XmplayOptions& options, std::string& error);
 
+// The frames each file plays at most: its --seconds, or the longest output.
+std::int64_t frameCap(const XmplayOptions& options);
+
 // The --help text.
 std::string usageText();

@@ -35,11 +35,6 @@ struct RenderJob {
     std::int64_t frames = 0; // what the file renders: its passes, cut at --seconds
 };
 
-std::int64_t frameCap(const XmplayOptions& options) {
-    const double seconds = options.seconds > 0.0 ? options.seconds : maxPlaySeconds;
-    return static_cast<std::int64_t>(std::llround(seconds * options.rate));
-}
-
 // Where the sound goes: a WAV file, or standard output (a WAV or raw PCM).
 class Sink {
   public:

@@ -7,20 +7,11 @@
 #include <vector>
 
 #include "tools/xmplay/status_line.h"
+#include "tools/xmplay/terminal_view.h"
 
 namespace {
 
 constexpr int ordersPerLine = 16;
-
-// A name as a terminal can show it: bytes outside printable ASCII become '?'.
-std::string printable(const char* name) {
-    std::string text(name);
-    for (char& c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 32 || byte >= 127) c = '?';
-    }
-    return text;
-}
 
 double lengthSeconds(const TxmSong* song, std::int32_t rate, std::int32_t loops) {
     std::int64_t frames = 0;
@@ -52,8 +43,8 @@ void printHeader(const TxmSongInfo& info, const std::string& path, double second
     std::snprintf(line, sizeof line, "File         %s (%llu bytes)\n", path.c_str(),
                   static_cast<unsigned long long>(bytes));
     out << line;
-    out << "Title        " << printable(info.title) << "\n";
-    out << "Tracker      " << printable(info.tracker) << "\n";
+    out << "Title        " << printableText(info.title) << "\n";
+    out << "Tracker      " << printableText(info.tracker) << "\n";
     std::snprintf(line, sizeof line, "Version      %d.%02d\n", info.formatVersion >> 8,
                   info.formatVersion & 0xFF);
     out << line;
@@ -112,7 +103,7 @@ void printSample(const TxmSampleInfo& sample, std::int32_t index, std::ostream& 
                       sample.volume, sample.finetune, sample.relativeNote, sample.panning);
         out << line;
     }
-    if (sample.name[0] != '\0') out << "  \"" << printable(sample.name) << "\"";
+    if (sample.name[0] != '\0') out << "  \"" << printableText(sample.name) << "\"";
     out << "\n";
 }
 
@@ -127,7 +118,7 @@ void printInstruments(const TxmSong* song, const TxmSongInfo& info, std::ostream
                       instrument.volumeEnvelope ? ", volume envelope" : "",
                       instrument.panningEnvelope ? ", panning envelope" : "");
         out << line;
-        if (instrument.name[0] != '\0') out << "  \"" << printable(instrument.name) << "\"";
+        if (instrument.name[0] != '\0') out << "  \"" << printableText(instrument.name) << "\"";
         out << "\n";
         for (std::int32_t s = 0; s < instrument.samples; ++s) {
             TxmSampleInfo sample{};

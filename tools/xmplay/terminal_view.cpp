@@ -58,6 +58,15 @@ std::string padded(std::string text, int width) {
 
 } // namespace
 
+std::string printableText(std::string_view name) {
+    std::string text(name);
+    for (char& c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 32 || byte >= 127) c = '?';
+    }
+    return text;
+}
+
 std::string cellText(const TxmCell& cell) {
     const std::string instrument = cell.instrument ? hexByte(cell.instrument) : "..";
     return noteText(cell.note) + " " + instrument + " " + volumeText(cell.volume) + " " +

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tarnwick/xm.h"
@@ -26,6 +27,10 @@ struct ViewState {
     bool paused = false;
     double gainDecibels = 0.0;
 };
+
+// A name from a file as a terminal may show it: it may hold any byte, escapes included, so bytes
+// outside printable ASCII become '?'.
+std::string printableText(std::string_view name);
 
 // A cell as a tracker shows it: note, instrument, volume column and effect; dots where empty.
 std::string cellText(const TxmCell& cell);

@@ -93,6 +93,12 @@ TEST(XmplayTerminalView, CellsReadAsATrackerShowsThem) {
     EXPECT_EQ(cellText(TxmCell{96, 0, 0x10, 35, 0xFF}), "B-7 .. 00 ZFF");
 }
 
+// A title could otherwise clear the screen or retitle the terminal window.
+TEST(XmplayTerminalView, NamesReachTheTerminalAsPrintableAsciiOnly) {
+    EXPECT_EQ(printableText("Song \x1b[2J\x1b]0;owned\x07 caf\xe9"), "Song ?[2J?]0;owned? caf?");
+    EXPECT_EQ(printableText("plain ~ text"), "plain ~ text");
+}
+
 ViewState eightChannels() {
     ViewState view;
     view.fileName = "song.xm";
