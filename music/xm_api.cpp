@@ -35,6 +35,9 @@ struct TxmSong {
     std::vector<std::uint8_t> muted; // per channel
     std::vector<std::uint8_t> solo;
     float gain = 1.0f;
+    // Each sample's finetune as loaded: E5x changes it while the song plays, and every start
+    // puts it back, so a restart or a seek backwards plays what a fresh load would.
+    std::vector<std::int8_t> loadedFinetunes;
 };
 
 namespace {
@@ -218,6 +221,16 @@ void threadedSource(std::int16_t* destination, std::int32_t frameCount) {
     player.streamFrames += frameCount - done;
 }
 
+// Calls visit(sample, index) for every sample the song owns, numbered in order.
+template <typename Visit> void forEachSample(Song& song, Visit visit) {
+    std::size_t index = 0;
+    for (std::int32_t i = 0; i < song.instrumentCount; ++i) {
+        const Instrument& instrument = song.instruments[i];
+        for (std::int32_t s = 0; s < instrument.sampleCount; ++s)
+            visit(*instrument.samples[static_cast<std::size_t>(s)], index++);
+    }
+}
+
 // Puts the current song back at its start: engine state, voices, end watch, block. Called without
 // blockMutex; the caller holds apiMutex.
 bool beginSong() {
@@ -226,6 +239,9 @@ bool beginSong() {
         std::lock_guard lock(audioOutput.blockMutex);
         player.playing = false;
         unwatchSongEnd(*handle.song);
+        forEachSample(*handle.song, [&](Sample& sample, std::size_t index) {
+            sample.finetune = handle.loadedFinetunes[index];
+        });
         // Passes wanted: 0 for ever is as many as a pass counter can hold.
         watchSongEnd(*handle.song, player.watch,
                      player.loops == 0 ? std::numeric_limits<std::int32_t>::max() : player.loops);
@@ -384,6 +400,8 @@ TxmResult loadBytes(const std::uint8_t* bytes, std::size_t size, TxmSong** resul
     const auto channels = static_cast<std::size_t>(handle->song->channelCount);
     handle->muted.assign(channels, 0);
     handle->solo.assign(channels, 0);
+    forEachSample(*handle->song,
+                  [&](Sample& sample, std::size_t) { handle->loadedFinetunes.push_back(sample.finetune); });
     std::lock_guard lock(handleMutex);
     liveSongs.insert(handle.get());
     *result = handle.release();

@@ -185,6 +185,29 @@ TEST(XmApiSeek, SeekingToAFrameThenPlayingEqualsAStraightRenderFromThere) {
     }
 }
 
+// E5x sets the sample's finetune for the rest of the song; a restart, a seek backwards and a new
+// start must still play the song as loaded.
+TEST(XmApiSeek, AFinetuneSetWhilePlayingIsPutBackByEveryStart) {
+    xm::Module module = xm::withSample(loopedSample(90, 40));
+    module.channels = 1;
+    module.patterns = {xm::pattern(12)};
+    module.patterns[0].cells.resize(12);
+    module.patterns[0].cells[0] = xm::Cell{49, 1, 0, 0, 0};
+    module.patterns[0].cells[4] = xm::Cell{0, 0, 0, 0x0E, 0x5F}; // E5F: finetune 15
+    module.patterns[0].cells[8] = xm::Cell{49, 1, 0, 0, 0};
+    SongHandle h{load(xm::build(module))};
+    const std::vector<std::int16_t> first = straightRender(h.song);
+    ASSERT_TRUE(anyNonZero(first));
+    EXPECT_EQ(straightRender(h.song), first);
+    ASSERT_EQ(txmStart(h.song, rate, TxmOutputPull, 1), TxmOk);
+    renderInPieces(h.song, {4096});
+    ASSERT_EQ(txmRestart(h.song), TxmOk);
+    EXPECT_EQ(renderInPieces(h.song, {4096}), first);
+    ASSERT_EQ(txmSeekFrame(h.song, 1000), TxmOk);
+    const std::vector<std::int16_t> rest = renderInPieces(h.song, {4096});
+    EXPECT_TRUE(std::equal(rest.begin(), rest.end(), first.begin() + 2000));
+}
+
 TEST(XmApiSeek, PastTheEndIsRefusedAndKeepsThePosition) {
     SongHandle h{load(busyModule())};
     std::int64_t length = 0;
