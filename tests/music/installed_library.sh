@@ -20,6 +20,12 @@ if nm -C --defined-only "$archive" | grep -E 'platform::(findResource|createWind
   echo "the library holds code of the intro's window, graphics or resources"
   exit 1
 fi
+# Only the public names are global: the engine's own cannot clash with a program's (GNU unique
+# symbols, "u", are the C++ library's own shared statics).
+if nm -g --defined-only "$archive" | grep -v -E '^$|:$| [TDBR] txm[A-Z]| u '; then
+  echo "the library exports names besides the public txm ones"
+  exit 1
+fi
 # The public header stands alone in C11 and in C++, and names nothing of SDL.
 if grep -n 'SDL\|platform' "$prefix/include/tarnwick/xm.h"; then
   echo "the public header names SDL or the platform layer"
