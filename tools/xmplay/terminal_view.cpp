@@ -95,12 +95,13 @@ std::vector<std::string> renderView(const ViewState& view, int columns, int rows
 
     char gain[16];
     std::snprintf(gain, sizeof gain, "%+.0f dB", view.gainDecibels);
-    std::string position = formatTime(at.seconds) + " / " + formatTime(view.totalSeconds) + "  order " +
-                           std::to_string(at.order) + "/" + std::to_string(view.orders) + "  pattern " +
-                           std::to_string(at.pattern) + "  row " + std::to_string(at.row) + "/" +
-                           std::to_string(view.patternRows) + "  speed " + std::to_string(at.speed) +
-                           "  bpm " + std::to_string(at.bpm) + "  gain " + gain;
-    if (view.paused) position += "  PAUSED";
+    // The pause mark first, where the narrowest window still shows it.
+    std::string position = std::string(view.paused ? "PAUSED  " : "") + formatTime(at.seconds) + " / " +
+                           formatTime(view.totalSeconds) + "  order " + std::to_string(at.order) + "/" +
+                           std::to_string(view.orders) + "  pattern " + std::to_string(at.pattern) +
+                           "  row " + std::to_string(at.row) + "/" + std::to_string(view.patternRows) +
+                           "  speed " + std::to_string(at.speed) + "  bpm " + std::to_string(at.bpm) +
+                           "  gain " + gain;
     lines.push_back(fit(position, columns));
 
     std::string numbers(static_cast<std::size_t>(rowNumberWidth), ' ');

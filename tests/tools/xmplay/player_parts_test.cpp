@@ -135,6 +135,13 @@ TEST(XmplayTerminalView, ShowsAsManyChannelsAsTheWidthHoldsAndTheRowsAroundThePl
     EXPECT_NE(lines.back().find("q quit"), std::string::npos);
 }
 
+TEST(XmplayTerminalView, ThePauseShowsInTheNarrowestWindow) {
+    ViewState view = eightChannels();
+    view.paused = true;
+    const std::vector<std::string> lines = renderView(view, 20, 10);
+    EXPECT_EQ(lines[1], "PAUSED  0:00 / 0:00 ");
+}
+
 TEST(XmplayTerminalView, ScrollingStartsTheColumnsAtTheFirstChannelShown) {
     ViewState view = eightChannels();
     view.firstChannel = 6;

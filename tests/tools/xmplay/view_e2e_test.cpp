@@ -81,13 +81,13 @@ TEST_F(XmplayView, FollowsTheKeysAndTheWindow) {
         const char* keys;
         const char* shows;
     } steps[] = {{">", "channels 2-7 of 12"}, {"2", "2 muted"},     {"+", "gain +1 dB"},
-                 {"--", "gain -1 dB"},        {" ", "PAUSED"},      {" ", "dB\x1b[K"},
+                 {"--", "gain -1 dB"},        {" ", "PAUSED"},      {" ", "\n0:"},
                  {"\x1b[C", "0:1"},           {"<", "channels 1-6"}};
     for (const auto& step : steps) {
-        at = session.screen().size();
+        const std::size_t typed = session.screen().size();
         ASSERT_TRUE(session.type(step.keys)) << step.keys;
-        ASSERT_NE(at = session.waitFor(step.shows, at), std::string::npos)
-            << "after '" << step.keys << "': " << session.screen().substr(at);
+        at = session.waitFor(step.shows, typed);
+        ASSERT_NE(at, std::string::npos) << "after '" << step.keys << "': " << session.screen().substr(typed);
     }
     // A narrower window: three columns, drawn on a cleared screen.
     at = session.screen().size();
