@@ -165,6 +165,9 @@ Outcome playSong(Playback& play, FullScreen* fullScreen, bool statusLine) {
     view.orders = info.orders;
     view.totalSeconds = totalSeconds;
     view.channels.resize(static_cast<std::size_t>(info.channels));
+    // Without the view, a line for each file as it starts says what plays.
+    if (!fullScreen)
+        play.out << "playing " << fileHeading(view) << "  " << formatTime(totalSeconds) << std::endl;
     PatternRows pattern;
     platform::ProgressLine progress(true);
     TerminalSize shown{0, 0};

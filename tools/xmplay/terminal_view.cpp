@@ -67,6 +67,14 @@ std::string printableText(std::string_view name) {
     return text;
 }
 
+std::string fileHeading(const ViewState& view) {
+    std::string heading = view.fileName;
+    if (view.fileCount > 1)
+        heading += " (" + std::to_string(view.fileIndex + 1) + "/" + std::to_string(view.fileCount) + ")";
+    if (!view.title.empty()) heading += "  \"" + view.title + "\"";
+    return heading;
+}
+
 std::string cellText(const TxmCell& cell) {
     const std::string instrument = cell.instrument ? hexByte(cell.instrument) : "..";
     return noteText(cell.note) + " " + instrument + " " + volumeText(cell.volume) + " " +
@@ -83,10 +91,7 @@ std::vector<std::string> renderView(const ViewState& view, int columns, int rows
     const auto channelCount = static_cast<int>(view.channels.size());
     const int shown = std::min(visibleChannels(columns), std::max(channelCount - view.firstChannel, 0));
 
-    std::string name = view.fileName;
-    if (view.fileCount > 1)
-        name += " (" + std::to_string(view.fileIndex + 1) + "/" + std::to_string(view.fileCount) + ")";
-    if (!view.title.empty()) name += "  \"" + view.title + "\"";
+    std::string name = fileHeading(view);
     if (view.firstChannel > 0 || view.firstChannel + shown < channelCount) {
         name += "  channels " + std::to_string(view.firstChannel + 1) + "-" +
                 std::to_string(view.firstChannel + shown) + " of " + std::to_string(channelCount);

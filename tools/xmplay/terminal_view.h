@@ -32,6 +32,9 @@ struct ViewState {
 // outside printable ASCII become '?'.
 std::string printableText(std::string_view name);
 
+// The file's name, its place in the list when there are several, and the song's title.
+std::string fileHeading(const ViewState& view);
+
 // A cell as a tracker shows it: note, instrument, volume column and effect; dots where empty.
 std::string cellText(const TxmCell& cell);
 

@@ -155,8 +155,12 @@ TEST_F(XmplayView, LinesSaidDuringTheViewFollowItsEnd) {
 }
 
 TEST_F(XmplayView, NoUiKeepsTheStatusLine) {
-    PtySession session(XMPLAY_PATH, {"--no-ui", longSong}, {"SDL_AUDIODRIVER=dummy"});
+    PtySession session(XMPLAY_PATH, {"--no-ui", longSong, otherSong}, {"SDL_AUDIODRIVER=dummy"});
+    ASSERT_NE(session.waitFor("playing long.xm (1/2)  \"test module\"  0:39\r\n"), std::string::npos)
+        << session.screen();
     ASSERT_NE(session.waitFor("order 0/1"), std::string::npos) << session.screen();
+    ASSERT_TRUE(session.type("n"));
+    ASSERT_NE(session.waitFor("playing other.xm (2/2)"), std::string::npos) << session.screen();
     ASSERT_TRUE(session.type("q"));
     ASSERT_TRUE(session.finish());
     EXPECT_EQ(session.screen().find(enterScreen), std::string::npos);
