@@ -38,6 +38,34 @@ std::int32_t amigaTablePeriod(std::int32_t k) {
     return amigaPeriods[static_cast<std::size_t>(k)];
 }
 
+// The linear table's frequency for `units` period units above period 0 of C-4's octave, worked out
+// in full. It is correctly rounded and so costs a few hundred nanoseconds: see linearFrequency.
+std::int32_t linearFrequencyInFull(std::int64_t units) {
+    const double frequency =
+        linearC4Hertz * platform::exactExp2(static_cast<double>(units) * linearOctaveFactor);
+    return frequency < 2147483647.0 ? static_cast<std::int32_t>(frequency) : INT32_MAX;
+}
+
+// A song plays a few hundred distinct pitches (notes, finetunes, slide and vibrato steps) but asks
+// for one on nearly every tick of every channel: each thread keeps the last frequency of each slot.
+struct FrequencySlot {
+    std::int64_t units = 0;
+    std::int32_t hertz = 0;
+    bool filled = false;
+};
+constexpr int frequencySlotBits = 10;
+constexpr std::size_t frequencySlotCount = std::size_t{1} << frequencySlotBits;
+thread_local FrequencySlot frequencySlots[frequencySlotCount];
+
+std::int32_t linearFrequency(std::int64_t units) {
+    // Fibonacci hashing spreads the multiples of 4 that vibrato steps by over the slots.
+    const auto slot = static_cast<std::size_t>((static_cast<std::uint64_t>(units) * 0x9E3779B97F4A7C15ull) >>
+                                               (64 - frequencySlotBits));
+    FrequencySlot& kept = frequencySlots[slot];
+    if (!kept.filled || kept.units != units) kept = FrequencySlot{units, linearFrequencyInFull(units), true};
+    return kept.hertz;
+}
+
 } // namespace
 
 std::int32_t amigaPeriod(std::int32_t note, std::int32_t finetune) {
@@ -63,10 +91,7 @@ bool periodFrequency(std::int32_t period, std::int32_t periodDelta, bool linearT
     const std::int64_t sum = std::int64_t{period} + periodDelta;
     if (sum == 0) return false;
     if (linearTable) {
-        const double exponent =
-            static_cast<double>(linearC4Period - std::int64_t{period} + periodDelta) * linearOctaveFactor;
-        const double frequency = linearC4Hertz * platform::exactExp2(exponent);
-        hertz = frequency < 2147483647.0 ? static_cast<std::int32_t>(frequency) : INT32_MAX;
+        hertz = linearFrequency(linearC4Period - std::int64_t{period} + periodDelta);
         return true;
     }
     // A negative period divides to a negative frequency, which the voice clamps to its lowest.

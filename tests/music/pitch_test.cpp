@@ -1,13 +1,16 @@
 // Tests of periods, both frequency tables, tone portamento, vibrato, auto-vibrato and tremor.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <random>
 #include <vector>
 
 #include "music/channel.h"
 #include "music/pitch.h"
 #include "music/song.h"
+#include "platform/exact_math.h"
 
 namespace {
 
@@ -77,6 +80,31 @@ TEST(PeriodFrequency, EdgesSendNothingOrSaturate) {
     // Amiga: the delta is added to the period.
     ASSERT_TRUE(periodFrequency(1712, 1712, false, hertz));
     EXPECT_EQ(hertz, 14317056 / 3424);
+}
+
+// The linear table's frequencies are kept per thread once worked out: whatever order periods come
+// in, and however many share a slot, each gives what the formula gives.
+TEST(PeriodFrequency, LinearFrequenciesAreTheFormulasInAnyOrder) {
+    std::vector<std::int32_t> deltas;
+    for (std::int32_t delta = -3000; delta <= 3000; delta += 4)
+        deltas.push_back(delta); // vibrato-sized steps around C-4: more than the slots
+    deltas.push_back(-periodLimit);
+    deltas.push_back(periodLimit);
+    const auto formula = [](std::int32_t period, std::int32_t delta) {
+        const double frequency =
+            8363.0 * platform::exactExp2(static_cast<double>(4608 - std::int64_t{period} + delta) *
+                                         0.0013020833721384406);
+        return frequency < 2147483647.0 ? static_cast<std::int32_t>(frequency) : INT32_MAX;
+    };
+    std::mt19937 shuffle(7);
+    for (int pass = 0; pass < 3; ++pass) {
+        for (const std::int32_t delta : deltas) {
+            std::int32_t hertz = 0;
+            ASSERT_TRUE(periodFrequency(4608, delta, true, hertz));
+            ASSERT_EQ(hertz, formula(4608, delta)) << "delta " << delta << ", pass " << pass;
+        }
+        std::shuffle(deltas.begin(), deltas.end(), shuffle);
+    }
 }
 
 TEST(SlidePeriod, StaysWithinTheLimit) {
