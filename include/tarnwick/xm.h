@@ -8,9 +8,9 @@
  * - Every function may be called from any thread: the library serialises the calls with one
  *   lock. The threaded output's audio thread takes a lock of its own for each 20 ms block it
  *   mixes (well under a millisecond of work), and calls that change what plays (start, stop,
- *   seek, restart, mute, solo, gain, free) wait for it. A seek holds that lock while it renders
- *   silently up to the target (about 2 ms per second of song), so with the threaded output a
- *   seek minutes into a song can hold up the sound for a moment.
+ *   seek, restart, pause, mute, solo, gain, free) wait for it. A seek holds that lock while it
+ *   renders silently up to the target (a fraction of a millisecond per second of song), so with
+ *   the threaded output a seek many minutes into a song can hold up the sound for a moment.
  * - Loading takes neither lock (only a short one of its own), so a song can be loaded while
  *   another plays.
  * - txmRender (pull mode) may run on your own audio callback's thread while other threads call
