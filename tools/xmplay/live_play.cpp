@@ -195,7 +195,7 @@ Outcome playSong(Playback& play, FullScreen* fullScreen, bool statusLine) {
             txmGetChannelStates(song, view.channels.data(), info.channels);
             pattern.load(song, at.pattern, info.channels);
             view.patternRows = pattern.rows;
-            view.cells = pattern.cells;
+            view.cells = pattern.cells; // a view of the kept rows, not a copy
             const bool resized = size.columns != shown.columns || size.rows != shown.rows;
             fullScreen->draw(play.out, renderView(view, size.columns, size.rows), size.columns, resized);
             shown = size;

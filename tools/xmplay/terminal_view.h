@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,7 +23,7 @@ struct ViewState {
     std::int32_t orders = 0;
     std::vector<TxmChannelState> channels;
     std::int32_t patternRows = 0;
-    std::vector<TxmCell> cells; // patternRows x channels.size(), row by row
+    std::span<const TxmCell> cells; // patternRows x channels.size(), row by row; not owned
     std::int32_t firstChannel = 0;
     bool paused = false;
     double gainDecibels = 0.0;

@@ -100,6 +100,8 @@ TEST(XmplayTerminalView, NamesReachTheTerminalAsPrintableAsciiOnly) {
 }
 
 ViewState eightChannels() {
+    static std::vector<TxmCell> cells(64 * 8);
+    cells[20 * 8 + 1] = TxmCell{49, 1, 0, 0, 0};
     ViewState view;
     view.fileName = "song.xm";
     view.title = "Title";
@@ -110,8 +112,7 @@ ViewState eightChannels() {
     view.channels.resize(8);
     view.channels[1].level = 255;
     view.channels[2].silenced = 1;
-    view.cells.resize(64 * 8);
-    view.cells[20 * 8 + 1] = TxmCell{49, 1, 0, 0, 0};
+    view.cells = cells;
     return view;
 }
 
