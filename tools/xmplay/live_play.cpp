@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
-#include <set>
 #include <sstream>
 #include <vector>
 
@@ -28,7 +27,7 @@ constexpr double gainStep = 1.0;
 struct Controls {
     bool paused = false;
     double gainDecibels = 0.0;
-    std::set<std::int32_t> muted; // counted from 0
+    std::vector<std::int32_t> muted; // counted from 0
     std::int32_t firstChannel = 0;
 };
 
@@ -117,8 +116,13 @@ std::optional<Outcome> handleKey(Playback& play, const KeyPress& key, std::int32
         break;
     case Command::ToggleChannel:
         if (key.channel < channels) {
-            const bool mute = controls.muted.erase(key.channel) == 0;
-            if (mute) controls.muted.insert(key.channel);
+            const auto listed = std::find(controls.muted.begin(), controls.muted.end(), key.channel);
+            const bool mute = listed == controls.muted.end();
+            if (mute) {
+                controls.muted.push_back(key.channel);
+            } else {
+                controls.muted.erase(listed);
+            }
             txmSetChannelMuted(song, key.channel, mute ? 1 : 0);
         }
         break;
@@ -141,11 +145,7 @@ Outcome playSong(Playback& play, FullScreen* fullScreen, bool statusLine) {
     const std::int64_t cap = frameCap(options);
     const double totalSeconds = static_cast<double>(std::min(length, cap)) / options.rate;
 
-    txmSetGain(song, play.controls.gainDecibels);
-    for (std::int32_t c = 0; c < info.channels; ++c)
-        txmSetChannelMuted(song, c, play.controls.muted.count(c) != 0 ? 1 : 0);
-    for (const std::int32_t channel : options.soloChannels)
-        txmSetChannelSolo(song, channel, 1);
+    applyChoices(song, play.controls.gainDecibels, play.controls.muted, options.soloChannels);
     if (const TxmResult started = txmStart(song, options.rate, TxmOutputDevice, options.loops);
         started != TxmOk) {
         const std::string reason = txmDeviceErrorText();
@@ -227,7 +227,7 @@ int playFiles(const XmplayOptions& options, std::ostream& out, std::ostream& err
     const bool fullScreen = terminalOut && !options.noUi;
     Controls controls;
     controls.gainDecibels = options.gainDecibels;
-    controls.muted.insert(options.mutedChannels.begin(), options.mutedChannels.end());
+    controls.muted = options.mutedChannels;
     RawTerminal terminal;
     // Lines said while the view covers the screen are shown once it is gone.
     std::ostringstream held;

@@ -17,11 +17,12 @@ LoadedSong loadSongFile(const std::string& path, std::ostream& err) {
     return LoadedSong(song);
 }
 
-void applyChoices(TxmSong* song, const XmplayOptions& options) {
-    txmSetGain(song, options.gainDecibels);
-    for (const std::int32_t channel : options.mutedChannels)
+void applyChoices(TxmSong* song, double gainDecibels, std::span<const std::int32_t> muted,
+                  std::span<const std::int32_t> solo) {
+    txmSetGain(song, gainDecibels);
+    for (const std::int32_t channel : muted)
         txmSetChannelMuted(song, channel, 1);
-    for (const std::int32_t channel : options.soloChannels)
+    for (const std::int32_t channel : solo)
         txmSetChannelSolo(song, channel, 1);
 }
 

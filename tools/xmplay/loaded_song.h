@@ -2,12 +2,13 @@
 // was repaired said in one line each.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <ostream>
+#include <span>
 #include <string>
 
 #include "tarnwick/xm.h"
-#include "tools/xmplay/options.h"
 
 struct SongFreer {
     void operator()(TxmSong* song) const { txmFree(song); }
@@ -18,8 +19,10 @@ using LoadedSong = std::unique_ptr<TxmSong, SongFreer>;
 // warning goes to `err` as "xmplay: PATH: warning: ...".
 LoadedSong loadSongFile(const std::string& path, std::ostream& err);
 
-// Puts the options' gain, muted and soloed channels on the song (channels it lacks are skipped).
-void applyChoices(TxmSong* song, const XmplayOptions& options);
+// Puts the gain and the muted and soloed channels (counted from 0) on a song just loaded; channels
+// it lacks are passed over.
+void applyChoices(TxmSong* song, double gainDecibels, std::span<const std::int32_t> muted,
+                  std::span<const std::int32_t> solo);
 
 // The file's name without its folder.
 std::string fileNameOf(const std::string& path);

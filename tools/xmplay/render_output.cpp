@@ -89,7 +89,7 @@ std::int64_t renderJob(const RenderJob& job, const XmplayOptions& options, Sink&
                 << progress.end() << std::flush;
     };
     std::vector<std::int16_t> piece(static_cast<std::size_t>(pieceFrames) * 2);
-    applyChoices(job.song.get(), options);
+    applyChoices(job.song.get(), options.gainDecibels, options.mutedChannels, options.soloChannels);
     if (txmStart(job.song.get(), options.rate, TxmOutputPull, options.loops) != TxmOk) return -1;
     for (std::int32_t pieces = 1; done < job.frames; ++pieces) {
         const auto wanted = static_cast<std::int32_t>(std::min<std::int64_t>(pieceFrames, job.frames - done));
