@@ -41,7 +41,7 @@ tsan-test: deps
 fuzz:
 	@bash scripts/install-deps.sh clang libclang-rt-14-dev
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DINTRO_FUZZ=ON -DBUILD_TESTING=OFF -DINTRO_BENCH=OFF
-	cmake --build build-fuzz -j $(JOBS) --target fuzz_xm fuzz_object_text fuzz_bitmap fuzz_seed_writer
+	cmake --build build-fuzz -j $(JOBS) --target fuzz_xm fuzz_xm_api fuzz_object_text fuzz_bitmap fuzz_seed_writer
 	bash fuzz/run_fuzzers.sh build-fuzz $(FUZZ_SECONDS)
 
 windows:

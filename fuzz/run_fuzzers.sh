@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs each fuzz target for a while at the lowest priority, seeded from the shipped resources and the XM corpus.
-# Usage: fuzz/run_fuzzers.sh BUILD_DIR SECONDS [TARGET...]   (targets: xm object_text bitmap)
+# Usage: fuzz/run_fuzzers.sh BUILD_DIR SECONDS [TARGET...]   (targets: xm xm_api object_text bitmap)
 # FUZZ_FLAGS adds libFuzzer flags, e.g. FUZZ_FLAGS=-max_len=32768.
 set -euo pipefail
 shopt -s nullglob
@@ -10,7 +10,7 @@ build=$1
 seconds=$2
 shift 2
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(xm object_text bitmap)
+[ ${#targets[@]} -eq 0 ] && targets=(xm xm_api object_text bitmap)
 corpus=${INTRO_CORPUS_DIR:-$root/../shared/corpus}
 work=$root/fuzz/corpus-work
 mkdir -p "$work" "$root/fuzz/artifacts"
@@ -19,7 +19,7 @@ mkdir -p "$work" "$root/fuzz/artifacts"
 seeds() {
     local patterns
     case $1 in
-    xm) patterns=("$root"/resources/*.xm "$corpus"/*.xm "$work"/seeds/xm/*) ;;
+    xm | xm_api) patterns=("$root"/resources/*.xm "$corpus"/*.xm "$work"/seeds/xm/*) ;;
     object_text) patterns=("$root"/resources/obj_dat.txt "$work"/seeds/object_text/*) ;;
     bitmap) patterns=("$root"/resources/art/*.bmp "$work"/seeds/bitmap/*) ;;
     esac
