@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <limits>
+#include <sstream>
 #include <vector>
 
 #include "music/wav_file.h"
@@ -31,7 +32,6 @@ constexpr int bytesPerFrame = 4;
 
 struct RenderJob {
     std::string path;
-    LoadedSong song;
     std::int64_t frames = 0; // what the file renders: its passes, cut at --seconds
 };
 
@@ -74,9 +74,10 @@ class Sink {
     WavFile wav;
 };
 
-// Renders one loaded song into the sink with a progress line; the frames rendered, fewer than
-// asked only when the sink failed or a stop signal came, or -1 when the song cannot start.
-std::int64_t renderJob(const RenderJob& job, const XmplayOptions& options, Sink& sink, std::ostream& err) {
+// Renders one song into the sink with a progress line; the frames rendered, fewer than asked only
+// when the sink failed or a stop signal came, or -1 when the song cannot start.
+std::int64_t renderJob(TxmSong* song, const RenderJob& job, const XmplayOptions& options, Sink& sink,
+                       std::ostream& err) {
     platform::ProgressLine progress(isTerminal(STDERR_FILENO));
     const int columns = terminalSize(STDERR_FILENO).columns - 1;
     const std::string name = fileNameOf(job.path);
@@ -89,11 +90,11 @@ std::int64_t renderJob(const RenderJob& job, const XmplayOptions& options, Sink&
                 << progress.end() << std::flush;
     };
     std::vector<std::int16_t> piece(static_cast<std::size_t>(pieceFrames) * 2);
-    applyChoices(job.song.get(), options.gainDecibels, options.mutedChannels, options.soloChannels);
-    if (txmStart(job.song.get(), options.rate, TxmOutputPull, options.loops) != TxmOk) return -1;
+    applyChoices(song, options.gainDecibels, options.mutedChannels, options.soloChannels);
+    if (txmStart(song, options.rate, TxmOutputPull, options.loops) != TxmOk) return -1;
     for (std::int32_t pieces = 1; done < job.frames; ++pieces) {
         const auto wanted = static_cast<std::int32_t>(std::min<std::int64_t>(pieceFrames, job.frames - done));
-        const std::int32_t got = txmRender(job.song.get(), piece.data(), wanted);
+        const std::int32_t got = txmRender(song, piece.data(), wanted);
         if (got <= 0) break;
         if (!sink.write(std::span<const std::int16_t>(piece.data(), static_cast<std::size_t>(got) * 2)))
             break;
@@ -103,7 +104,7 @@ std::int64_t renderJob(const RenderJob& job, const XmplayOptions& options, Sink&
     }
     showProgress();
     err << progress.finish();
-    txmStop(job.song.get());
+    txmStop(song);
     return done;
 }
 
@@ -120,16 +121,17 @@ int renderFiles(const XmplayOptions& options, std::ostream& out, std::ostream& e
             return fail(err,
                         options.wavPath + ": is the module itself; writing the WAV there would destroy it");
         }
-        RenderJob job{path, loadSongFile(path, err), 0};
-        if (!job.song) {
+        // Every length first (a WAV on a pipe states them all before the sound); one song in
+        // memory at a time.
+        const LoadedSong song = loadSongFile(path, err);
+        if (!song) {
             anyFailed = true;
             continue;
         }
         std::int64_t length = 0;
-        txmGetLength(job.song.get(), options.rate, options.loops, &length);
-        job.frames = std::min(length, frameCap(options));
-        dataBytes += static_cast<std::uint64_t>(job.frames) * bytesPerFrame;
-        jobs.push_back(std::move(job));
+        txmGetLength(song.get(), options.rate, options.loops, &length);
+        jobs.push_back(RenderJob{path, std::min(length, frameCap(options))});
+        dataBytes += static_cast<std::uint64_t>(jobs.back().frames) * bytesPerFrame;
     }
     if (jobs.empty()) return exitFailure;
     // A WAV on a pipe cannot be finished afterwards: its header states the length first.
@@ -142,7 +144,14 @@ int renderFiles(const XmplayOptions& options, std::ostream& out, std::ostream& e
     platform::catchStopSignals();
     std::int64_t rendered = 0;
     for (const RenderJob& job : jobs) {
-        const std::int64_t frames = renderJob(job, options, sink, err);
+        std::ostringstream said; // its warnings went out with its length
+        const LoadedSong song = loadSongFile(job.path, said);
+        if (!song) { // changed since its length was taken
+            sink.close(error);
+            err << said.str();
+            return exitFailure;
+        }
+        const std::int64_t frames = renderJob(song.get(), job, options, sink, err);
         if (frames < 0) {
             sink.close(error);
             return fail(err, job.path + ": the song cannot be started");
