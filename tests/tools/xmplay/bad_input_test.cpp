@@ -58,9 +58,20 @@ class XmplayBadInput : public ::testing::Test {
   protected:
     void SetUp() override {
         folder = fs::path(::testing::TempDir()) / ("xmplay_bad_" + std::to_string(getpid()));
+        // Process numbers come round again (soon under Wine): a folder of an earlier run may be here.
+        removeFolder();
         fs::create_directories(folder);
     }
-    void TearDown() override { fs::remove_all(folder); }
+    void TearDown() override { removeFolder(); }
+
+    // Removes the folder, first giving back the rights a test took from its files (a read-only file
+    // keeps Windows from removing it).
+    void removeFolder() {
+        std::error_code ignored;
+        for (const auto& entry : fs::directory_iterator(folder, ignored))
+            fs::permissions(entry.path(), fs::perms::owner_all, ignored);
+        fs::remove_all(folder, ignored);
+    }
 
     std::string write(const std::string& name, const std::vector<std::uint8_t>& bytes) {
         const fs::path path = folder / name;
@@ -187,9 +198,8 @@ TEST_F(XmplayBadInput, UnreadableFile) {
     const std::string path = write("locked.xm", fullModule());
     fs::permissions(path, fs::perms::none);
     // Root reads every file, and Windows permissions do not forbid reading (they only make the file
-    // read-only, which would keep the folder from being removed).
+    // read-only).
     if (std::ifstream(path, std::ios::binary).is_open()) {
-        fs::permissions(path, fs::perms::owner_all);
         GTEST_SKIP() << "this user can read a file without permissions";
     }
     EXPECT_EQ(run({"--info", path}), exitFailure);
