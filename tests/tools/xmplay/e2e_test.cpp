@@ -50,6 +50,17 @@ std::string slurp(const fs::path& path) {
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
+// Waits up to 5 s for the child to end, with its status; a child still running then is killed.
+bool endsWithin5Seconds(pid_t child, int& status) {
+    for (int i = 0; i < 500; ++i) {
+        if (waitpid(child, &status, WNOHANG) == child) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    return false;
+}
+
 class XmplayE2e : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -239,16 +250,7 @@ TEST_F(XmplayE2e, CtrlCDuringAWavRenderKeepsWhatWasRendered) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     kill(child, SIGINT);
     int status = 0;
-    bool ended = false;
-    for (int i = 0; i < 500 && !ended; ++i) {
-        ended = waitpid(child, &status, WNOHANG) == child;
-        if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    if (!ended) {
-        kill(child, SIGKILL);
-        waitpid(child, &status, 0);
-        FAIL() << "xmplay still rendered 5 s after Ctrl-C";
-    }
+    if (!endsWithin5Seconds(child, status)) FAIL() << "xmplay still rendered 5 s after Ctrl-C";
     ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
     EXPECT_EQ(WEXITSTATUS(status), 130);
     const std::vector<std::string> lines = complaints(slurp(err));
@@ -308,16 +310,7 @@ TEST_F(XmplayE2e, CtrlCEndsPlaybackWithoutATerminal) {
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     kill(child, SIGINT);
     int status = 0;
-    bool ended = false;
-    for (int i = 0; i < 500 && !ended; ++i) {
-        ended = waitpid(child, &status, WNOHANG) == child;
-        if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    if (!ended) {
-        kill(child, SIGKILL);
-        waitpid(child, &status, 0);
-        FAIL() << "xmplay still played 5 s after Ctrl-C";
-    }
+    if (!endsWithin5Seconds(child, status)) FAIL() << "xmplay still played 5 s after Ctrl-C";
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << "status " << status;
 }
 
