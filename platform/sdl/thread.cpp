@@ -1,34 +1,16 @@
-// Threads over std::thread, raised to time-critical priority through SDL where the system allows.
-#include "platform/thread.h"
-
+// Thread priority through SDL, and sleeps through the C++ library.
 #include <SDL.h>
 
 #include <chrono>
-#include <system_error>
+#include <thread>
+
+#include "platform/thread.h"
+#include "platform/thread_priority.h"
 
 namespace platform {
 
-bool startThread(Thread& thread, int (*routine)(void*), void* argument) {
-    try {
-        thread.handle = std::thread([routine, argument] {
-            // Refused without privileges: the thread then runs at normal priority.
-            SDL_SetThreadPriority(SDL_THREAD_PRIORITY_TIME_CRITICAL);
-            routine(argument);
-        });
-    } catch (const std::system_error&) {
-        return false;
-    }
-    return true;
-}
-
-void joinThread(Thread& thread) {
-    if (thread.handle.joinable()) {
-        thread.handle.join();
-    }
-}
-
-bool threadRunning(const Thread& thread) {
-    return thread.handle.joinable();
+void raiseThreadPriority() {
+    SDL_SetThreadPriority(SDL_THREAD_PRIORITY_TIME_CRITICAL);
 }
 
 void sleepMilliseconds(std::uint32_t milliseconds) {

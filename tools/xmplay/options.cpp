@@ -1,7 +1,6 @@
 // Parsing of xmplay's command line.
 #include "tools/xmplay/options.h"
 
-#include <algorithm>
 #include <charconv>
 #include <cmath>
 
