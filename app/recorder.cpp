@@ -15,7 +15,7 @@
 #include "app/content.h"
 #include "app/intro_shell.h"
 #include "app/png_writer.h"
-#include "music/audio_output.h"
+#include "music/parts/audio_output.h"
 #include "music/wav_file.h"
 #include "platform/clock.h"
 #include "platform/error.h"
@@ -65,7 +65,7 @@ void advanceOneMillisecond(void* context) {
     }
     ++recording.elapsedMs;
     simulatedNow = recording.elapsedMs;
-    platform::waveOutAdvance(audioOutput.device, framesPerPass * bytesPerSoundFrame,
+    platform::waveOutAdvance(audioOutput.waveOut, framesPerPass * bytesPerSoundFrame,
                              reinterpret_cast<std::uint8_t*>(played));
     if (recording.elapsedMs % audioThreadSleepMilliseconds == 0) audioThreadPass();
     const LoopHooks& observer = recording.options->observer;

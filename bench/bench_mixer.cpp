@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "music/audio_output.h"
-#include "music/mixer.h"
-#include "music/resource_stream.h"
-#include "music/song.h"
-#include "music/voice.h"
-#include "music/xm_loader.h"
+#include "music/device/device.h"
+#include "music/player/mixer.h"
+#include "music/module/byte_stream.h"
+#include "music/module/module.h"
+#include "music/player/voice.h"
+#include "music/module/xm_loader.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "music/file_stream.h"
-#include "music/player.h"
+#include "music/parts/file_stream.h"
+#include "music/parts/song.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "music/audio_output.h"
-#include "music/resource_stream.h"
-#include "music/song_render.h"
+#include "music/device/device.h"
+#include "music/module/byte_stream.h"
+#include "tests/support/song_render.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <span>
 
-#include "music/audio_output.h"
-#include "music/player.h"
-#include "music/resource_stream.h"
+#include "music/device/device.h"
+#include "music/parts/song.h"
+#include "music/module/byte_stream.h"
 
 namespace {
 

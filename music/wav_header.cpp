@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "music/output_format.h"
+#include "music/player/output_format.h"
 
 namespace {
 

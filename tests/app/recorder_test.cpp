@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "app/recorder.h"
-#include "music/song_render.h"
+#include "tests/support/song_render.h"
 #include "platform/resources.h"
 #include "tests/app/png_reader.h"
 

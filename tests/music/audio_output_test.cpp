@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "music/audio_output.h"
-#include "music/mixer.h"
-#include "music/player.h"
-#include "music/resource_stream.h"
+#include "music/device/device.h"
+#include "music/player/mixer.h"
+#include "music/parts/song.h"
+#include "music/module/byte_stream.h"
 #include "tests/music/offline_output.h"
 #include "tests/support/xm_builder.h"
 

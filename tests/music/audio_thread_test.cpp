@@ -4,10 +4,10 @@
 
 #include <atomic>
 
-#include "music/audio_output.h"
-#include "music/channel.h"
-#include "music/player.h"
-#include "music/resource_stream.h"
+#include "music/device/device.h"
+#include "music/player/channel.h"
+#include "music/parts/song.h"
+#include "music/module/byte_stream.h"
 #include "tests/support/xm_builder.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <initializer_list>
 #include <vector>
 
-#include "music/channel.h"
-#include "music/song.h"
-#include "music/voice.h"
+#include "music/player/channel.h"
+#include "music/module/module.h"
+#include "music/player/voice.h"
 
 namespace {
 

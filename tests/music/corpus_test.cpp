@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "music/file_stream.h"
-#include "music/player.h"
+#include "music/parts/file_stream.h"
+#include "music/parts/song.h"
 #include "tests/support/xm_builder.h"
 
 namespace {

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "music/audio_output.h"
-#include "music/resource_stream.h"
+#include "music/device/device.h"
+#include "music/module/byte_stream.h"
 
 class OfflineOutputTest : public testing::Test {
   protected:

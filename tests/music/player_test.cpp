@@ -3,11 +3,11 @@
 
 #include <vector>
 
-#include "music/audio_output.h"
-#include "music/channel.h"
-#include "music/embedded_stream.h"
-#include "music/player.h"
-#include "music/resource_stream.h"
+#include "music/device/device.h"
+#include "music/player/channel.h"
+#include "music/parts/embedded_stream.h"
+#include "music/parts/song.h"
+#include "music/module/byte_stream.h"
 #include "platform/resources.h"
 #include "tests/music/offline_output.h"
 #include "tests/support/xm_builder.h"

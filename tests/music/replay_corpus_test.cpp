@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "music/audio_output.h"
-#include "music/replay.h"
-#include "music/song.h"
-#include "music/song_render.h"
+#include "music/device/device.h"
+#include "music/player/replay.h"
+#include "music/module/module.h"
+#include "tests/support/song_render.h"
 #include "tests/support/case_name.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "music/effect_codes.h"
-#include "music/song.h"
+#include "music/module/effect_codes.h"
+#include "music/module/module.h"
 #include "tests/music/replay_trace.h"
 #include "tests/support/case_name.h"
 #include "tests/support/xm_builder.h"

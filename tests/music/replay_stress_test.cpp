@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "music/audio_output.h"
-#include "music/channel.h"
-#include "music/effect_codes.h"
-#include "music/pitch.h"
-#include "music/player.h"
-#include "music/replay.h"
-#include "music/song.h"
+#include "music/device/device.h"
+#include "music/player/channel.h"
+#include "music/module/effect_codes.h"
+#include "music/player/pitch.h"
+#include "music/parts/song.h"
+#include "music/player/replay.h"
+#include "music/module/module.h"
 #include "tests/support/xm_builder.h"
 
 namespace {

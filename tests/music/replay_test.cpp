@@ -8,14 +8,14 @@
 #include <utility>
 #include <vector>
 
-#include "music/audio_output.h"
-#include "music/channel.h"
-#include "music/effect_codes.h"
-#include "music/pitch.h"
-#include "music/player.h"
-#include "music/replay.h"
-#include "music/song.h"
-#include "music/voice.h"
+#include "music/device/device.h"
+#include "music/player/channel.h"
+#include "music/module/effect_codes.h"
+#include "music/player/pitch.h"
+#include "music/parts/song.h"
+#include "music/player/replay.h"
+#include "music/module/module.h"
+#include "music/player/voice.h"
 #include "tests/music/replay_trace.h"
 #include "tests/support/case_name.h"
 #include "tests/support/xm_builder.h"

@@ -11,12 +11,12 @@
 #include <utility>
 #include <vector>
 
-#include "music/audio_output.h"
-#include "music/channel.h"
-#include "music/player.h"
-#include "music/replay.h"
-#include "music/song.h"
-#include "music/voice.h"
+#include "music/device/device.h"
+#include "music/player/channel.h"
+#include "music/parts/song.h"
+#include "music/player/replay.h"
+#include "music/module/module.h"
+#include "music/player/voice.h"
 #include "tests/support/xm_builder.h"
 
 namespace replay_trace {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "music/audio_output.h"
-#include "music/resource_stream.h"
+#include "music/device/device.h"
+#include "music/module/byte_stream.h"
 #include "platform/thread.h"
 #include "tarnwick/xm.h"
 #include "tests/support/sound_match.h"

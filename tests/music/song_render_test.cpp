@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "music/audio_output.h"
-#include "music/song.h"
-#include "music/song_render.h"
+#include "music/device/device.h"
+#include "music/module/module.h"
+#include "tests/support/song_render.h"
 #include "tests/support/xm_builder.h"
 
 namespace {

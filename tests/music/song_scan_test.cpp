@@ -4,11 +4,11 @@
 
 #include <vector>
 
-#include "music/audio_output.h"
-#include "music/channel.h"
-#include "music/effect_codes.h"
-#include "music/player.h"
-#include "music/song_scan.h"
+#include "music/device/device.h"
+#include "music/player/channel.h"
+#include "music/module/effect_codes.h"
+#include "music/parts/song.h"
+#include "music/module/song_scan.h"
 #include "tests/support/case_name.h"
 #include "tests/support/xm_builder.h"
 

@@ -8,7 +8,7 @@
 #include <numbers>
 #include <vector>
 
-#include "music/song_render.h"
+#include "tests/support/song_render.h"
 #include "music/wav_file.h"
 #include "tests/support/xm_builder.h"
 

@@ -11,11 +11,11 @@
 
 #include <unistd.h>
 
-#include "music/audio_output.h"
-#include "music/embedded_stream.h"
-#include "music/file_stream.h"
-#include "music/resource_stream.h"
-#include "music/stream.h"
+#include "music/device/device.h"
+#include "music/parts/embedded_stream.h"
+#include "music/parts/file_stream.h"
+#include "music/module/byte_stream.h"
+#include "music/module/stream.h"
 #include "platform/resources.h"
 
 namespace {

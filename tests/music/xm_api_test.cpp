@@ -13,9 +13,9 @@
 #include <thread>
 #include <vector>
 
-#include "music/audio_output.h"
-#include "music/song_render.h"
-#include "music/xm_format.h"
+#include "music/device/device.h"
+#include "tests/support/song_render.h"
+#include "music/module/xm_format.h"
 #include "tarnwick/xm.h"
 #include "tests/support/xm_builder.h"
 

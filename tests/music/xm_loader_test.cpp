@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "music/player.h"
-#include "music/resource_stream.h"
-#include "music/xm_format.h"
-#include "music/xm_loader.h"
+#include "music/parts/song.h"
+#include "music/module/byte_stream.h"
+#include "music/module/xm_format.h"
+#include "music/module/xm_loader.h"
 #include "tests/support/xm_builder.h"
 
 namespace {

@@ -1,9 +1,9 @@
 // The in-memory XM writer for tests.
 #include "tests/support/xm_builder.h"
 
-#include "music/player.h"
-#include "music/resource_stream.h"
-#include "music/xm_format.h"
+#include "music/parts/song.h"
+#include "music/module/byte_stream.h"
+#include "music/module/xm_format.h"
 
 namespace xm {
 

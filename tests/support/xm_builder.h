@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "music/song.h"
-#include "music/xm_format.h"
+#include "music/module/module.h"
+#include "music/module/xm_format.h"
 
 namespace xm {
 

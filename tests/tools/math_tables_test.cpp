@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "effects/wave_table.h"
-#include "music/pitch.h"
-#include "music/pitch_tables.h"
+#include "music/player/pitch.h"
+#include "music/player/pitch_tables.h"
 #include "tools/math_tables/table_formulas.h"
 #include "vector/degree_tables.h"
 

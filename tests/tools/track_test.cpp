@@ -6,11 +6,11 @@
 #include <fstream>
 #include <iterator>
 
-#include "music/embedded_stream.h"
-#include "music/player.h"
-#include "music/resource_stream.h"
-#include "music/song.h"
-#include "music/song_render.h"
+#include "music/parts/embedded_stream.h"
+#include "music/parts/song.h"
+#include "music/module/byte_stream.h"
+#include "music/module/module.h"
+#include "tests/support/song_render.h"
 #include "tools/module/track.h"
 #include "tools/module/xm_writer.h"
 

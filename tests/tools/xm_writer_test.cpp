@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <functional>
 
-#include "music/xm_format.h"
+#include "music/module/xm_format.h"
 #include "tests/support/case_name.h"
 
 namespace {

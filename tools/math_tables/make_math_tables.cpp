@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
     const std::string root = argv[1];
 
     std::FILE* degrees = startFile(root + "/vector/degree_tables.cpp", "vector/degree_tables.h");
-    std::FILE* pitch = startFile(root + "/music/pitch_tables.cpp", "music/pitch_tables.h");
+    std::FILE* pitch = startFile(root + "/music/pitch_tables.cpp", "music/player/pitch_tables.h");
     std::FILE* wave = startFile(root + "/effects/wave_table.cpp", "effects/wave_table.h");
     if (degrees == nullptr || pitch == nullptr || wave == nullptr) return 1;
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "effects/wave_table.h"
-#include "music/pitch_tables.h"
+#include "music/player/pitch_tables.h"
 
 namespace tableFormulas {
 

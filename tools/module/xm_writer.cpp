@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "music/effect_codes.h"
-#include "music/xm_format.h"
+#include "music/module/effect_codes.h"
+#include "music/module/xm_format.h"
 
 namespace {
 

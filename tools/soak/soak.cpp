@@ -18,8 +18,8 @@
 #include "app/intro_shell.h"
 #include "app/recorder.h"
 #include "app/startup_failure.h"
-#include "music/audio_output.h"
-#include "music/song.h"
+#include "music/device/device.h"
+#include "music/module/module.h"
 #include "platform/wave_out.h"
 
 namespace {

@@ -11,6 +11,7 @@
 
 #include "platform/progress_line.h"
 #include "platform/thread.h"
+#include "tarnwick/xm_device.h"
 #include "tools/xmplay/loaded_song.h"
 #include "tools/xmplay/status_line.h"
 #include "tools/xmplay/terminal.h"
@@ -40,9 +41,17 @@ enum class Outcome {
 };
 
 // What one file's playback shows and reads.
+struct DeviceCloser {
+    void operator()(TxmDevice* device) const { txmCloseDevice(device); }
+};
+using DeviceHandle = std::unique_ptr<TxmDevice, DeviceCloser>;
+
+// What one file's playback shows and reads: its module, and its player on the one device.
 struct Playback {
     const XmplayOptions& options;
-    TxmSong* song;
+    const TxmModule* song;
+    DeviceHandle& device; // opened for the first file that plays
+    TxmPlayer* player = nullptr;
     std::string fileName;
     std::int32_t fileIndex;
     std::int32_t fileCount;
@@ -58,7 +67,7 @@ struct PatternRows {
     std::int32_t rows = 0;
     std::vector<TxmCell> cells;
 
-    void load(TxmSong* song, std::int32_t wanted, std::int32_t channels) {
+    void load(const TxmModule* song, std::int32_t wanted, std::int32_t channels) {
         if (wanted == pattern) return;
         pattern = wanted;
         rows = 0;
@@ -78,7 +87,7 @@ std::int32_t firstChannelShown(std::int32_t wanted, std::int32_t channels, int v
 std::optional<Outcome> handleKey(Playback& play, const KeyPress& key, std::int32_t channels,
                                  std::int32_t orders, int visible) {
     Controls& controls = play.controls;
-    TxmSong* song = play.song;
+    TxmPlayer* song = play.player;
     TxmPosition at{};
     txmGetPosition(song, &at);
     const auto seekStep = static_cast<std::int64_t>(seekSeconds * play.options.rate);
@@ -91,7 +100,7 @@ std::optional<Outcome> handleKey(Playback& play, const KeyPress& key, std::int32
         return Outcome::Previous;
     case Command::Pause:
         controls.paused = !controls.paused;
-        txmSetPaused(song, controls.paused ? 1 : 0);
+        txmSetDevicePaused(play.device.get(), controls.paused ? 1 : 0);
         break;
     case Command::SeekBack:
         txmSeekFrame(song, std::max<std::int64_t>(0, at.frame - seekStep));
@@ -137,25 +146,33 @@ std::optional<Outcome> handleKey(Playback& play, const KeyPress& key, std::int32
 
 Outcome playSong(Playback& play, FullScreen* fullScreen, bool statusLine) {
     const XmplayOptions& options = play.options;
-    TxmSong* song = play.song;
-    TxmSongInfo info{};
-    txmGetSongInfo(song, &info);
+    const TxmModule* song = play.song;
+    TxmModuleInfo info{};
+    txmGetModuleInfo(song, &info);
     std::int64_t length = 0;
     txmGetLength(song, options.rate, options.loops, &length);
     const std::int64_t cap = frameCap(options);
     const double totalSeconds = static_cast<double>(std::min(length, cap)) / options.rate;
 
-    applyChoices(song, play.controls.gainDecibels, play.controls.muted, options.soloChannels);
-    if (const TxmResult started = txmStart(song, options.rate, TxmOutputDevice, options.loops);
-        started != TxmOk) {
-        const std::string reason = txmDeviceErrorText();
-        play.fatal = started == TxmErrorDevice
-                         ? "no audio device can be opened" + (reason.empty() ? "" : ": " + reason) +
-                               " (try --wav OUT.wav to render to a file)"
-                         : play.fileName + ": the song cannot be started";
+    if (!play.device) {
+        TxmDevice* opened = nullptr;
+        if (txmOpenDevice(options.rate, nullptr, &opened) != TxmOk) {
+            const std::string reason = txmDeviceErrorText();
+            play.fatal = "no audio device can be opened" + (reason.empty() ? "" : ": " + reason) +
+                         " (try --wav OUT.wav to render to a file)";
+            return Outcome::Failed;
+        }
+        play.device.reset(opened);
+    }
+    const PlayerHandle player = makePlayer(song, options.rate, options.loops);
+    if (!player) {
+        play.fatal = play.fileName + ": the song cannot be started";
         return Outcome::Failed;
     }
-    if (play.controls.paused) txmSetPaused(song, 1);
+    play.player = player.get();
+    applyChoices(player.get(), play.controls.gainDecibels, play.controls.muted, options.soloChannels);
+    txmSetDevicePaused(play.device.get(), play.controls.paused ? 1 : 0);
+    txmAttachPlayer(play.device.get(), player.get());
 
     ViewState view;
     view.fileName = play.fileName;
@@ -181,18 +198,19 @@ Outcome playSong(Playback& play, FullScreen* fullScreen, bool statusLine) {
             }
         }
         TxmPosition at{};
-        if (txmGetPosition(song, &at) == TxmErrorDevice) {
+        if (txmGetDeviceStatus(play.device.get()) == TxmErrorDevice) {
             play.out << progress.finish();
             play.fatal = "the audio device went away while playing " + play.fileName;
             return Outcome::Failed;
         }
+        txmGetPosition(player.get(), &at);
         if (at.ended || at.frame >= cap) break;
         if (fullScreen) {
             view.position = at;
             view.paused = play.controls.paused;
             view.gainDecibels = play.controls.gainDecibels;
             view.firstChannel = firstChannelShown(play.controls.firstChannel, info.channels, visible);
-            txmGetChannelStates(song, view.channels.data(), info.channels);
+            txmGetChannelStates(player.get(), view.channels.data(), info.channels);
             pattern.load(song, at.pattern, info.channels);
             view.patternRows = pattern.rows;
             view.cells = pattern.cells; // a view of the kept rows, not a copy
@@ -239,6 +257,7 @@ int playFiles(const XmplayOptions& options, std::ostream& out, std::ostream& err
     }
     int code = exitSuccess;
     std::string fatal;
+    DeviceHandle device;
     const auto count = static_cast<std::int32_t>(options.modulePaths.size());
     for (std::int32_t index = 0; index < count;) {
         const std::string& path = options.modulePaths[static_cast<std::size_t>(index)];
@@ -248,7 +267,7 @@ int playFiles(const XmplayOptions& options, std::ostream& out, std::ostream& err
             ++index;
             continue;
         }
-        Playback play{options, song.get(), fileNameOf(path), index, count, controls, terminal, out, {}};
+        Playback play{options, song.get(), device, nullptr, fileNameOf(path), index, count, controls, terminal, out, {}};
         const Outcome outcome = playSong(play, screen ? &*screen : nullptr, terminalOut && options.noUi);
         if (outcome == Outcome::Failed) {
             fatal = play.fatal;

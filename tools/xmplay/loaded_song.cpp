@@ -6,7 +6,7 @@
 #include "tools/xmplay/xmplay.h"
 
 LoadedSong loadSongFile(const std::string& path, std::ostream& err) {
-    TxmSong* song = nullptr;
+    TxmModule* song = nullptr;
     char error[512] = "";
     if (txmLoadFile(path.c_str(), &song, error, sizeof error) != TxmOk) {
         fail(err, path + ": " + error);
@@ -17,13 +17,19 @@ LoadedSong loadSongFile(const std::string& path, std::ostream& err) {
     return LoadedSong(song);
 }
 
-void applyChoices(TxmSong* song, double gainDecibels, std::span<const std::int32_t> muted,
+PlayerHandle makePlayer(const TxmModule* module, std::int32_t rate, std::int32_t loops) {
+    TxmPlayer* player = nullptr;
+    txmCreatePlayer(module, rate, loops, &player);
+    return PlayerHandle(player);
+}
+
+void applyChoices(TxmPlayer* player, double gainDecibels, std::span<const std::int32_t> muted,
                   std::span<const std::int32_t> solo) {
-    txmSetGain(song, gainDecibels);
+    txmSetGain(player, gainDecibels);
     for (const std::int32_t channel : muted)
-        txmSetChannelMuted(song, channel, 1);
+        txmSetChannelMuted(player, channel, 1);
     for (const std::int32_t channel : solo)
-        txmSetChannelSolo(song, channel, 1);
+        txmSetChannelSolo(player, channel, 1);
 }
 
 std::string fileNameOf(const std::string& path) {

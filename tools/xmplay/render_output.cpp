@@ -76,7 +76,7 @@ class Sink {
 
 // Renders one song into the sink with a progress line; the frames rendered, fewer than asked only
 // when the sink failed or a stop signal came, or -1 when the song cannot start.
-std::int64_t renderJob(TxmSong* song, const RenderJob& job, const XmplayOptions& options, Sink& sink,
+std::int64_t renderJob(const TxmModule* song, const RenderJob& job, const XmplayOptions& options, Sink& sink,
                        std::ostream& err) {
     platform::ProgressLine progress(isTerminal(STDERR_FILENO));
     const int columns = terminalSize(STDERR_FILENO).columns - 1;
@@ -90,11 +90,12 @@ std::int64_t renderJob(TxmSong* song, const RenderJob& job, const XmplayOptions&
                 << progress.end() << std::flush;
     };
     std::vector<std::int16_t> piece(static_cast<std::size_t>(pieceFrames) * 2);
-    applyChoices(song, options.gainDecibels, options.mutedChannels, options.soloChannels);
-    if (txmStart(song, options.rate, TxmOutputPull, options.loops) != TxmOk) return -1;
+    const PlayerHandle player = makePlayer(song, options.rate, options.loops);
+    if (!player) return -1;
+    applyChoices(player.get(), options.gainDecibels, options.mutedChannels, options.soloChannels);
     for (std::int32_t pieces = 1; done < job.frames; ++pieces) {
         const auto wanted = static_cast<std::int32_t>(std::min<std::int64_t>(pieceFrames, job.frames - done));
-        const std::int32_t got = txmRender(song, piece.data(), wanted);
+        const std::int32_t got = txmRender(player.get(), piece.data(), wanted);
         if (got <= 0) break;
         if (!sink.write(std::span<const std::int16_t>(piece.data(), static_cast<std::size_t>(got) * 2)))
             break;
@@ -104,7 +105,6 @@ std::int64_t renderJob(TxmSong* song, const RenderJob& job, const XmplayOptions&
     }
     showProgress();
     err << progress.finish();
-    txmStop(song);
     return done;
 }
 

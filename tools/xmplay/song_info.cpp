@@ -13,7 +13,7 @@ namespace {
 
 constexpr int ordersPerLine = 16;
 
-double lengthSeconds(const TxmSong* song, std::int32_t rate, std::int32_t loops) {
+double lengthSeconds(const TxmModule* song, std::int32_t rate, std::int32_t loops) {
     std::int64_t frames = 0;
     return txmGetLength(song, rate, loops, &frames) == TxmOk ? static_cast<double>(frames) / rate : 0.0;
 }
@@ -23,7 +23,7 @@ const char* loopName(const TxmSampleInfo& sample) {
     return sample.pingPong ? "ping-pong loop" : "forward loop";
 }
 
-std::int32_t notesIn(const TxmSong* song, std::int32_t pattern, std::int32_t channels) {
+std::int32_t notesIn(const TxmModule* song, std::int32_t pattern, std::int32_t channels) {
     std::int32_t rows = 0;
     if (txmGetPatternRows(song, pattern, &rows) != TxmOk) return 0;
     std::vector<TxmCell> cells(static_cast<std::size_t>(channels));
@@ -36,7 +36,7 @@ std::int32_t notesIn(const TxmSong* song, std::int32_t pattern, std::int32_t cha
     return notes;
 }
 
-void printHeader(const TxmSongInfo& info, const std::string& path, double seconds, std::ostream& out) {
+void printHeader(const TxmModuleInfo& info, const std::string& path, double seconds, std::ostream& out) {
     std::error_code ignored;
     const auto bytes = std::filesystem::file_size(path, ignored);
     char line[256];
@@ -57,7 +57,7 @@ void printHeader(const TxmSongInfo& info, const std::string& path, double second
     out << "Length       " << formatTime(seconds) << "\n";
 }
 
-void printOrders(const TxmSong* song, const TxmSongInfo& info, std::ostream& out) {
+void printOrders(const TxmModule* song, const TxmModuleInfo& info, std::ostream& out) {
     out << "\nOrder table\n";
     char entry[16];
     for (std::int32_t i = 0; i < info.orders; ++i) {
@@ -73,7 +73,7 @@ void printOrders(const TxmSong* song, const TxmSongInfo& info, std::ostream& out
     }
 }
 
-void printPatterns(const TxmSong* song, const TxmSongInfo& info, std::ostream& out) {
+void printPatterns(const TxmModule* song, const TxmModuleInfo& info, std::ostream& out) {
     out << "\nPatterns (rows, cells with a note)\n";
     char line[64];
     for (std::int32_t p = 0; p < info.patterns; ++p) {
@@ -107,7 +107,7 @@ void printSample(const TxmSampleInfo& sample, std::int32_t index, std::ostream& 
     out << "\n";
 }
 
-void printInstruments(const TxmSong* song, const TxmSongInfo& info, std::ostream& out) {
+void printInstruments(const TxmModule* song, const TxmModuleInfo& info, std::ostream& out) {
     out << "\nInstruments and samples\n";
     char line[256];
     for (std::int32_t i = 1; i <= info.instruments; ++i) {
@@ -129,21 +129,21 @@ void printInstruments(const TxmSong* song, const TxmSongInfo& info, std::ostream
 
 } // namespace
 
-void printSongInfo(const TxmSong* song, const std::string& path, std::int32_t rate, std::int32_t loops,
+void printSongInfo(const TxmModule* song, const std::string& path, std::int32_t rate, std::int32_t loops,
                    std::ostream& out) {
-    TxmSongInfo info{};
-    if (txmGetSongInfo(song, &info) != TxmOk) return;
+    TxmModuleInfo info{};
+    if (txmGetModuleInfo(song, &info) != TxmOk) return;
     printHeader(info, path, lengthSeconds(song, rate, loops), out);
     printOrders(song, info, out);
     printPatterns(song, info, out);
     printInstruments(song, info, out);
 }
 
-InfoRecord songInfoRecord(const TxmSong* song, const std::string& path, std::int32_t rate,
+InfoRecord songInfoRecord(const TxmModule* song, const std::string& path, std::int32_t rate,
                           std::int32_t loops) {
     InfoRecord record;
-    TxmSongInfo info{};
-    if (txmGetSongInfo(song, &info) != TxmOk) return record;
+    TxmModuleInfo info{};
+    if (txmGetModuleInfo(song, &info) != TxmOk) return record;
     record.file = path;
     record.title = info.title;
     record.tracker = info.tracker;

@@ -10,9 +10,9 @@
 
 // The header, the order table, the patterns and the instruments with their samples and names,
 // and the length at `rate` of `loops` passes.
-void printSongInfo(const TxmSong* song, const std::string& path, std::int32_t rate, std::int32_t loops,
+void printSongInfo(const TxmModule* song, const std::string& path, std::int32_t rate, std::int32_t loops,
                    std::ostream& out);
 
 // The same facts for scripts.
-InfoRecord songInfoRecord(const TxmSong* song, const std::string& path, std::int32_t rate,
+InfoRecord songInfoRecord(const TxmModule* song, const std::string& path, std::int32_t rate,
                           std::int32_t loops);

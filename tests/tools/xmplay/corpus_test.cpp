@@ -11,11 +11,11 @@
 #include <sstream>
 #include <vector>
 
-#include "music/audio_output.h"
-#include "music/file_stream.h"
-#include "music/player.h"
-#include "music/song_end_watch.h"
-#include "music/song_scan.h"
+#include "music/device/device.h"
+#include "music/parts/file_stream.h"
+#include "music/parts/song.h"
+#include "music/player/song_end_watch.h"
+#include "music/module/song_scan.h"
 #include "tests/support/case_name.h"
 #include "tools/xmplay/xmplay.h"
 

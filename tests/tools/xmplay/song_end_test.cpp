@@ -9,11 +9,11 @@
 #include <sstream>
 #include <vector>
 
-#include "music/audio_output.h"
-#include "music/effect_codes.h"
-#include "music/player.h"
-#include "music/song_end_watch.h"
-#include "music/song_scan.h"
+#include "music/device/device.h"
+#include "music/module/effect_codes.h"
+#include "music/parts/song.h"
+#include "music/player/song_end_watch.h"
+#include "music/module/song_scan.h"
 #include "tests/support/case_name.h"
 #include "tests/support/xm_builder.h"
 #include "tools/xmplay/xmplay.h"
