@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "music/device/device.h"
-#include "music/player/mixer.h"
+#include "music/parts/audio_output.h"
+#include "music/parts/memory_stream.h"
 #include "music/parts/song.h"
-#include "music/module/byte_stream.h"
+#include "music/player/pcm.h"
 #include "tests/music/offline_output.h"
 #include "tests/support/xm_builder.h"
 
@@ -40,12 +40,9 @@ TEST(AudioOutputFigures, FollowTheRate) {
         EXPECT_EQ(audioOutput.blockFrames, c.blockFrames);
         EXPECT_EQ(audioOutput.ringFrames, c.ringFrames);
         EXPECT_EQ(audioOutput.blockCount, 20);
-        EXPECT_EQ(audioOutput.rampFrames, c.rampFrames);
-        EXPECT_FLOAT_EQ(audioOutput.rampReciprocal, 1.0f / static_cast<float>(c.rampFrames));
-        EXPECT_EQ(audioOutput.device.ringBytes, static_cast<std::uint32_t>(c.ringFrames) * 4);
-        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(audioOutput.mixBuffer) % 16, 0u);
-        EXPECT_EQ(audioOutput.mixRoutine, mixVoices);
-        EXPECT_EQ(audioOutput.convertRoutine, convertBlock);
+        EXPECT_EQ(makeVoicePool(1, c.rate).rampFrames, c.rampFrames);
+        EXPECT_FLOAT_EQ(makeVoicePool(1, c.rate).rampReciprocal, 1.0f / static_cast<float>(c.rampFrames));
+        EXPECT_EQ(audioOutput.waveOut.ringBytes, static_cast<std::uint32_t>(c.ringFrames) * 4);
         closeAudioOutput();
     }
 }
@@ -143,13 +140,13 @@ class OfflinePassTest : public OfflineOutputTest {
     void playFromBlock(std::int32_t block) {
         const std::uint64_t blockBytes = static_cast<std::uint64_t>(audioOutput.blockFrames) * 4;
         const std::uint64_t ringBytes = blockBytes * 20;
-        const std::uint64_t position = platform::waveOutPosition(audioOutput.device);
+        const std::uint64_t position = platform::waveOutPosition(audioOutput.waveOut);
         std::uint64_t target =
             position - position % ringBytes + static_cast<std::uint64_t>(block) * blockBytes;
         if (target < position) {
             target += ringBytes;
         }
-        platform::waveOutAdvance(audioOutput.device, static_cast<std::uint32_t>(target - position), nullptr);
+        platform::waveOutAdvance(audioOutput.waveOut, static_cast<std::uint32_t>(target - position), nullptr);
     }
 };
 
@@ -191,7 +188,7 @@ TEST_F(OfflinePassTest, BlockNineteenIsFilledAtOnceWhenTheDeviceIsBackAtZero) {
 
 TEST_F(OfflinePassTest, BlocksAreFilledWithSilenceWhenNoSongPlays) {
     std::fill_n(audioOutput.ringBuffer.get(), audioOutput.ringFrames * 2, std::int16_t{1234});
-    std::fill_n(audioOutput.mixBuffer, audioOutput.ringFrames * 2, 55.0f);
+    std::fill(audioOutput.mix.begin(), audioOutput.mix.end(), 55.0f);
     playFromBlock(1);
     ASSERT_TRUE(audioThreadPass());
     const std::int16_t* block0 = audioOutput.ringBuffer.get();
@@ -199,112 +196,83 @@ TEST_F(OfflinePassTest, BlocksAreFilledWithSilenceWhenNoSongPlays) {
     EXPECT_EQ(block0[640 * 2], 1234); // block 1 is not touched
 }
 
-// Records where in the output every tick and every mixing run falls.
-std::vector<std::int64_t> tickFrames;
-std::int64_t framesMixed = 0;
-
-void recordTick(Song&) {
-    tickFrames.push_back(framesMixed);
-}
-
-void countFrames(float*, ListNode&, std::int32_t frameCount) {
-    framesMixed += frameCount;
-}
-
 class TickTimingTest : public OfflinePassTest {
   protected:
-    xm::SongPtr startModule(std::uint16_t bpm) {
+    // Starts a song of empty rows at `bpm`; `tempoCell` is put on its first row.
+    xm::SongPtr startModule(std::uint16_t bpm, xm::Cell tempoCell = {}) {
         xm::Module module;
         module.bpm = bpm;
-        xm::SongPtr song = xm::load(xm::build(module));
+        module.patterns[0].cells = {tempoCell};
+        xm::SongPtr song = xm::loadSong(xm::build(module));
         useMemoryStreams();
         EXPECT_TRUE(song);
         EXPECT_TRUE(startSong(song.get()));
-        song->tickHandler = recordTick;
-        audioOutput.mixRoutine = countFrames;
-        tickFrames.clear();
-        framesMixed = 0;
         return song;
+    }
+    // The frames the ticks so far started at, from the play's marks.
+    static std::vector<std::int64_t> tickFrames(const Song& song) {
+        const SongEndWatch& watch = song.player->state->watch;
+        std::vector<std::int64_t> frames;
+        for (std::int64_t i = 0; i < watch.ticks; ++i)
+            frames.push_back(watch.marks[static_cast<std::size_t>(i) % watch.marks.size()].frame);
+        return frames;
     }
 };
 
 TEST_F(TickTimingTest, TicksFallOnExactFramesAcrossBlockBoundaries) {
     xm::SongPtr song = startModule(137);
-    ASSERT_EQ(song->samplesPerTick, 583);
-    fillBlock(0);
-    EXPECT_EQ(tickFrames, (std::vector<std::int64_t>{0, 583}));
-    EXPECT_EQ(song->samplesLeft, 583 - 57);
-    fillBlock(1);
-    EXPECT_EQ(tickFrames, (std::vector<std::int64_t>{0, 583, 640 + 526}));
+    const PlayState& play = *song->player->state;
+    ASSERT_EQ(play.samplesPerTick, 583);
+    fillBlock(audioOutput, 0);
+    EXPECT_EQ(tickFrames(*song), (std::vector<std::int64_t>{0, 583}));
+    EXPECT_EQ(play.samplesLeft, 583 - 57);
+    fillBlock(audioOutput, 1);
+    EXPECT_EQ(tickFrames(*song), (std::vector<std::int64_t>{0, 583, 640 + 526}));
     for (std::int32_t block = 2; block < 40; ++block) {
-        fillBlock(block % 20);
+        fillBlock(audioOutput, block % 20);
     }
-    ASSERT_EQ(framesMixed, 40 * 640);
-    for (std::size_t i = 0; i < tickFrames.size(); ++i) {
-        EXPECT_EQ(tickFrames[i], static_cast<std::int64_t>(i) * 583) << i;
+    const std::vector<std::int64_t> frames = tickFrames(*song);
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        EXPECT_EQ(frames[i], static_cast<std::int64_t>(i) * 583) << i;
     }
-    EXPECT_EQ(tickFrames.size(), static_cast<std::size_t>((40 * 640 + 582) / 583));
+    EXPECT_EQ(frames.size(), static_cast<std::size_t>((40 * 640 + 582) / 583));
     stopSong(song.get());
 }
 
-void speedUpTick(Song& song) {
-    recordTick(song);
-    setTempo(song, 250); // 320 frames: this very tick is already that long
-}
-
 TEST_F(TickTimingTest, TempoSetInATickSetsThatTicksLength) {
-    xm::SongPtr song = startModule(125);
-    song->tickHandler = speedUpTick;
-    fillBlock(0);
-    EXPECT_EQ(tickFrames, (std::vector<std::int64_t>{0, 320}));
+    // F FA on the first row: 250 BPM, 320 frames, and this very tick is already that long.
+    xm::SongPtr song = startModule(125, xm::Cell{0, 0, 0, 0x0F, 250});
+    fillBlock(audioOutput, 0);
+    EXPECT_EQ(tickFrames(*song), (std::vector<std::int64_t>{0, 320}));
     stopSong(song.get());
 }
 
 TEST_F(TickTimingTest, StoppedSongsAreNotTicked) {
     xm::SongPtr song = startModule(125);
-    song->active = 0;
-    fillBlock(0);
-    EXPECT_TRUE(tickFrames.empty());
     stopSong(song.get());
-}
-
-const std::int16_t loudPcm[16] = {10000, 10000, 10000, 10000, 10000, 10000, 10000, 10000,
-                                  10000, 10000, 10000, 10000, 10000, 10000, 10000, 10000};
-
-// A tick handler that starts voice 0 on a constant looping sample on the song's first tick.
-Sample loudSample;
-void startLoudVoice(Song& song) {
-    if (song.tick++ == 0) {
-        Voice& voice = audioOutput.voices[0];
-        voice.currentLeft = voice.leftLevel = 255;
-        voice.currentRight = voice.rightLevel = 255;
-        setVoiceFrequency(voice, 32000);
-        startVoice(0, &loudSample);
-    }
+    fillBlock(audioOutput, 0);
+    EXPECT_FALSE(song->player);
+    EXPECT_EQ(audioOutput.players.size(), 0u);
 }
 
 TEST_F(OfflinePassTest, TheFirstRingLengthIsSilentThenTheMusicStarts) {
-    loudSample = Sample{};
-    loudSample.length = 8;
-    loudSample.loopStart = 0;
-    loudSample.loopLength = 8;
-    loudSample.loopMode = LoopForward;
-    loudSample.data = std::make_unique<std::int16_t[]>(16);
-    std::copy(std::begin(loudPcm), std::end(loudPcm), loudSample.data.get());
-    xm::SongPtr song = xm::load(xm::build(xm::Module{}));
+    // A constant looping sample, played from the first row.
+    xm::Sample loud = xm::sample8(std::vector<std::int8_t>(16, 100));
+    loud.type = 1;
+    loud.loopLengthBytes = 16;
+    xm::Module module = xm::withSample(loud);
+    module.patterns[0].cells = {xm::Cell{49, 1, 0, 0, 0}};
+    xm::SongPtr song = xm::loadSong(xm::build(module));
     useMemoryStreams();
     ASSERT_TRUE(song);
     ASSERT_TRUE(startSong(song.get()));
-    song->tickHandler = startLoudVoice;
     std::vector<std::int16_t> played(2 * (12800 + 640));
     renderOfflineFrames(played.data(), 12800);
     renderOfflineFrames(played.data() + 2 * 12800, 640);
     EXPECT_TRUE(
         std::all_of(played.begin(), played.begin() + 2 * 12800, [](std::int16_t v) { return v == 0; }));
-    EXPECT_TRUE(
-        std::all_of(played.begin() + 2 * 12800, played.end(), [](std::int16_t v) { return v == 10000; }));
+    EXPECT_TRUE(std::any_of(played.begin() + 2 * 12800, played.end(), [](std::int16_t v) { return v != 0; }));
     stopSong(song.get());
-    loudSample = Sample{};
 }
 
 TEST_F(OfflinePassTest, RenderingInOddPiecesGivesTheSameSound) {
@@ -316,7 +284,7 @@ TEST_F(OfflinePassTest, RenderingInOddPiecesGivesTheSameSound) {
         done += piece;
     }
     EXPECT_EQ(done, 3000);
-    EXPECT_EQ(platform::waveOutPosition(audioOutput.device), 3000u * 4);
+    EXPECT_EQ(platform::waveOutPosition(audioOutput.waveOut), 3000u * 4);
     EXPECT_EQ(audioOutput.writeBlock, 4);
 }
 
@@ -326,16 +294,13 @@ TEST(AudioOutputLifecycle, OpenAndCloseTwice) {
     for (auto backend : {platform::WaveOutBackend::Offline, platform::WaveOutBackend::Silent}) {
         for (int round = 0; round < 2; ++round) {
             ASSERT_TRUE(openAudioOutput(32000, backend));
-            EXPECT_NE(audioOutput.voices, nullptr);
             EXPECT_TRUE(audioOutput.ringBuffer);
             ASSERT_TRUE(openAudioOutput(32000, backend)); // open while open closes first
             closeAudioOutput();
             closeAudioOutput();
-            EXPECT_EQ(audioOutput.voices, nullptr);
             EXPECT_FALSE(audioOutput.ringBuffer);
-            EXPECT_EQ(audioOutput.mixBuffer, nullptr);
-            EXPECT_EQ(audioOutput.mixRoutine, nullptr);
-            EXPECT_TRUE(listEmpty(audioOutput.voiceList));
+            EXPECT_TRUE(audioOutput.mix.empty());
+            EXPECT_TRUE(audioOutput.players.empty());
             EXPECT_EQ(audioOutput.threadFinished, 1);
         }
     }

@@ -4,58 +4,30 @@
 
 #include <atomic>
 
-#include "music/device/device.h"
-#include "music/player/channel.h"
+#include "music/parts/audio_output.h"
+#include "music/parts/memory_stream.h"
 #include "music/parts/song.h"
-#include "music/module/byte_stream.h"
+#include "platform/thread.h"
 #include "tests/support/xm_builder.h"
 
 namespace {
 
-std::atomic<int> ticks{0};
-std::atomic<int> tornStates{0};
-std::atomic<int> ticksOutsideBusy{0};
-
-// Runs on the audio thread: a song is only ever ticked whole, linked and with its channels, and
-// only inside a block, while mixerBusy is raised.
-void checkingTick(Song& song) {
-    ++ticks;
-    const bool whole = song.active == 1 && song.channels && song.next != &song && song.channelCount == 2 &&
-                       song.channels[1].voice == &audioOutput.voices[1];
-    if (!whole) {
-        ++tornStates;
-    }
-    if (audioOutput.mixerBusy != 1) {
-        ++ticksOutsideBusy;
-    }
-    startVoice(0, song.instruments[0].samples[0]);
-}
-
 xm::SongPtr twoChannelSong() {
-    xm::Module module;
+    xm::Module module = xm::withSample(xm::sample8({10, 20, 30, 40}));
     module.channels = 2;
     module.bpm = 255; // short ticks: several per block
-    module.instruments = {xm::instrument({xm::sample8({10, 20, 30, 40})})};
-    return xm::load(xm::build(module));
+    module.patterns[0].cells = {xm::Cell{49, 1, 0, 0, 0}, xm::Cell{61, 1, 0, 0, 0}};
+    return xm::loadSong(xm::build(module));
 }
 
-// Waits up to 5 s for `done`, polling every millisecond.
-template <typename Condition> bool waitFor(Condition done) {
-    for (int i = 0; i < 5000 && !done(); ++i) {
-        platform::sleepMilliseconds(1);
-    }
-    return done();
-}
-
+// Each start gives the song a new player on the output and each stop takes it off and frees it, while
+// the thread renders blocks: a stop that did not wait for the block in progress would free a player
+// the thread still renders (the sanitizer builds see it).
 TEST(AudioThread, StartAndStopASongAThousandTimesWhileBlocksAreFilled) {
     xm::SongPtr song = twoChannelSong();
     ASSERT_TRUE(song);
-    song->tickHandler = checkingTick;
     useMemoryStreams();
     ASSERT_TRUE(openAudioOutput(32000, platform::WaveOutBackend::Silent));
-    ticks = 0;
-    tornStates = 0;
-    ticksOutsideBusy = 0;
     int startsSeen = 0;
     for (int i = 0; i < 1000; ++i) {
         ASSERT_TRUE(startSong(song.get()));
@@ -65,51 +37,24 @@ TEST(AudioThread, StartAndStopASongAThousandTimesWhileBlocksAreFilled) {
         }
         ASSERT_TRUE(stopSong(song.get()));
         EXPECT_EQ(song->active, 0);
-        EXPECT_EQ(audioOutput.voices[0].sample, nullptr);
+        EXPECT_FALSE(song->player);
     }
-    // Let the thread fill a few blocks with the song playing so ticks are certain to happen.
+    // Let the thread fill a few blocks with the song playing.
     ASSERT_TRUE(startSong(song.get()));
-    for (int i = 0; i < 2000 && ticks < 10; ++i) {
+    const Player& player = *song->player;
+    for (int i = 0; i < 2000; ++i) {
         platform::sleepMilliseconds(1);
+        std::lock_guard lock(song->player->mutex);
+        if (player.state->watch.ticks >= 10) break;
+    }
+    {
+        std::lock_guard lock(song->player->mutex);
+        EXPECT_GE(player.state->watch.ticks, 10);
     }
     ASSERT_TRUE(freeSong(song.release()));
     closeAudioOutput();
     EXPECT_EQ(startsSeen, 1000);
-    EXPECT_GE(ticks, 10);
-    EXPECT_EQ(tornStates, 0);
-    EXPECT_EQ(ticksOutsideBusy, 0);
     EXPECT_TRUE(listEmpty(playingSongs));
-}
-
-// The first tick holds its block open until the main thread has set out to stop the song, then
-// lingers; the stop must wait for that block to end.
-enum HoldPhase { NotTicked, InsideBlock, StopCalled, BlockEnded };
-std::atomic<int> holdPhase{NotTicked};
-
-void holdingTick(Song&) {
-    int expected = NotTicked;
-    if (!holdPhase.compare_exchange_strong(expected, InsideBlock)) {
-        return;
-    }
-    waitFor([] { return holdPhase == StopCalled; });
-    platform::sleepMilliseconds(30);
-    holdPhase = BlockEnded;
-}
-
-TEST(AudioThread, SongOperationsWaitForTheBlockBeingFilled) {
-    xm::SongPtr song = twoChannelSong();
-    ASSERT_TRUE(song);
-    song->tickHandler = holdingTick;
-    holdPhase = NotTicked;
-    useMemoryStreams();
-    ASSERT_TRUE(openAudioOutput(32000, platform::WaveOutBackend::Silent));
-    ASSERT_TRUE(startSong(song.get()));
-    ASSERT_TRUE(waitFor([] { return holdPhase == InsideBlock; }));
-    EXPECT_EQ(audioOutput.mixerBusy, 1) << "raised while the thread is inside a block";
-    holdPhase = StopCalled;
-    ASSERT_TRUE(stopSong(song.get()));
-    EXPECT_EQ(holdPhase, BlockEnded) << "stopSong returned while the block was still being filled";
-    closeAudioOutput();
     EXPECT_EQ(audioOutput.mixerBusy, 0);
 }
 

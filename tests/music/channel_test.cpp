@@ -7,6 +7,7 @@
 
 #include "music/player/channel.h"
 #include "music/module/module.h"
+#include "music/player/player.h"
 #include "music/player/voice.h"
 
 namespace {
@@ -227,6 +228,17 @@ struct VoiceCase {
     std::int32_t voiceVolume;
 };
 
+// A play of an empty module with one voice, for a channel's voice updates.
+struct OneVoice {
+    Module module;
+    PlayState play;
+    OneVoice() {
+        play.module = &module;
+        play.voices = makeVoicePool(1, 32000);
+    }
+    Voice& voice() { return play.voices.voices[0]; }
+};
+
 TEST(UpdateVoice, VolumeProduct) {
     const VoiceCase cases[] = {
         {64, 0, 64, 65536, 64, 127}, {32, 0, 64, 65536, 64, 63},  {64, -64, 64, 65536, 64, 0},
@@ -234,17 +246,16 @@ TEST(UpdateVoice, VolumeProduct) {
         {64, 0, 64, 65536, 0, 0},
     };
     for (const VoiceCase& c : cases) {
-        Song song;
-        song.globalVolume = c.globalVolume;
-        Voice voice;
+        OneVoice song;
+        song.play.globalVolume = c.globalVolume;
+        Voice& voice = song.voice();
         Channel channel;
-        channel.voice = &voice;
         channel.volume = c.volume;
         channel.volumeDelta = c.volumeDelta;
         channel.volumeEnvelopeState.output = c.envelope;
         channel.fadeoutVolume = c.fadeout;
         channel.updateFlags = VolumeChanged;
-        updateVoice(channel, emptySample, song);
+        updateVoice(channel, emptySample, song.play);
         EXPECT_EQ(voice.volume, c.voiceVolume) << "volume " << c.volume << " envelope " << c.envelope;
     }
 }
@@ -260,49 +271,47 @@ TEST(UpdateVoice, PanningWithEnvelope) {
         {200, 40, 208}, {100, 20, 64},  {-50, 32, -50}, {300, 32, 300},
     };
     for (const Case& c : cases) {
-        Song song;
-        Voice voice;
+        OneVoice song;
+        Voice& voice = song.voice();
         Channel channel;
-        channel.voice = &voice;
         channel.panning = c.panning;
         channel.panningEnvelopeState.output = c.envelope;
         channel.updateFlags = PanningChanged;
-        updateVoice(channel, emptySample, song);
+        updateVoice(channel, emptySample, song.play);
         EXPECT_EQ(voice.panning, c.voicePanning) << "panning " << c.panning << " envelope " << c.envelope;
     }
 }
 
 TEST(UpdateVoice, FrequencyOnlyWhenThePeriodHasOne) {
-    Song song;
-    song.songFlags = linearFrequencyFlag;
-    Voice voice;
+    OneVoice song;
+    song.module.songFlags = linearFrequencyFlag;
+    Voice& voice = song.voice();
     voice.frequency = 1234;
     Channel channel;
-    channel.voice = &voice;
     channel.period = 100;
     channel.periodDelta = -100;
     channel.updateFlags = FrequencyChanged;
-    updateVoice(channel, emptySample, song);
+    updateVoice(channel, emptySample, song.play);
     EXPECT_EQ(voice.frequency, 1234);
     EXPECT_EQ(channel.updateFlags & FrequencyChanged, 0);
 
     channel.period = 4608;
     channel.periodDelta = 0;
     channel.updateFlags = FrequencyChanged;
-    updateVoice(channel, emptySample, song);
+    updateVoice(channel, emptySample, song.play);
     EXPECT_EQ(voice.frequency, 8363);
 
-    song.songFlags = 0;
+    song.module.songFlags = 0;
     channel.period = 1712;
     channel.updateFlags = FrequencyChanged;
-    updateVoice(channel, emptySample, song);
+    updateVoice(channel, emptySample, song.play);
     EXPECT_EQ(voice.frequency, 8362);
 
     // Below 0 the Amiga division still gives a frequency: negative, stored as it is.
     channel.period = 10;
     channel.periodDelta = -30;
     channel.updateFlags = FrequencyChanged;
-    updateVoice(channel, emptySample, song);
+    updateVoice(channel, emptySample, song.play);
     EXPECT_EQ(voice.frequency, -715852);
 }
 

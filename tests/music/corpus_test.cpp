@@ -65,17 +65,17 @@ TEST(Corpus, EveryFileLoadsAndMatchesTheManifest) {
         std::string error;
         xm::SongPtr song = loadFile(corpusDir / entry.file, error);
         ASSERT_TRUE(song) << entry.file << ": " << error;
-        EXPECT_EQ(song->channelCount, entry.channels) << entry.file;
+        EXPECT_EQ(song->module->channelCount, entry.channels) << entry.file;
         // The manifest counts the file's patterns; order entries may name one the file lacks.
-        EXPECT_EQ(song->patternCount, std::max(entry.patterns, song->usedPatternCount)) << entry.file;
-        EXPECT_EQ(song->instrumentCount, entry.instruments) << entry.file;
-        EXPECT_EQ(song->songLength, entry.songLength) << entry.file;
-        EXPECT_EQ(song->defaultSpeed, entry.tempo) << entry.file;
-        EXPECT_EQ(song->defaultBpm, entry.bpm) << entry.file;
-        EXPECT_EQ((song->songFlags & linearFrequencyFlag) != 0, entry.frequencyTable == "linear")
+        EXPECT_EQ(song->module->patternCount, std::max(entry.patterns, song->module->usedPatternCount)) << entry.file;
+        EXPECT_EQ(song->module->instrumentCount, entry.instruments) << entry.file;
+        EXPECT_EQ(song->module->songLength, entry.songLength) << entry.file;
+        EXPECT_EQ(song->module->defaultSpeed, entry.tempo) << entry.file;
+        EXPECT_EQ(song->module->defaultBpm, entry.bpm) << entry.file;
+        EXPECT_EQ((song->module->songFlags & linearFrequencyFlag) != 0, entry.frequencyTable == "linear")
             << entry.file;
         if (entry.restart < entry.songLength) {
-            EXPECT_EQ(song->restartPosition, entry.restart) << entry.file;
+            EXPECT_EQ(song->module->restartPosition, entry.restart) << entry.file;
         }
     }
 }

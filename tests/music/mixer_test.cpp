@@ -6,12 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "music/device/device.h"
 #include "music/player/mixer.h"
 #include "music/module/module.h"
 #include "music/player/voice.h"
+#include "music/player/pcm.h"
 #include "music/module/xm_loader.h"
-#include "tests/music/offline_output.h"
 
 namespace {
 
@@ -37,9 +36,12 @@ std::vector<std::int16_t> ramp(std::size_t length) {
     return pcm;
 }
 
-class MixerTest : public OfflineOutputTest {
+class MixerTest : public testing::Test {
   protected:
-    Voice& voice(int i) { return audioOutput.voices[i]; }
+    Voice& voice(int i) { return pool.voices[static_cast<std::size_t>(i)]; }
+    std::int32_t indexOf(const Voice* v) const { return static_cast<std::int32_t>(v - pool.voices.data()); }
+
+    VoicePool pool = makeVoicePool(voiceCount, 32000);
 
     // A voice at unity gain on the left and half on the right, settled (no ramp).
     Voice& settled(int i) {
@@ -52,7 +54,7 @@ class MixerTest : public OfflineOutputTest {
 
     std::vector<float> mix(std::int32_t frames) {
         std::vector<float> out(2 * static_cast<std::size_t>(frames), 0.0f);
-        mixVoices(out.data(), audioOutput.voiceList, frames);
+        mixVoices(out.data(), pool, frames);
         return out;
     }
 };
@@ -75,7 +77,7 @@ TEST_F(MixerTest, StepIsTheClampedFrequencyOverTheRate) {
         {-5, 0, 13421772u},
     };
     for (const StepCase& c : cases) {
-        EXPECT_TRUE(setVoiceFrequency(voice(0), c.hertz));
+        EXPECT_TRUE(setVoiceFrequency(pool, voice(0), c.hertz));
         EXPECT_EQ(voice(0).frequency, c.hertz);
         EXPECT_EQ(voice(0).stepInt, c.stepInt) << c.hertz;
         EXPECT_EQ(voice(0).stepFrac, c.stepFrac) << c.hertz;
@@ -119,60 +121,59 @@ TEST_F(MixerTest, EveryLevelIsTheFactorLevelOver255) {
         ramping.leftLevel = ramping.rightLevel = static_cast<std::uint8_t>(255 - level);
         ramping.rampFramesLeft = 0;
         for (Voice* v : {&steady, &ramping}) {
-            setVoiceFrequency(*v, 32000);
-            startVoice(v->index, &ones);
+            setVoiceFrequency(pool, *v, 32000);
+            startVoice(pool, indexOf(v), &ones);
         }
         float frame[2] = {0.0f, 0.0f};
-        mixVoices(frame, audioOutput.voiceList, 1);
+        mixVoices(frame, pool, 1);
         const float factor = static_cast<float>(level) / 255.0f;
         EXPECT_EQ(frame[0], factor + factor) << "level " << level;
         EXPECT_EQ(frame[1], factor + factor) << "level " << level;
-        stopVoice(0);
-        stopVoice(1);
+        stopVoice(pool, 0);
+        stopVoice(pool, 1);
     }
 }
 
 TEST_F(MixerTest, StartAndStopVoice) {
     const Sample sample = makeSample(ramp(4000), LoopForward, 1000, 3000);
     Voice& v = voice(7);
-    EXPECT_EQ(v.index, 7);
     v.startOffset = 5000; // beyond the loop end: from the start
     v.positionFrac = 123;
-    EXPECT_EQ(startVoice(7, &sample), 7);
+    EXPECT_EQ(startVoice(pool, 7, &sample), 7);
     EXPECT_EQ(v.sample, &sample);
     EXPECT_EQ(v.positionInt, 0u);
     EXPECT_EQ(v.positionFrac, 0u);
     EXPECT_EQ(v.direction, forwardDirection);
     v.startOffset = 300;
-    startVoice(7, &sample);
+    startVoice(pool, 7, &sample);
     EXPECT_EQ(v.positionInt, 300u);
     EXPECT_EQ(v.startOffset, 0u);
     v.startOffset = 4000; // exactly the loop end
-    startVoice(7, &sample);
+    startVoice(pool, 7, &sample);
     EXPECT_EQ(v.positionInt, 0u);
     v.currentLeft = 40;
-    EXPECT_TRUE(stopVoice(7));
+    EXPECT_TRUE(stopVoice(pool, 7));
     EXPECT_EQ(v.sample, nullptr);
     EXPECT_EQ(v.positionInt, 0u);
     EXPECT_EQ(v.currentLeft, 40);
-    EXPECT_EQ(startVoice(7, nullptr), -1);
-    EXPECT_EQ(startVoice(256, &sample), -1);
-    EXPECT_EQ(startVoice(-1, &sample), -1);
-    EXPECT_TRUE(stopVoice(256)) << "no such voice: nothing sounds there";
+    EXPECT_EQ(startVoice(pool, 7, nullptr), -1);
+    EXPECT_EQ(startVoice(pool, 256, &sample), -1);
+    EXPECT_EQ(startVoice(pool, -1, &sample), -1);
+    EXPECT_TRUE(stopVoice(pool, 256)) << "no such voice: nothing sounds there";
 }
 
-TEST_F(MixerTest, VoiceOperationsWithoutAPoolDoNothing) {
+TEST_F(MixerTest, VoiceOperationsOnAnEmptyPoolDoNothing) {
     const Sample sample = makeSample(ramp(10), LoopNone, 0, 0);
-    closeAudioOutput();
-    EXPECT_EQ(startVoice(0, &sample), -1);
-    EXPECT_TRUE(stopVoice(0)) << "stopping is done whether or not there is a voice to stop";
+    pool = makeVoicePool(0, 32000);
+    EXPECT_EQ(startVoice(pool, 0, &sample), -1);
+    EXPECT_TRUE(stopVoice(pool, 0)) << "stopping is done whether or not there is a voice to stop";
 }
 
 TEST_F(MixerTest, SampleWithoutLoopPlaysOnceAndStops) {
     const Sample sample = makeSample(ramp(1000), LoopNone, 0, 0);
     Voice& v = settled(0);
-    setVoiceFrequency(v, 32000);
-    startVoice(0, &sample);
+    setVoiceFrequency(pool, v, 32000);
+    startVoice(pool, 0, &sample);
     const std::vector<float> out = mix(1200);
     for (int i = 0; i < 1000; ++i) {
         ASSERT_FLOAT_EQ(out[2 * i], static_cast<float>(i + 1)) << i;
@@ -188,8 +189,8 @@ TEST_F(MixerTest, SampleWithoutLoopPlaysOnceAndStops) {
 TEST_F(MixerTest, ForwardLoopGoesBackToTheLoopStart) {
     const Sample sample = makeSample(ramp(200), LoopForward, 100, 50);
     Voice& v = settled(0);
-    setVoiceFrequency(v, 32000);
-    startVoice(0, &sample);
+    setVoiceFrequency(pool, v, 32000);
+    startVoice(pool, 0, &sample);
     const std::vector<float> out = mix(400);
     for (int i = 0; i < 400; ++i) {
         const int element = i < 150 ? i : 100 + (i - 150) % 50;
@@ -202,8 +203,8 @@ TEST_F(MixerTest, ForwardLoopGoesBackToTheLoopStart) {
 TEST_F(MixerTest, PingPongLoopMirrorsOneUnitInsideAtBothEnds) {
     const Sample sample = makeSample(ramp(200), LoopPingPong, 100, 50);
     Voice& v = settled(0);
-    setVoiceFrequency(v, 32000);
-    startVoice(0, &sample);
+    setVoiceFrequency(pool, v, 32000);
+    startVoice(pool, 0, &sample);
     std::vector<float> out = mix(150);
     EXPECT_FLOAT_EQ(out[2 * 149], 150.0f);
     EXPECT_EQ(v.positionInt, 149u);
@@ -228,8 +229,8 @@ TEST_F(MixerTest, LongStepsOverShortLoopsStayInsideTheData) {
     for (std::uint8_t mode : modes) {
         const Sample sample = makeSample(ramp(8), mode, 3, 1);
         Voice& v = settled(0);
-        setVoiceFrequency(v, 705600);
-        startVoice(0, &sample);
+        setVoiceFrequency(pool, v, 705600);
+        startVoice(pool, 0, &sample);
         mix(640);
         EXPECT_EQ(v.sample, &sample);
         EXPECT_EQ(v.positionInt, 3u) << int{mode};
@@ -238,8 +239,8 @@ TEST_F(MixerTest, LongStepsOverShortLoopsStayInsideTheData) {
 
 TEST_F(MixerTest, EmptySampleStopsWithoutReadingData) {
     Voice& v = settled(0);
-    setVoiceFrequency(v, 8363);
-    startVoice(0, &emptySample);
+    setVoiceFrequency(pool, v, 8363);
+    startVoice(pool, 0, &emptySample);
     const std::vector<float> out = mix(64);
     EXPECT_EQ(v.sample, nullptr);
     EXPECT_EQ(out[0], 0.0f);
@@ -248,11 +249,11 @@ TEST_F(MixerTest, EmptySampleStopsWithoutReadingData) {
 TEST_F(MixerTest, NoFramesDoNothing) {
     const Sample sample = makeSample(ramp(100), LoopNone, 0, 0);
     Voice& v = settled(0);
-    setVoiceFrequency(v, 32000);
-    startVoice(0, &sample);
+    setVoiceFrequency(pool, v, 32000);
+    startVoice(pool, 0, &sample);
     float frame[2] = {5.0f, 5.0f};
-    mixVoices(frame, audioOutput.voiceList, 0);
-    mixVoices(frame, audioOutput.voiceList, -3);
+    mixVoices(frame, pool, 0);
+    mixVoices(frame, pool, -3);
     EXPECT_EQ(frame[0], 5.0f);
     EXPECT_EQ(v.positionInt, 0u);
 }
@@ -268,10 +269,10 @@ TEST_F(MixerTest, InterpolatesWithTheLowestFractionBitDropped) {
     }
     const Sample sample = makeSample(pcm, LoopNone, 0, 0);
     Voice& v = settled(0);
-    setVoiceFrequency(v, 64001);
+    setVoiceFrequency(pool, v, 64001);
     ASSERT_EQ(v.stepInt, 2u);
     ASSERT_EQ(v.stepFrac, 134217u);
-    startVoice(0, &sample);
+    startVoice(pool, 0, &sample);
     v.positionFrac = 3;
     const std::vector<float> out = mix(13);
     // Fractions 3, then 134216 more each frame (the step less the cleared bit): m = 1 + 67108 k.
@@ -291,8 +292,8 @@ TEST_F(MixerTest, PositionsAreTheSameWithAndWithoutARampForOddSteps) {
         ramping.leftLevel = 255;
         ramping.currentLeft = 0;
         for (Voice* v : {&steady, &ramping}) {
-            setVoiceFrequency(*v, 8363);
-            startVoice(v->index, &sample);
+            setVoiceFrequency(pool, *v, 8363);
+            startVoice(pool, indexOf(v), &sample);
             v->positionInt = 2500;
             v->positionFrac = 12345;
             v->direction = direction;
@@ -312,14 +313,14 @@ class RampTest : public MixerTest {
         Voice& v = voice(0);
         v.currentLeft = v.currentRight = 0;
         v.leftLevel = v.rightLevel = 63;
-        setVoiceFrequency(v, 32000);
-        startVoice(0, &constant);
+        setVoiceFrequency(pool, v, 32000);
+        startVoice(pool, 0, &constant);
         return v;
     }
 };
 
 TEST_F(RampTest, ReachesTheTargetsAfterRampFrames) {
-    ASSERT_EQ(audioOutput.rampFrames, 92);
+    ASSERT_EQ(pool.rampFrames, 92);
     Voice& v = rampingVoice();
     const std::vector<float> out = mix(100);
     EXPECT_EQ(out[0], 0.0f); // the first frame is mixed at the starting level
@@ -378,17 +379,17 @@ TEST_F(RampTest, LoopBoundaryInsideARampSplitsItLikeTwoCalls) {
     for (Voice* v : {&a, &b}) {
         v->currentLeft = v->currentRight = 0;
         v->leftLevel = v->rightLevel = 200;
-        setVoiceFrequency(*v, 32000);
+        setVoiceFrequency(pool, *v, 32000);
     }
-    startVoice(0, &shortLoop);
+    startVoice(pool, 0, &shortLoop);
     std::vector<float> whole(2 * 100, 0.0f);
-    mixVoices(whole.data(), audioOutput.voiceList, 100);
-    stopVoice(0);
-    startVoice(1, &shortLoop);
+    mixVoices(whole.data(), pool, 100);
+    stopVoice(pool, 0);
+    startVoice(pool, 1, &shortLoop);
     std::vector<float> split(2 * 100, 0.0f);
-    mixVoices(split.data(), audioOutput.voiceList, 40); // the first boundary
-    mixVoices(split.data() + 80, audioOutput.voiceList, 30);
-    mixVoices(split.data() + 140, audioOutput.voiceList, 30);
+    mixVoices(split.data(), pool, 40); // the first boundary
+    mixVoices(split.data() + 80, pool, 30);
+    mixVoices(split.data() + 140, pool, 30);
     EXPECT_EQ(whole, split);
     EXPECT_EQ(a.currentLeft, b.currentLeft);
     EXPECT_EQ(a.rampFramesLeft, b.rampFramesLeft);
@@ -399,8 +400,8 @@ TEST_F(MixerTest, TwoFullScaleVoicesAddUpAndTheConversionClips) {
     for (int i = 0; i < 2; ++i) {
         Voice& v = voice(i);
         v.leftLevel = v.rightLevel = v.currentLeft = v.currentRight = 255;
-        setVoiceFrequency(v, 32000);
-        startVoice(i, &loud);
+        setVoiceFrequency(pool, v, 32000);
+        startVoice(pool, i, &loud);
     }
     const std::vector<float> out = mix(4);
     EXPECT_FLOAT_EQ(out[0], 65534.0f);
@@ -415,10 +416,10 @@ TEST_F(MixerTest, VoicesAreMixedInListOrderIntoTheSameFrames) {
     const Sample b = makeSample(std::vector<std::int16_t>(64, 7), LoopForward, 0, 64);
     settled(3);
     settled(200);
-    setVoiceFrequency(voice(3), 32000);
-    setVoiceFrequency(voice(200), 32000);
-    startVoice(3, &a);
-    startVoice(200, &b);
+    setVoiceFrequency(pool, voice(3), 32000);
+    setVoiceFrequency(pool, voice(200), 32000);
+    startVoice(pool, 3, &a);
+    startVoice(pool, 200, &b);
     const std::vector<float> out = mix(2);
     EXPECT_FLOAT_EQ(out[0], 107.0f);
     EXPECT_FLOAT_EQ(out[2], 107.0f);
@@ -488,9 +489,9 @@ const SteadyCase runCases[] = {
 
 // Places voice 0 at element 3000 with the case's fraction and direction, mixes the case's frames
 // into a buffer that already holds values, and compares with the frame-by-frame rule.
-void expectRunMatchesTheRule(Voice& v, const Sample& sample, const SteadyCase& c) {
-    setVoiceFrequency(v, c.hertz);
-    startVoice(0, &sample);
+void expectRunMatchesTheRule(VoicePool& pool, Voice& v, const Sample& sample, const SteadyCase& c) {
+    setVoiceFrequency(pool, v, c.hertz);
+    startVoice(pool, 0, &sample);
     v.positionInt = 3000;
     v.positionFrac = c.positionFrac;
     v.direction = c.direction;
@@ -503,7 +504,7 @@ void expectRunMatchesTheRule(Voice& v, const Sample& sample, const SteadyCase& c
         out[i] = static_cast<float>(i % 5) - 2.0f;
     }
     const std::vector<float> before = out;
-    mixVoices(out.data(), audioOutput.voiceList, c.frames);
+    mixVoices(out.data(), pool, c.frames);
     // The ramp's steps are the voice's own, as it stored them for this run.
     const Levels levels{left, right, v.rampStepLeft, v.rampStepRight};
     const std::vector<float> expected = runReference(sample, c, start, step, levels, before);
@@ -521,14 +522,14 @@ TEST_F(MixerTest, SteadyRunsAddWhatTheFrameByFrameRuleGives) {
         v.leftLevel = v.currentLeft = 200;
         v.rightLevel = v.currentRight = 55;
         v.rampFramesLeft = 0;
-        expectRunMatchesTheRule(v, sample, c);
+        expectRunMatchesTheRule(pool, v, sample, c);
     }
 }
 
 TEST_F(MixerTest, RampRunsAddWhatTheFrameByFrameRuleGives) {
     const Sample sample = mixedSignSample();
     for (const SteadyCase& c : runCases) {
-        if (c.frames > audioOutput.rampFrames) {
+        if (c.frames > pool.rampFrames) {
             continue; // a longer run ends its ramp on the way
         }
         Voice& v = voice(0);
@@ -537,7 +538,7 @@ TEST_F(MixerTest, RampRunsAddWhatTheFrameByFrameRuleGives) {
         v.currentRight = 200;
         v.rightLevel = 3;
         v.rampFramesLeft = 0;
-        expectRunMatchesTheRule(v, sample, c);
+        expectRunMatchesTheRule(pool, v, sample, c);
     }
 }
 
@@ -639,8 +640,8 @@ TEST_F(MixerTest, LoopBoundariesAreCrossedWhereTheFrameByFrameRuleCrossesThem) {
         Voice& v = voice(0);
         v.leftLevel = v.currentLeft = v.rightLevel = v.currentRight = 200;
         v.rampFramesLeft = 0;
-        setVoiceFrequency(v, c.hertz);
-        startVoice(0, &sample);
+        setVoiceFrequency(pool, v, c.hertz);
+        startVoice(pool, 0, &sample);
         v.positionInt = c.startInt;
         v.positionFrac = c.startFrac;
         v.direction = c.direction;
@@ -650,7 +651,7 @@ TEST_F(MixerTest, LoopBoundariesAreCrossedWhereTheFrameByFrameRuleCrossesThem) {
         for (std::int32_t frames : calls) {
             std::vector<float> out(2 * static_cast<std::size_t>(frames), 0.0f);
             std::vector<float> expected = out;
-            mixVoices(out.data(), audioOutput.voiceList, frames);
+            mixVoices(out.data(), pool, frames);
             rule.play(expected.data(), frames);
             if (HasFatalFailure()) {
                 FAIL() << c.name << ", in the call starting at frame " << played;
@@ -667,7 +668,7 @@ TEST_F(MixerTest, LoopBoundariesAreCrossedWhereTheFrameByFrameRuleCrossesThem) {
                 ASSERT_EQ(v.direction, rule.direction) << c.name << ", after frame " << played;
             }
         }
-        stopVoice(0);
+        stopVoice(pool, 0);
     }
 }
 
@@ -695,8 +696,8 @@ TEST_F(MixerTest, CrossingsWithinAFewUnitsOfAWholeNumberOfStepsFromTheBoundary) 
                     Voice& v = voice(0);
                     v.leftLevel = v.currentLeft = v.rightLevel = v.currentRight = 255;
                     v.rampFramesLeft = 0;
-                    setVoiceFrequency(v, hertz);
-                    startVoice(0, &sample);
+                    setVoiceFrequency(pool, v, hertz);
+                    startVoice(pool, 0, &sample);
                     const std::uint64_t step = std::uint64_t{v.stepInt} << 32 | v.stepFrac;
                     const std::uint64_t distance = k * step + static_cast<std::uint64_t>(units);
                     const std::uint64_t position =
@@ -707,7 +708,7 @@ TEST_F(MixerTest, CrossingsWithinAFewUnitsOfAWholeNumberOfStepsFromTheBoundary) 
                     FrameByFrameVoice rule{sample, position, step, way.direction, 1.0f};
                     std::vector<float> out(2 * 60, 0.0f);
                     std::vector<float> expected = out;
-                    mixVoices(out.data(), audioOutput.voiceList, 60);
+                    mixVoices(out.data(), pool, 60);
                     rule.play(expected.data(), 60);
                     const std::string name = "mode " + std::to_string(way.mode) + ", direction " +
                                              std::to_string(way.direction) + ", " + std::to_string(hertz) +
@@ -740,9 +741,9 @@ TEST_F(MixerTest, SilentVoiceMovesOnAsAnAudibleOneDoes) {
         silent.leftLevel = silent.currentLeft = silent.rightLevel = silent.currentRight = 0;
         silent.rampFramesLeft = 0;
         for (Voice* v : {&audible, &silent}) {
-            setVoiceFrequency(*v, c.hertz);
+            setVoiceFrequency(pool, *v, c.hertz);
             v->startOffset = 101;
-            startVoice(v->index, &sample);
+            startVoice(pool, indexOf(v), &sample);
         }
         for (std::int32_t frames : {1, 2, 3, 640, 577, 5000, 6}) {
             mix(frames);
@@ -763,21 +764,20 @@ TEST_F(MixerTest, EverySoundingVoiceIsMixedWhateverItsIndex) {
     }
     for (std::size_t k = 0; k < samples.size(); ++k) {
         settled(indices[k]);
-        setVoiceFrequency(voice(indices[k]), 32000);
-        startVoice(indices[k], &samples[k]);
+        setVoiceFrequency(pool, voice(indices[k]), 32000);
+        startVoice(pool, indices[k], &samples[k]);
     }
     EXPECT_FLOAT_EQ(mix(1)[0], 1023.0f);
-    stopVoice(63);
-    stopVoice(255);
+    stopVoice(pool, 63);
+    stopVoice(pool, 255);
     EXPECT_FLOAT_EQ(mix(1)[0], 1023.0f - 4.0f - 512.0f);
     // The samples end after 64 frames and their voices fall silent; a new start sounds again.
     mix(100);
     EXPECT_FLOAT_EQ(mix(1)[0], 0.0f);
-    startVoice(128, &samples[5]);
+    startVoice(pool, 128, &samples[5]);
     EXPECT_FLOAT_EQ(mix(1)[0], 32.0f);
-    // A reopened output starts with every voice idle.
-    closeAudioOutput();
-    ASSERT_TRUE(openAudioOutput(32000, platform::WaveOutBackend::Offline));
+    // A new pool starts with every voice idle.
+    pool = makeVoicePool(voiceCount, 32000);
     EXPECT_FLOAT_EQ(mix(1)[0], 0.0f);
 }
 

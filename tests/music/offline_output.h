@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "music/device/device.h"
-#include "music/module/byte_stream.h"
+#include "music/parts/audio_output.h"
+#include "music/parts/memory_stream.h"
 
 class OfflineOutputTest : public testing::Test {
   protected:

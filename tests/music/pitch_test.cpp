@@ -36,13 +36,13 @@ TEST(NotePeriod, Note49InBothTables) {
     Channel channel;
     std::int32_t hertz = 0;
 
-    setNotePeriod(channel, 49, sample, true);
+    setNotePeriod(channel, 49, sample, sample.finetune, true);
     EXPECT_EQ(channel.realNote, 48);
     EXPECT_EQ(channel.notePeriod, 4608);
     ASSERT_TRUE(periodFrequency(channel.notePeriod, 0, true, hertz));
     EXPECT_EQ(hertz, 8363);
 
-    setNotePeriod(channel, 49, sample, false);
+    setNotePeriod(channel, 49, sample, sample.finetune, false);
     EXPECT_EQ(channel.notePeriod, 1712);
     ASSERT_TRUE(periodFrequency(channel.notePeriod, 0, false, hertz));
     EXPECT_EQ(hertz, 8362);
@@ -51,9 +51,8 @@ TEST(NotePeriod, Note49InBothTables) {
 TEST(NotePeriod, RelativeNoteAndFinetuneMoveTheLinearPeriod) {
     Sample sample;
     sample.relativeNote = -12;
-    sample.finetune = -37;
     Channel channel;
-    setNotePeriod(channel, 49, sample, true);
+    setNotePeriod(channel, 49, sample, -37, true);
     EXPECT_EQ(channel.realNote, 36);
     // -37 / 2 truncates toward zero to -18.
     EXPECT_EQ(channel.notePeriod, 7680 - 64 * 36 + 18);

@@ -3,11 +3,10 @@
 
 #include <vector>
 
-#include "music/device/device.h"
-#include "music/player/channel.h"
+#include "music/parts/audio_output.h"
 #include "music/parts/embedded_stream.h"
+#include "music/parts/memory_stream.h"
 #include "music/parts/song.h"
-#include "music/module/byte_stream.h"
 #include "platform/resources.h"
 #include "tests/music/offline_output.h"
 #include "tests/support/xm_builder.h"
@@ -64,66 +63,72 @@ TEST(Tempo, IntegerFormMatchesTheFloatingPointForm) {
     }
 }
 
+xm::Module threeChannels() {
+    xm::Sample looped = xm::sample8({10, 20, 30, 40});
+    looped.type = 1; // a forward loop over the whole sample: the notes sound on
+    looped.loopLengthBytes = 4;
+    xm::Module module = xm::withSample(looped);
+    module.channels = 3;
+    module.speed = 4;
+    module.bpm = 137;
+    module.patterns[0].cells = {xm::Cell{49, 1, 0, 0, 0}, xm::Cell{49, 1, 0, 0, 0}, xm::Cell{49, 1, 0, 0, 0}};
+    return module;
+}
+
+TEST(PlayState, SetTempoUsesTheRateAndKeepsTheTempoForZero) {
+    const xm::ModulePtr module = xm::load(xm::build(threeChannels()));
+    ASSERT_TRUE(module);
+    PlayState play;
+    startPlay(play, *module, 32000, 1);
+    setTempo(play, 137);
+    EXPECT_EQ(play.bpm, 137);
+    EXPECT_EQ(play.samplesPerTick, 583);
+    setTempo(play, 0);
+    EXPECT_EQ(play.bpm, 137);
+    EXPECT_EQ(play.samplesPerTick, 583);
+    setTempo(play, -5);
+    EXPECT_EQ(play.bpm, 137);
+    EXPECT_EQ(play.samplesPerTick, 583);
+    setTempo(play, 32);
+    EXPECT_EQ(play.samplesPerTick, 2500);
+}
+
 class PlayerTest : public OfflineOutputTest {
   protected:
     xm::SongPtr loadModule() {
-        xm::Module module;
-        module.channels = 3;
-        module.speed = 4;
-        module.bpm = 137;
-        module.instruments = {xm::instrument({xm::sample8({10, 20, 30})})};
         std::string error;
-        xm::SongPtr song = xm::load(xm::build(module), &error);
+        xm::SongPtr song = xm::loadSong(xm::build(threeChannels()), &error);
         EXPECT_TRUE(song) << error;
         useMemoryStreams();
         return song;
     }
 };
 
-TEST_F(PlayerTest, SetTempoUsesTheOutputRateAndKeepsTheTempoForZero) {
+TEST_F(PlayerTest, StartSongPutsAFreshPlayOnTheOutput) {
     xm::SongPtr song = loadModule();
     ASSERT_TRUE(song);
-    setTempo(*song, 137);
-    EXPECT_EQ(song->bpm, 137);
-    EXPECT_EQ(song->samplesPerTick, 583);
-    setTempo(*song, 0);
-    EXPECT_EQ(song->bpm, 137);
-    EXPECT_EQ(song->samplesPerTick, 583);
-    setTempo(*song, -5);
-    EXPECT_EQ(song->bpm, 137);
-    EXPECT_EQ(song->samplesPerTick, 583);
-    setTempo(*song, 32);
-    EXPECT_EQ(song->samplesPerTick, 2500);
-}
-
-TEST_F(PlayerTest, StartSongResetsTheReplayStateAndBindsChannelsToVoices) {
-    xm::SongPtr song = loadModule();
-    ASSERT_TRUE(song);
-    song->row = 9;
-    song->orderPosition = 3;
-    song->tick = 2;
-    song->samplesLeft = 77;
-    song->patternDelay = 4;
-    song->globalVolumeSlide = 0x12;
     ASSERT_TRUE(startSong(song.get()));
     EXPECT_EQ(song->active, 1);
     EXPECT_EQ(walk(playingSongs), (std::vector<const ListNode*>{song.get()}));
-    EXPECT_EQ(song->globalVolume, 64);
-    EXPECT_EQ(song->globalVolumeSlide, 0) << "an H00 after a restart has nothing to reuse";
-    EXPECT_EQ(song->nextOrderPosition, -1);
-    EXPECT_EQ(song->nextRow, -1);
-    EXPECT_EQ(song->speed, 4);
-    EXPECT_EQ(song->bpm, 137);
-    EXPECT_EQ(song->samplesPerTick, 583);
-    EXPECT_EQ(song->row, 0);
-    EXPECT_EQ(song->orderPosition, 0);
-    EXPECT_EQ(song->tick, 0);
-    EXPECT_EQ(song->samplesLeft, 0);
-    EXPECT_EQ(song->patternDelay, 0);
-    ASSERT_TRUE(song->channels);
+    ASSERT_TRUE(song->player);
+    EXPECT_EQ(audioOutput.players, (std::vector<Player*>{song->player.get()}));
+    const PlayState& play = *song->player->state;
+    EXPECT_EQ(play.globalVolume, 64);
+    EXPECT_EQ(play.globalVolumeSlide, 0);
+    EXPECT_EQ(play.nextOrderPosition, -1);
+    EXPECT_EQ(play.nextRow, -1);
+    EXPECT_EQ(play.speed, 4);
+    EXPECT_EQ(play.bpm, 137);
+    EXPECT_EQ(play.samplesPerTick, 583);
+    EXPECT_EQ(play.row, 0);
+    EXPECT_EQ(play.orderPosition, 0);
+    EXPECT_EQ(play.tick, 0);
+    EXPECT_EQ(play.samplesLeft, 0);
+    EXPECT_EQ(play.patternDelay, 0);
+    ASSERT_EQ(play.channels.size(), 3u);
+    ASSERT_EQ(play.voices.voices.size(), 3u);
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(song->channels[i].voice, &audioOutput.voices[i]);
-        EXPECT_EQ(song->channels[i].voiceIndex, i);
+        EXPECT_EQ(play.channels[static_cast<std::size_t>(i)].voiceIndex, i);
     }
 }
 
@@ -131,70 +136,54 @@ TEST_F(PlayerTest, StartSongOnAPlayingSongRestartsItWithSilencedVoicesAndFreshCh
     xm::SongPtr song = loadModule();
     ASSERT_TRUE(song);
     ASSERT_TRUE(startSong(song.get()));
-    const Sample* sample = song->instruments[0].samples[0];
+    fillBlock(audioOutput, 0);
     for (int i = 0; i < 3; ++i) {
-        ASSERT_EQ(startVoice(i, sample), i);
-        song->channels[i].volume = 50;
+        EXPECT_NE(song->player->state->voices.voices[static_cast<std::size_t>(i)].sample, nullptr) << i;
     }
-    startVoice(3, sample); // not one of the song's voices
-    song->orderPosition = 1;
-    song->row = 7;
     ASSERT_TRUE(startSong(song.get()));
-    EXPECT_EQ(song->orderPosition, 0);
-    EXPECT_EQ(song->row, 0);
+    const PlayState& play = *song->player->state;
+    EXPECT_EQ(play.orderPosition, 0);
+    EXPECT_EQ(play.row, 0);
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(audioOutput.voices[i].sample, nullptr) << i;
-        EXPECT_EQ(song->channels[i].volume, 0) << i;
+        EXPECT_EQ(play.voices.voices[static_cast<std::size_t>(i)].sample, nullptr) << i;
+        EXPECT_EQ(play.channels[static_cast<std::size_t>(i)].volume, 0) << i;
     }
-    EXPECT_EQ(audioOutput.voices[3].sample, sample);
     EXPECT_EQ(walk(playingSongs).size(), 1u);
+    EXPECT_EQ(audioOutput.players.size(), 1u);
     stopSong(song.get());
 }
 
 TEST_F(PlayerTest, StopSongOnAStoppedSongChangesNothing) {
     xm::SongPtr song = loadModule();
     ASSERT_TRUE(song);
-    song->row = 5;
     EXPECT_TRUE(stopSong(song.get()));
-    EXPECT_EQ(song->row, 5);
     EXPECT_EQ(song->active, 0);
     EXPECT_EQ(song->next, song.get());
     EXPECT_TRUE(listEmpty(playingSongs));
 }
 
-TEST_F(PlayerTest, StopSongUnlinksAndSilencesButKeepsThePosition) {
+TEST_F(PlayerTest, StopSongTakesTheSongOffTheOutput) {
     xm::SongPtr song = loadModule();
     ASSERT_TRUE(song);
     ASSERT_TRUE(startSong(song.get()));
-    startVoice(1, song->instruments[0].samples[0]);
-    song->row = 6;
+    fillBlock(audioOutput, 0);
     EXPECT_TRUE(stopSong(song.get()));
     EXPECT_EQ(song->active, 0);
-    EXPECT_FALSE(song->channels);
-    EXPECT_EQ(audioOutput.voices[1].sample, nullptr);
+    EXPECT_FALSE(song->player);
+    EXPECT_TRUE(audioOutput.players.empty());
     EXPECT_TRUE(listEmpty(playingSongs));
-    EXPECT_EQ(song->row, 6);
-}
-
-int ticksSeen = 0;
-void countTick(Song&) {
-    ++ticksSeen;
 }
 
 TEST_F(PlayerTest, FreeSongOnAPlayingSongStopsItFirst) {
     xm::SongPtr song = loadModule();
     ASSERT_TRUE(song);
     ASSERT_TRUE(startSong(song.get()));
-    song->tickHandler = countTick;
-    startVoice(0, song->instruments[0].samples[0]);
-    ticksSeen = 0;
-    fillBlock(0);
-    EXPECT_EQ(ticksSeen, 2); // at frames 0 and 583
+    fillBlock(audioOutput, 0);
+    EXPECT_EQ(song->player->state->watch.ticks, 2); // at frames 0 and 583
     EXPECT_TRUE(freeSong(song.release()));
     EXPECT_TRUE(listEmpty(playingSongs));
-    EXPECT_EQ(audioOutput.voices[0].sample, nullptr);
-    fillBlock(1);
-    EXPECT_EQ(ticksSeen, 2);
+    EXPECT_TRUE(audioOutput.players.empty());
+    fillBlock(audioOutput, 1);
 }
 
 TEST_F(PlayerTest, OperationsWithoutASongReportFailure) {
@@ -204,7 +193,7 @@ TEST_F(PlayerTest, OperationsWithoutASongReportFailure) {
     freeSample(nullptr);
 }
 
-TEST_F(PlayerTest, StartSongNeedsTheVoicePool) {
+TEST_F(PlayerTest, StartSongNeedsTheOutput) {
     xm::SongPtr song = loadModule();
     ASSERT_TRUE(song);
     closeAudioOutput();
@@ -213,15 +202,15 @@ TEST_F(PlayerTest, StartSongNeedsTheVoicePool) {
     EXPECT_TRUE(listEmpty(playingSongs));
 }
 
-TEST_F(PlayerTest, SongsPlayingAcrossAReopenGetTheNewRatesTempo) {
+// Closing the output takes the players off it; a song started after a reopen plays at the new rate.
+TEST_F(PlayerTest, ASongStartedAfterAReopenPlaysAtTheNewRate) {
     xm::SongPtr song = loadModule();
     ASSERT_TRUE(song);
     ASSERT_TRUE(startSong(song.get()));
-    Channel* channels = song->channels.get();
     ASSERT_TRUE(openAudioOutput(44100, platform::WaveOutBackend::Offline));
-    EXPECT_EQ(song->samplesPerTick, 44100 * 5 / (2 * 137));
-    // The voices the channels are bound to are still the pool's.
-    EXPECT_EQ(channels[2].voice, &audioOutput.voices[2]);
+    EXPECT_TRUE(audioOutput.players.empty());
+    ASSERT_TRUE(startSong(song.get()));
+    EXPECT_EQ(song->player->state->samplesPerTick, 44100 * 5 / (2 * 137));
     stopSong(song.get());
 }
 
@@ -241,7 +230,7 @@ TEST(LoadSong, AnyNameLoadsTheEmbeddedModule) {
         std::string error;
         xm::SongPtr song(loadSong(name, nullptr, &error));
         ASSERT_TRUE(song) << name << ": " << error;
-        EXPECT_EQ(song->channelCount, 5) << name;
+        EXPECT_EQ(song->module->channelCount, 5) << name;
     }
     platform::setResourceTable({});
 }

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "music/device/device.h"
+#include "music/player/player.h"
 #include "music/player/replay.h"
 #include "music/module/module.h"
 #include "tests/support/song_render.h"
@@ -53,7 +53,7 @@ std::string testName(const testing::TestParamInfo<std::string>& info) {
 }
 
 // Whether any pattern the order list plays holds a note.
-bool playsNotes(const Song& song) {
+bool playsNotes(const Module& song) {
     for (std::int32_t order = 0; order < songOrderCount(song); ++order) {
         const std::int32_t number = song.orderTable[static_cast<std::size_t>(order)];
         if (number >= song.patternCount) continue;
@@ -68,12 +68,13 @@ bool playsNotes(const Song& song) {
 }
 
 // Where the song stands must always name a row that exists (or row 0 of an empty pattern).
-bool positionInRange(const Song& song) {
+bool positionInRange(const PlayState& play) {
+    const Module& song = *play.module;
     const std::int32_t orders = std::max(songOrderCount(song), 1);
-    if (song.orderPosition < 0 || song.orderPosition >= orders) return false;
-    const std::int32_t number = song.orderTable[static_cast<std::size_t>(song.orderPosition)];
+    if (play.orderPosition < 0 || play.orderPosition >= orders) return false;
+    const std::int32_t number = song.orderTable[static_cast<std::size_t>(play.orderPosition)];
     const std::int32_t rows = number < song.patternCount ? song.patterns[number].rows : 0;
-    return song.row >= 0 && song.row < std::max(rows, 1);
+    return play.row >= 0 && play.row < std::max(rows, 1);
 }
 
 class ReplayRender : public testing::TestWithParam<std::string> {};
@@ -86,22 +87,16 @@ TEST_P(ReplayRender, PlaysCleanly) {
     bool checkedNotes = false;
     std::int64_t badPositions = 0;
     std::int64_t nonFinite = 0;
-    std::int64_t blocks = 0;
     RenderOptions options;
     options.seconds = renderSeconds;
-    options.stop = [&](const Song& song, std::int64_t) {
+    options.stop = [&](const PlayState& play, std::int64_t) {
         if (!checkedNotes) {
-            hasNotes = playsNotes(song);
+            hasNotes = playsNotes(*play.module);
             checkedNotes = true;
         }
-        if (!positionInRange(song)) ++badPositions;
-        // The ring is refilled once per round of blocks: checking the whole mix buffer once a
-        // round sees every mixed float.
-        if (++blocks % audioOutput.blockCount == 0) {
-            const float* mix = audioOutput.mixBuffer;
-            const std::size_t floats = static_cast<std::size_t>(audioOutput.ringFrames) * 2;
-            nonFinite += std::count_if(mix, mix + floats, [](float v) { return !std::isfinite(v); });
-        }
+        if (!positionInRange(play)) ++badPositions;
+        // Asked after every block: the play's float mix of the block just mixed.
+        nonFinite += std::count_if(play.mix.begin(), play.mix.end(), [](float v) { return !std::isfinite(v); });
         return false;
     };
     std::vector<std::int16_t> pcm;

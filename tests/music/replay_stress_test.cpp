@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "music/device/device.h"
+#include "music/player/player.h"
 #include "music/player/channel.h"
 #include "music/module/effect_codes.h"
 #include "music/player/pitch.h"
@@ -118,7 +118,7 @@ xm::Module randomModule(Random& random) {
     return module;
 }
 
-std::string describe(const Song& song, std::int32_t channel) {
+std::string describe(const PlayState& song, std::int32_t channel) {
     return "order " + std::to_string(song.orderPosition) + ", row " + std::to_string(song.row) + ", tick " +
            std::to_string(song.tick) + ", channel " + std::to_string(channel);
 }
@@ -129,23 +129,23 @@ TEST(ReplayStress, RandomModulesStayInBounds) {
     for (int m = 0; m < modules; ++m) {
         SCOPED_TRACE("module " + std::to_string(m));
         std::string error;
-        xm::SongPtr song = xm::load(xm::build(randomModule(random)), &error);
-        if (!song) continue; // refused by the loader: nothing to play
+        const xm::ModulePtr module = xm::load(xm::build(randomModule(random)), &error);
+        if (!module) continue; // refused by the loader: nothing to play
         ++played;
-        ASSERT_TRUE(openAudioOutput(32000, platform::WaveOutBackend::Offline));
-        ASSERT_TRUE(startSong(song.get()));
+        const auto song = std::make_unique<PlayState>();
+        startPlay(*song, *module, 32000, 1);
         for (int t = 0; t < ticksPerModule; ++t) {
             replayTick(*song);
             ASSERT_GE(song->orderPosition, 0);
-            ASSERT_LT(song->orderPosition, std::max(songOrderCount(*song), 1));
+            ASSERT_LT(song->orderPosition, std::max(songOrderCount(*module), 1));
             ASSERT_GE(song->row, 0);
-            const std::int32_t pattern = song->orderTable[static_cast<std::size_t>(song->orderPosition)];
-            const std::int32_t rows = pattern < song->patternCount ? song->patterns[pattern].rows : 0;
+            const std::int32_t pattern = module->orderTable[static_cast<std::size_t>(song->orderPosition)];
+            const std::int32_t rows = pattern < module->patternCount ? module->patterns[pattern].rows : 0;
             ASSERT_LT(song->row, std::max(rows, 1));
             ASSERT_GE(song->globalVolume, 0);
             ASSERT_LE(song->globalVolume, 64);
-            for (std::int32_t c = 0; c < song->channelCount; ++c) {
-                const Channel& channel = song->channels[c];
+            for (std::int32_t c = 0; c < module->channelCount; ++c) {
+                const Channel& channel = song->channels[static_cast<std::size_t>(c)];
                 ASSERT_GE(channel.volume, 0) << describe(*song, c);
                 ASSERT_LE(channel.volume, 255) << describe(*song, c);
                 ASSERT_LE(std::abs(channel.period), periodLimit) << describe(*song, c);
@@ -159,8 +159,6 @@ TEST(ReplayStress, RandomModulesStayInBounds) {
                 ASSERT_LT(channel.noteIndex, sampleMapSize) << describe(*song, c);
             }
         }
-        song.reset();
-        closeAudioOutput();
     }
     EXPECT_GT(played, modules / 2) << "the loader refused most random modules: the test plays too little";
 }

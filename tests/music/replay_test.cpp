@@ -230,7 +230,7 @@ TEST_F(Replay, NoteStartsTheVoice) {
     EXPECT_EQ(t.flags & (Trigger | FrequencyChanged | VolumeChanged | PanningChanged),
               Trigger | FrequencyChanged | VolumeChanged | PanningChanged)
         << where(t);
-    EXPECT_EQ(t.voiceSample, song->instruments[0].samples[0]);
+    EXPECT_EQ(t.voiceSample, loaded->instruments[0].samples[0]);
     EXPECT_EQ(t.voiceFrequency, 8363);
     EXPECT_EQ(t.voiceVolume, 79); // 40 x 64 x 65536 x 64 x 255 / 2^35
     EXPECT_EQ(t.voicePanning, 128);
@@ -291,7 +291,6 @@ TEST_F(Replay, SpeedAndTempo) {
             << "F" << int(c.parameter);
         EXPECT_EQ(song->bpm, c.bpm);
         EXPECT_EQ(song->samplesPerTick, c.samplesPerTick);
-        TearDown();
     }
 }
 
@@ -406,7 +405,7 @@ TEST_F(Replay, PatternOfNoRowsPlaysOneEmptyRow) {
     module.patterns.push_back(module.patterns[0]);
     cellAt(module, 1, 0, 0) = {0, 0, 0, effectCode(Effect::PatternBreak), 0x10};
     load(module);
-    song->patterns[1].rows = 0;
+    loaded->patterns[1].rows = 0;
     begin();
     EXPECT_EQ(rowsPlayed(5), (Rows{{0, 0}, {0, 1}, {1, 0}, {2, 0}, {2, 1}}));
 }
@@ -417,7 +416,7 @@ TEST_F(Replay, SongOfNoOrdersPlaysEmptyRows) {
     module.speed = 1;
     cellAt(module, 0, 0, 0) = {noteC4, 1, 0, 0, 0};
     load(module);
-    song->songLength = 0;
+    loaded->songLength = 0;
     begin();
     EXPECT_EQ(rowsPlayed(5), (Rows{{0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}}));
     EXPECT_EQ(song->channels[0].period, 0) << "the note of pattern 0 never plays";
@@ -428,7 +427,7 @@ TEST_F(Replay, OrderNamingNoPatternPlaysOneEmptyRow) {
     module.speed = 1;
     module.orders = {0, 0};
     load(module);
-    song->orderTable[1] = 200;
+    loaded->orderTable[1] = 200;
     begin();
     EXPECT_EQ(rowsPlayed(5), (Rows{{0, 0}, {0, 1}, {1, 0}, {0, 0}, {0, 1}}));
 }
@@ -566,7 +565,7 @@ TEST_F(Replay, TonePortamentoKeepsTheOldNote) {
         cellAt(module, 0, 2, 0) = {noteC4 + 1, c.instrument, 0, effectCode(c.effect), c.parameter};
         start(module);
         const std::vector<ChannelTick> trace = run(18);
-        const Sample* first = song->instruments[0].samples[0];
+        const Sample* first = loaded->instruments[0].samples[0];
         for (std::size_t i = 12; i < 18; ++i) {
             EXPECT_EQ(trace[i].flags & Trigger, 0) << c.name << " at " << where(trace[i]);
             EXPECT_EQ(trace[i].voiceSample, first) << c.name << " at " << where(trace[i]);
@@ -576,7 +575,6 @@ TEST_F(Replay, TonePortamentoKeepsTheOldNote) {
         // Speed 0x10 slides the semitone (64 units) in one tick.
         expectTicks(std::vector<ChannelTick>(trace.begin() + 6, trace.end()), period,
                     {4608, 4608, 4608, 4608, 4608, 4608, 4608, 4544, 4544, 4544, 4544, 4544}, c.name);
-        TearDown();
     }
 }
 
@@ -607,7 +605,7 @@ TEST_F(Replay, SampleOffset) {
     EXPECT_EQ(trace[6].flags & (Trigger | StopVoice), StopVoice) << where(trace[6]);
     EXPECT_EQ(trace[6].voiceSample, nullptr) << "9xx beyond the sample stops the voice";
     EXPECT_EQ(trace[12].voiceSample, nullptr) << where(trace[12]);
-    EXPECT_EQ(audioOutput.voices[0].startOffset, 0u);
+    EXPECT_EQ(song->voices.voices[0].startOffset, 0u);
 }
 
 TEST_F(Replay, InstrumentBeyondTheCountPlaysSilence) {
@@ -671,8 +669,8 @@ TEST_F(Replay, AmigaPeriodBelowZeroSendsANegativeFrequencyTheVoiceClamps) {
     EXPECT_EQ(trace[0].voiceFrequency, 14317056 / 53);
     EXPECT_EQ(trace[1].period, -7);
     EXPECT_EQ(trace[1].voiceFrequency, 14317056 / -7) << where(trace[1]);
-    EXPECT_EQ(audioOutput.voices[0].stepInt, 0u);
-    EXPECT_EQ(audioOutput.voices[0].stepFrac, 13421772u) << "the step of the lowest frequency, 100 Hz";
+    EXPECT_EQ(song->voices.voices[0].stepInt, 0u);
+    EXPECT_EQ(song->voices.voices[0].stepFrac, 13421772u) << "the step of the lowest frequency, 100 Hz";
 }
 
 TEST_F(Replay, VibratoWaveformAndFinetuneCommands) {
@@ -688,7 +686,8 @@ TEST_F(Replay, VibratoWaveformAndFinetuneCommands) {
     // Square wave, depth 15: -116 at the non-negative positions 0 to 31.
     expectTicks(std::vector<ChannelTick>(trace.begin() + 6, trace.end()), periodDelta,
                 {-116, -116, -116, -116, -116, -116}, "square vibrato");
-    EXPECT_EQ(song->instruments[0].samples[0]->finetune, 8) << "E58 stays in the sample";
+    EXPECT_EQ(song->finetunes[0][0], 8) << "E58 stays for the rest of the play";
+    EXPECT_EQ(loaded->instruments[0].samples[0]->finetune, 0) << "the module keeps what it loaded";
     EXPECT_EQ(trace[12].period, 4608) << "E5x does not change the row's own period";
     EXPECT_EQ(trace[18].period, 4608 - 4) << "the next note uses the new finetune";
 }
@@ -737,7 +736,7 @@ TEST_F(Replay, LongSlidesStayBounded) {
     EXPECT_EQ(song->channels[0].panning, -(1 << 16));
     EXPECT_EQ(song->channels[1].panning, 1 << 16);
     EXPECT_EQ(song->channels[1].period, 56);
-    EXPECT_EQ(audioOutput.voices[0].frequency, 0);
+    EXPECT_EQ(song->voices.voices[0].frequency, 0);
 }
 
 } // namespace

@@ -1,5 +1,5 @@
-// Test fixture for the replay engine: small built modules played tick by tick on the offline
-// output, with every channel's state recorded after each tick.
+// Test fixture for the replay engine: small built modules played tick by tick by a player, with
+// every channel's state recorded after each tick.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,11 +11,10 @@
 #include <utility>
 #include <vector>
 
-#include "music/device/device.h"
-#include "music/player/channel.h"
-#include "music/parts/song.h"
-#include "music/player/replay.h"
 #include "music/module/module.h"
+#include "music/player/channel.h"
+#include "music/player/player.h"
+#include "music/player/replay.h"
 #include "music/player/voice.h"
 #include "tests/support/xm_builder.h"
 
@@ -84,25 +83,21 @@ inline xm::Module baseModule(std::uint16_t channels = 1, std::uint16_t rows = 16
 
 class Replay : public testing::Test {
   protected:
-    void TearDown() override {
-        song.reset();
-        closeAudioOutput();
-    }
-
-    // Loads and starts the module on the offline output; the ticks are then run by hand.
+    // Loads the module and starts a play of it at 32000 Hz; the ticks are then run by hand.
     void start(const xm::Module& module) {
         load(module);
         begin();
     }
     void load(const xm::Module& module) {
         std::string error;
-        song = xm::load(xm::build(module), &error);
-        ASSERT_TRUE(song) << error;
+        loaded = xm::load(xm::build(module), &error);
+        ASSERT_TRUE(loaded) << error;
     }
     void begin() {
-        ASSERT_TRUE(song);
-        ASSERT_TRUE(openAudioOutput(32000, platform::WaveOutBackend::Offline));
-        ASSERT_TRUE(startSong(song.get()));
+        ASSERT_TRUE(loaded);
+        play = std::make_unique<PlayState>();
+        startPlay(*play, *loaded, 32000, 1);
+        song = play.get();
     }
 
     // Runs `ticks` ticks and records every channel after each.
@@ -111,9 +106,9 @@ class Replay : public testing::Test {
         for (int i = 0; i < ticks; ++i) {
             const std::int32_t tick = song->tick;
             replayTick(*song);
-            for (std::int32_t c = 0; c < song->channelCount; ++c) {
-                const Channel& channel = song->channels[c];
-                const Voice& voice = *channel.voice;
+            for (std::int32_t c = 0; c < loaded->channelCount; ++c) {
+                const Channel& channel = song->channels[static_cast<std::size_t>(c)];
+                const Voice& voice = song->voices.voices[static_cast<std::size_t>(c)];
                 ChannelTick t;
                 t.order = song->orderPosition;
                 t.row = song->row;
@@ -148,7 +143,9 @@ class Replay : public testing::Test {
         return rows;
     }
 
-    xm::SongPtr song;
+    xm::ModulePtr loaded;
+    std::unique_ptr<PlayState> play;
+    PlayState* song = nullptr; // the play, named as the tests read it
 };
 
 using Field = std::function<std::int32_t(const ChannelTick&)>;

@@ -10,10 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "music/device/device.h"
-#include "music/module/byte_stream.h"
+#include "music/parts/audio_output.h"
+#include "music/parts/memory_stream.h"
 #include "platform/thread.h"
 #include "tarnwick/xm.h"
+#include "tarnwick/xm_device.h"
 #include "tests/support/sound_match.h"
 #include "tests/support/xm_builder.h"
 
@@ -24,10 +25,10 @@ TEST(AudioOutputLifecycle, SdlDeviceOnTheDummyDriverPlaysTheRing) {
     useMemoryStreams();
     ASSERT_TRUE(openAudioOutput(32000, platform::WaveOutBackend::Device));
     // The dummy driver consumes in real time; wait until it has taken a few blocks.
-    for (int i = 0; i < 500 && platform::waveOutPosition(audioOutput.device) < 3 * 2560; ++i) {
+    for (int i = 0; i < 500 && platform::waveOutPosition(audioOutput.waveOut) < 3 * 2560; ++i) {
         platform::sleepMilliseconds(2);
     }
-    EXPECT_GE(platform::waveOutPosition(audioOutput.device), 3u * 2560);
+    EXPECT_GE(platform::waveOutPosition(audioOutput.waveOut), 3u * 2560);
     closeAudioOutput();
 }
 
@@ -46,10 +47,11 @@ TEST(XmApiDevice, PausingLosesAndRepeatsNoSample) {
     xm::Module module = xm::withSample(sample);
     module.patterns = {xm::pattern(12, {{49, 1, 0, 0, 0}})};
     const std::vector<std::uint8_t> bytes = xm::build(module);
-    TxmSong* song = nullptr;
-    ASSERT_EQ(txmLoadMemory(bytes.data(), bytes.size(), &song, nullptr, 0), TxmOk);
+    TxmModule* loaded = nullptr;
+    ASSERT_EQ(txmLoadMemory(bytes.data(), bytes.size(), &loaded, nullptr, 0), TxmOk);
 
-    ASSERT_EQ(txmStart(song, rate, TxmOutputPull, 1), TxmOk);
+    TxmPlayer* song = nullptr;
+    ASSERT_EQ(txmCreatePlayer(loaded, rate, 1, &song), TxmOk);
     std::vector<std::int16_t> rendered(2 * 2 * rate);
     const std::int32_t frames = txmRender(song, rendered.data(), 2 * rate);
     ASSERT_GT(frames, rate / 2);
@@ -61,7 +63,10 @@ TEST(XmApiDevice, PausingLosesAndRepeatsNoSample) {
         std::filesystem::temp_directory_path() / ("xm_api_pause_" + std::to_string(getpid()) + ".raw");
     SDL_SetHint(SDL_HINT_AUDIODRIVER, "disk");
     setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
-    ASSERT_EQ(txmStart(song, rate, TxmOutputDevice, 1), TxmOk);
+    ASSERT_EQ(txmRestart(song), TxmOk);
+    TxmDevice* device = nullptr;
+    ASSERT_EQ(txmOpenDevice(rate, nullptr, &device), TxmOk) << txmDeviceErrorText();
+    ASSERT_EQ(txmAttachPlayer(device, song), TxmOk);
     const auto heard = [song] {
         TxmPosition position{};
         EXPECT_EQ(txmGetPosition(song, &position), TxmOk);
@@ -73,16 +78,16 @@ TEST(XmApiDevice, PausingLosesAndRepeatsNoSample) {
         return done();
     };
     EXPECT_TRUE(within5Seconds([&] { return heard().frame > rate / 4; }));
-    ASSERT_EQ(txmSetPaused(song, 1), TxmOk);
+    ASSERT_EQ(txmSetDevicePaused(device, 1), TxmOk);
     platform::sleepMilliseconds(300);
-    ASSERT_EQ(txmSetPaused(song, 0), TxmOk);
+    ASSERT_EQ(txmSetDevicePaused(device, 0), TxmOk);
     EXPECT_TRUE(within5Seconds([&] { return heard().ended == 1; }));
-    // The driver writes a buffer after the callback has taken it: once the device has taken a quarter
-    // of a second more, the song's last samples are in the file.
-    const std::uint64_t taken = platform::waveOutPosition(audioOutput.device);
-    EXPECT_TRUE(within5Seconds([&] { return platform::waveOutPosition(audioOutput.device) > taken + rate; }));
-    EXPECT_EQ(txmStop(song), TxmOk);
-    EXPECT_EQ(txmFree(song), TxmOk);
+    // The driver writes a buffer after the callback has taken it: once the device has played a second
+    // more, the song's last samples are in the file.
+    platform::sleepMilliseconds(1000);
+    EXPECT_EQ(txmCloseDevice(device), TxmOk);
+    EXPECT_EQ(txmFreePlayer(song), TxmOk);
+    EXPECT_EQ(txmFreeModule(loaded), TxmOk);
     SDL_ResetHint(SDL_HINT_AUDIODRIVER);
     unsetenv("SDL_DISKAUDIOFILE");
 

@@ -53,9 +53,9 @@ TEST(SongRender, StopCallbackEndsTheRenderAndSeesTheSong) {
     RenderOptions options;
     options.seconds = 10.0;
     std::int32_t calls = 0;
-    options.stop = [&](const Song& song, std::int64_t frames) {
+    options.stop = [&](const PlayState& play, std::int64_t frames) {
         ++calls;
-        EXPECT_EQ(song.channelCount, 1);
+        EXPECT_EQ(play.module->channelCount, 1);
         return frames >= 3200;
     };
     std::vector<std::int16_t> pcm;

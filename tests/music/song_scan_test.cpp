@@ -4,7 +4,8 @@
 
 #include <vector>
 
-#include "music/device/device.h"
+#include "music/player/player.h"
+#include "music/player/replay.h"
 #include "music/player/channel.h"
 #include "music/module/effect_codes.h"
 #include "music/parts/song.h"
@@ -108,15 +109,12 @@ std::vector<EndCase> endCases() {
     };
 }
 
-class SongEnd : public ::testing::TestWithParam<EndCase> {
-  protected:
-    void TearDown() override { closeAudioOutput(); }
-};
+class SongEnd : public ::testing::TestWithParam<EndCase> {};
 
 TEST_P(SongEnd, DryRunStopsWhereTheSongComesRoundAgain) {
     const EndCase& c = GetParam();
     std::string error;
-    const xm::SongPtr song = xm::load(xm::build(c.module), &error);
+    const xm::ModulePtr song = xm::load(xm::build(c.module), &error);
     ASSERT_TRUE(song) << error;
     const SongScan scan = scanSong(*song, rate, c.passes, noLimit);
     EXPECT_TRUE(scan.ended);
@@ -128,27 +126,26 @@ TEST_P(SongEnd, DryRunStopsWhereTheSongComesRoundAgain) {
 TEST_P(SongEnd, EngineRowTicksComeRoundAtTheSameFrame) {
     const EndCase& c = GetParam();
     std::string error;
-    const xm::SongPtr song = xm::load(xm::build(c.module), &error);
+    const xm::ModulePtr song = xm::load(xm::build(c.module), &error);
     ASSERT_TRUE(song) << error;
-    ASSERT_TRUE(openAudioOutput(rate, platform::WaveOutBackend::Offline));
-    ASSERT_TRUE(startSong(song.get()));
+    PlayState play;
+    startPlay(play, *song, rate, 1);
     PassCounter counter;
     counter.passesWanted = c.passes;
     std::vector<std::uint8_t> loopCounts(channels);
     std::int64_t frames = 0;
     for (std::int64_t ticks = 0; ticks < 100000; ++ticks) {
-        if (song->tick == 0) {
-            SongPosition upcoming = *song;
+        if (play.tick == 0) {
+            SongPosition upcoming = play;
             enterRow(*song, upcoming);
             for (std::size_t ch = 0; ch < channels; ++ch)
-                loopCounts[ch] = static_cast<std::uint8_t>(song->channels[ch].loopCount);
+                loopCounts[ch] = static_cast<std::uint8_t>(play.channels[ch].loopCount);
             if (rowEndsSong(counter, upcoming.orderPosition, upcoming.row, loopCounts)) break;
         }
-        song->tickHandler(*song);
-        frames += song->samplesPerTick;
+        replayTick(play);
+        frames += play.samplesPerTick;
     }
     EXPECT_EQ(frames, c.frames);
-    stopSong(song.get());
 }
 
 // A song of no orders plays empty rows, whatever its patterns hold: one row, and it comes round.
@@ -158,24 +155,22 @@ TEST(SongEndNoOrders, OneSilentRow) {
     m.patterns[0].cells[0].note = 49;
     m.patterns[0].cells[0].instrument = 1;
     m.instruments = {xm::instrument({xm::sample8({100, 100, 100, 100})})};
-    const xm::SongPtr song = xm::load(xm::build(m));
+    const xm::ModulePtr song = xm::load(xm::build(m));
     ASSERT_TRUE(song);
     const SongScan scan = scanSong(*song, rate, 1, noLimit);
     EXPECT_TRUE(scan.ended);
     EXPECT_EQ(scan.rows, 1);
     EXPECT_EQ(scan.frames, rowFrames); // the pattern's F02 is not played either
-    ASSERT_TRUE(openAudioOutput(rate, platform::WaveOutBackend::Offline));
-    ASSERT_TRUE(startSong(song.get()));
+    PlayState play;
+    startPlay(play, *song, rate, 1);
     for (int tick = 0; tick < 12; ++tick)
-        song->tickHandler(*song);
-    EXPECT_EQ(audioOutput.voices[0].sample, nullptr);
-    stopSong(song.get());
-    closeAudioOutput();
+        replayTick(play);
+    EXPECT_EQ(play.voices.voices[0].sample, nullptr);
 }
 
 TEST_P(SongEnd, FrameLimitStopsTheScan) {
     const EndCase& c = GetParam();
-    const xm::SongPtr song = xm::load(xm::build(c.module));
+    const xm::ModulePtr song = xm::load(xm::build(c.module));
     ASSERT_TRUE(song);
     const std::int64_t limit = c.frames / 2 + 1;
     const SongScan scan = scanSong(*song, rate, c.passes, limit);
@@ -201,7 +196,7 @@ TEST(SongEndBound, LoopsThatNeverComeRoundStopAtTheRowBound) {
         p.cells[static_cast<std::size_t>(c + 1) * 16 + c] = xm::Cell{
             0, 0, 0, effectCode(Effect::Extended), extendedParameter(ExtendedEffect::PatternLoop, 15)};
     }
-    const xm::SongPtr song = xm::load(xm::build(m));
+    const xm::ModulePtr song = xm::load(xm::build(m));
     ASSERT_TRUE(song);
     const SongScan scan = scanSong(*song, rate, 1, noLimit);
     EXPECT_TRUE(scan.ended);

@@ -11,7 +11,9 @@
 
 #include <unistd.h>
 
-#include "music/device/device.h"
+#include "music/parts/audio_output.h"
+#include "music/parts/memory_stream.h"
+#include "music/parts/stream_callbacks.h"
 #include "music/parts/embedded_stream.h"
 #include "music/parts/file_stream.h"
 #include "music/module/byte_stream.h"
@@ -127,7 +129,7 @@ TEST(StreamCallbacks, OneMissingRoutineEmptiesAllFive) {
     EXPECT_EQ(installed.close, nullptr);
     EXPECT_EQ(installed.seek, nullptr);
     EXPECT_EQ(installed.tell, nullptr);
-    EXPECT_EQ(streamOpen("x"), nullptr);
+    EXPECT_EQ(streamOpen(streamCallbacks(), "x"), nullptr);
     // Without callbacks the audio output refuses to open.
     EXPECT_FALSE(openAudioOutput(32000, platform::WaveOutBackend::Offline));
     closeAudioOutput();
@@ -135,7 +137,7 @@ TEST(StreamCallbacks, OneMissingRoutineEmptiesAllFive) {
 
 TEST(StreamCallbacks, StreamOpenGivesNoneWhenOpenFails) {
     setStreamCallbacks(refuseOpen, resourceClose, resourceRead, resourceSeek, resourceTell);
-    EXPECT_EQ(streamOpen("x"), nullptr);
+    EXPECT_EQ(streamOpen(streamCallbacks(), "x"), nullptr);
 }
 
 TEST(StreamCallbacks, StreamOperationsWithoutAStreamDoNothing) {
@@ -151,7 +153,7 @@ TEST(StreamCallbacks, StreamKeepsTheRoutinesItWasOpenedWith) {
     const std::vector<std::uint8_t> bytes{1, 2, 3, 4};
     setMemoryStreamBytes(bytes);
     useMemoryStreams();
-    Stream* stream = streamOpen("x");
+    Stream* stream = streamOpen(streamCallbacks(), "x");
     ASSERT_NE(stream, nullptr);
     // Switching the installed set must not hand a memory handle to the file routines.
     useFileStreams();

@@ -17,6 +17,7 @@
 #include "tests/support/song_render.h"
 #include "music/module/xm_format.h"
 #include "tarnwick/xm.h"
+#include "tarnwick/xm_device.h"
 #include "tests/support/xm_builder.h"
 
 namespace {
@@ -64,22 +65,39 @@ std::vector<std::uint8_t> busyModule(const std::vector<int>& silent = {}) {
     return xm::build(module);
 }
 
+// A module and a pull player of it, freed at the end.
 struct SongHandle {
-    TxmSong* song = nullptr;
+    TxmModule* song = nullptr;
+    TxmPlayer* player = nullptr;
+    std::int32_t loops = 1;
+    SongHandle() = default;
+    explicit SongHandle(TxmModule* module) : song(module) { start(); }
+    SongHandle(const SongHandle&) = delete;
+    SongHandle& operator=(const SongHandle&) = delete;
     ~SongHandle() {
-        if (song) txmFree(song);
+        txmFreePlayer(player);
+        txmFreeModule(song);
+    }
+    // Plays from the start for `passes` passes: the same player restarted (mute, solo and gain stay),
+    // or a new one for another count.
+    TxmResult start(std::int32_t passes = 1, std::int32_t at = rate) {
+        if (player && passes == loops && at == rate) return txmRestart(player);
+        txmFreePlayer(player);
+        player = nullptr;
+        loops = passes;
+        return txmCreatePlayer(song, at, passes, &player);
     }
 };
 
-TxmSong* load(const std::vector<std::uint8_t>& bytes) {
-    TxmSong* song = nullptr;
+TxmModule* load(const std::vector<std::uint8_t>& bytes) {
+    TxmModule* song = nullptr;
     char error[256] = "";
     EXPECT_EQ(txmLoadMemory(bytes.data(), bytes.size(), &song, error, sizeof error), TxmOk) << error;
     return song;
 }
 
 // Renders the whole song (at most `limit` frames) in pieces of the given sizes, taken in turn.
-std::vector<std::int16_t> renderInPieces(TxmSong* song, const std::vector<std::int32_t>& sizes,
+std::vector<std::int16_t> renderInPieces(TxmPlayer* song, const std::vector<std::int32_t>& sizes,
                                          std::int64_t limit = 60 * rate) {
     std::vector<std::int16_t> out;
     std::vector<std::int16_t> buffer;
@@ -95,9 +113,9 @@ std::vector<std::int16_t> renderInPieces(TxmSong* song, const std::vector<std::i
     return out;
 }
 
-std::vector<std::int16_t> straightRender(TxmSong* song, std::int32_t loops = 1) {
-    EXPECT_EQ(txmStart(song, rate, TxmOutputPull, loops), TxmOk);
-    return renderInPieces(song, {1 << 20});
+std::vector<std::int16_t> straightRender(SongHandle& h, std::int32_t loops = 1) {
+    EXPECT_EQ(h.start(loops), TxmOk);
+    return renderInPieces(h.player, {1 << 20});
 }
 
 bool anyNonZero(const std::vector<std::int16_t>& pcm) {
@@ -106,15 +124,15 @@ bool anyNonZero(const std::vector<std::int16_t>& pcm) {
 
 TEST(XmApiRender, PiecesOfAnySizeGiveTheSameSamplesAsOneStraightRender) {
     SongHandle h{load(busyModule())};
-    const std::vector<std::int16_t> straight = straightRender(h.song);
+    const std::vector<std::int16_t> straight = straightRender(h);
     ASSERT_GT(straight.size(), 2u * rate);
     ASSERT_TRUE(anyNonZero(straight));
     const std::vector<std::vector<std::int32_t>> patterns = {{1}, {7, 1, 883}, {881}, {882, 883}, {4096, 3}};
     for (const auto& sizes : patterns) {
-        ASSERT_EQ(txmStart(h.song, rate, TxmOutputPull, 1), TxmOk);
+        ASSERT_EQ(h.start(1), TxmOk);
         // Single frames are slow to hand out: the first second is enough to cross many blocks.
         const std::int64_t limit = sizes.size() == 1 && sizes[0] == 1 ? rate : 60 * rate;
-        const std::vector<std::int16_t> pieces = renderInPieces(h.song, sizes, limit);
+        const std::vector<std::int16_t> pieces = renderInPieces(h.player, sizes, limit);
         ASSERT_EQ(pieces.size(), std::min<std::size_t>(straight.size(), static_cast<std::size_t>(2 * limit)))
             << "sizes starting " << sizes[0];
         EXPECT_TRUE(std::equal(pieces.begin(), pieces.end(), straight.begin()))
@@ -136,7 +154,7 @@ TEST(XmApiRender, MatchesTheEnginesOwnOfflineRenderAndEndsAtTheScannedLength) {
     std::vector<std::int16_t> device;
     std::string error;
     ASSERT_TRUE(renderSongBytes(bytes, options, device, error)) << error;
-    const std::vector<std::int16_t> pulled = straightRender(h.song);
+    const std::vector<std::int16_t> pulled = straightRender(h);
     EXPECT_EQ(static_cast<std::int64_t>(pulled.size() / 2), length);
     const auto latency = static_cast<std::size_t>(ringFramesFor(rate)) * 2;
     ASSERT_GE(device.size(), latency + pulled.size());
@@ -144,11 +162,11 @@ TEST(XmApiRender, MatchesTheEnginesOwnOfflineRenderAndEndsAtTheScannedLength) {
         std::equal(pulled.begin(), pulled.end(), device.begin() + static_cast<std::ptrdiff_t>(latency)));
 
     TxmPosition position{};
-    ASSERT_EQ(txmGetPosition(h.song, &position), TxmOk);
+    ASSERT_EQ(txmGetPosition(h.player, &position), TxmOk);
     EXPECT_EQ(position.ended, 1);
     EXPECT_EQ(position.frame, length);
     std::int16_t more[8] = {};
-    EXPECT_EQ(txmRender(h.song, more, 4), 0);
+    EXPECT_EQ(txmRender(h.player, more, 4), 0);
 }
 
 TEST(XmApiRender, LoopsPlayTheSongAgainAndZeroLoopsNeverEnds) {
@@ -158,30 +176,30 @@ TEST(XmApiRender, LoopsPlayTheSongAgainAndZeroLoopsNeverEnds) {
     ASSERT_EQ(txmGetLength(h.song, rate, 1, &once), TxmOk);
     ASSERT_EQ(txmGetLength(h.song, rate, 2, &twice), TxmOk);
     EXPECT_GT(twice, once);
-    EXPECT_EQ(static_cast<std::int64_t>(straightRender(h.song, 2).size() / 2), twice);
-    ASSERT_EQ(txmStart(h.song, rate, TxmOutputPull, 0), TxmOk);
-    EXPECT_EQ(static_cast<std::int64_t>(renderInPieces(h.song, {4000}, 3 * twice).size() / 2), 3 * twice);
+    EXPECT_EQ(static_cast<std::int64_t>(straightRender(h, 2).size() / 2), twice);
+    ASSERT_EQ(h.start(0), TxmOk);
+    EXPECT_EQ(static_cast<std::int64_t>(renderInPieces(h.player, {4000}, 3 * twice).size() / 2), 3 * twice);
 }
 
 TEST(XmApiSeek, SeekingToAFrameThenPlayingEqualsAStraightRenderFromThere) {
     SongHandle h{load(busyModule())};
-    const std::vector<std::int16_t> straight = straightRender(h.song);
+    const std::vector<std::int16_t> straight = straightRender(h);
     const auto total = static_cast<std::int64_t>(straight.size() / 2);
     const std::int32_t block = blockFramesFor(rate);
     // Forward from the start, inside a block, on a block edge, back again, and to the end.
     const std::vector<std::int64_t> targets = {12345,     block * 10, block * 10 - 1, 777,
                                                total / 2, 0,          total - 5};
-    ASSERT_EQ(txmStart(h.song, rate, TxmOutputPull, 1), TxmOk);
+    ASSERT_EQ(h.start(1), TxmOk);
     for (const std::int64_t target : targets) {
-        ASSERT_EQ(txmSeekFrame(h.song, target), TxmOk) << target;
+        ASSERT_EQ(txmSeekFrame(h.player, target), TxmOk) << target;
         TxmPosition position{};
-        ASSERT_EQ(txmGetPosition(h.song, &position), TxmOk);
+        ASSERT_EQ(txmGetPosition(h.player, &position), TxmOk);
         EXPECT_EQ(position.frame, target);
-        const std::vector<std::int16_t> rest = renderInPieces(h.song, {1000, 333});
+        const std::vector<std::int16_t> rest = renderInPieces(h.player, {1000, 333});
         ASSERT_EQ(static_cast<std::int64_t>(rest.size() / 2), total - target) << target;
         EXPECT_TRUE(std::equal(rest.begin(), rest.end(), straight.begin() + 2 * target)) << target;
         // Back near the start for the next one, which then seeks forward or backward from here.
-        ASSERT_EQ(txmSeekFrame(h.song, 100), TxmOk);
+        ASSERT_EQ(txmSeekFrame(h.player, 100), TxmOk);
     }
 }
 
@@ -196,15 +214,15 @@ TEST(XmApiSeek, AFinetuneSetWhilePlayingIsPutBackByEveryStart) {
     module.patterns[0].cells[4] = xm::Cell{0, 0, 0, 0x0E, 0x5F}; // E5F: finetune 15
     module.patterns[0].cells[8] = xm::Cell{49, 1, 0, 0, 0};
     SongHandle h{load(xm::build(module))};
-    const std::vector<std::int16_t> first = straightRender(h.song);
+    const std::vector<std::int16_t> first = straightRender(h);
     ASSERT_TRUE(anyNonZero(first));
-    EXPECT_EQ(straightRender(h.song), first);
-    ASSERT_EQ(txmStart(h.song, rate, TxmOutputPull, 1), TxmOk);
-    renderInPieces(h.song, {4096});
-    ASSERT_EQ(txmRestart(h.song), TxmOk);
-    EXPECT_EQ(renderInPieces(h.song, {4096}), first);
-    ASSERT_EQ(txmSeekFrame(h.song, 1000), TxmOk);
-    const std::vector<std::int16_t> rest = renderInPieces(h.song, {4096});
+    EXPECT_EQ(straightRender(h), first);
+    ASSERT_EQ(h.start(1), TxmOk);
+    renderInPieces(h.player, {4096});
+    ASSERT_EQ(txmRestart(h.player), TxmOk);
+    EXPECT_EQ(renderInPieces(h.player, {4096}), first);
+    ASSERT_EQ(txmSeekFrame(h.player, 1000), TxmOk);
+    const std::vector<std::int16_t> rest = renderInPieces(h.player, {4096});
     EXPECT_TRUE(std::equal(rest.begin(), rest.end(), first.begin() + 2000));
 }
 
@@ -212,31 +230,31 @@ TEST(XmApiSeek, PastTheEndIsRefusedAndKeepsThePosition) {
     SongHandle h{load(busyModule())};
     std::int64_t length = 0;
     ASSERT_EQ(txmGetLength(h.song, rate, 1, &length), TxmOk);
-    const std::vector<std::int16_t> straight = straightRender(h.song);
-    ASSERT_EQ(txmStart(h.song, rate, TxmOutputPull, 1), TxmOk);
-    ASSERT_EQ(txmSeekFrame(h.song, 5000), TxmOk);
-    EXPECT_EQ(txmSeekFrame(h.song, length + 1), TxmErrorRange);
-    EXPECT_EQ(txmSeekFrame(h.song, -1), TxmErrorArgument);
-    const std::vector<std::int16_t> rest = renderInPieces(h.song, {4096});
+    const std::vector<std::int16_t> straight = straightRender(h);
+    ASSERT_EQ(h.start(1), TxmOk);
+    ASSERT_EQ(txmSeekFrame(h.player, 5000), TxmOk);
+    EXPECT_EQ(txmSeekFrame(h.player, length + 1), TxmErrorRange);
+    EXPECT_EQ(txmSeekFrame(h.player, -1), TxmErrorArgument);
+    const std::vector<std::int16_t> rest = renderInPieces(h.player, {4096});
     EXPECT_TRUE(std::equal(rest.begin(), rest.end(), straight.begin() + 2 * 5000));
 }
 
 TEST(XmApiSeek, SeekingToAnOrderLandsOnTheFrameItsFirstRowStarts) {
     SongHandle h{load(busyModule())};
-    const std::vector<std::int16_t> straight = straightRender(h.song);
-    ASSERT_EQ(txmStart(h.song, rate, TxmOutputPull, 1), TxmOk);
+    const std::vector<std::int16_t> straight = straightRender(h);
+    ASSERT_EQ(h.start(1), TxmOk);
     // Order 1 starts after pattern 0's 16 rows at speed 6, 125 BPM: 16 x 6 x 882 frames.
-    ASSERT_EQ(txmSeekOrder(h.song, 1), TxmOk);
+    ASSERT_EQ(txmSeekOrder(h.player, 1), TxmOk);
     TxmPosition position{};
-    ASSERT_EQ(txmGetPosition(h.song, &position), TxmOk);
+    ASSERT_EQ(txmGetPosition(h.player, &position), TxmOk);
     EXPECT_EQ(position.frame, 16 * 6 * 882);
     EXPECT_EQ(position.order, 1);
     EXPECT_EQ(position.pattern, 1);
     EXPECT_EQ(position.row, 0);
-    const std::vector<std::int16_t> rest = renderInPieces(h.song, {5000});
+    const std::vector<std::int16_t> rest = renderInPieces(h.player, {5000});
     EXPECT_TRUE(std::equal(rest.begin(), rest.end(), straight.begin() + 2 * position.frame));
-    EXPECT_EQ(txmSeekOrder(h.song, 3), TxmErrorArgument);
-    EXPECT_EQ(txmSeekOrder(h.song, -1), TxmErrorArgument);
+    EXPECT_EQ(txmSeekOrder(h.player, 3), TxmErrorArgument);
+    EXPECT_EQ(txmSeekOrder(h.player, -1), TxmErrorArgument);
 }
 
 TEST(XmApiSeek, AnOrderTheSongNeverReachesIsARangeError) {
@@ -245,13 +263,13 @@ TEST(XmApiSeek, AnOrderTheSongNeverReachesIsARangeError) {
     module.orders = {0, 1, 0};
     module.patterns = {xm::pattern(4, {{49, 1, 0, 0x0B, 2}}), xm::pattern(4)};
     SongHandle h{load(xm::build(module))};
-    ASSERT_EQ(txmStart(h.song, rate, TxmOutputPull, 1), TxmOk);
-    ASSERT_EQ(txmSeekFrame(h.song, 1000), TxmOk);
-    EXPECT_EQ(txmSeekOrder(h.song, 1), TxmErrorRange);
+    ASSERT_EQ(h.start(1), TxmOk);
+    ASSERT_EQ(txmSeekFrame(h.player, 1000), TxmOk);
+    EXPECT_EQ(txmSeekOrder(h.player, 1), TxmErrorRange);
     TxmPosition position{};
-    ASSERT_EQ(txmGetPosition(h.song, &position), TxmOk);
+    ASSERT_EQ(txmGetPosition(h.player, &position), TxmOk);
     EXPECT_EQ(position.frame, 1000);
-    EXPECT_EQ(txmSeekOrder(h.song, 2), TxmOk);
+    EXPECT_EQ(txmSeekOrder(h.player, 2), TxmOk);
 }
 
 TEST(XmApiChannels, MuteAndSoloSilenceExactlyTheNamedChannels) {
@@ -270,20 +288,20 @@ TEST(XmApiChannels, MuteAndSoloSilenceExactlyTheNamedChannels) {
     SongHandle h{load(busyModule())};
     for (const Case& c : cases) {
         SongHandle reference{load(busyModule(c.silent))};
-        const std::vector<std::int16_t> expected = straightRender(reference.song);
+        const std::vector<std::int16_t> expected = straightRender(reference);
         ASSERT_TRUE(anyNonZero(expected)) << c.name;
         for (int channel = 0; channel < 4; ++channel) {
-            ASSERT_EQ(txmSetChannelMuted(h.song, channel, 0), TxmOk);
-            ASSERT_EQ(txmSetChannelSolo(h.song, channel, 0), TxmOk);
+            ASSERT_EQ(txmSetChannelMuted(h.player, channel, 0), TxmOk);
+            ASSERT_EQ(txmSetChannelSolo(h.player, channel, 0), TxmOk);
         }
         for (const int channel : c.muted)
-            ASSERT_EQ(txmSetChannelMuted(h.song, channel, 1), TxmOk);
+            ASSERT_EQ(txmSetChannelMuted(h.player, channel, 1), TxmOk);
         for (const int channel : c.soloed)
-            ASSERT_EQ(txmSetChannelSolo(h.song, channel, 1), TxmOk);
-        const std::vector<std::int16_t> got = straightRender(h.song);
+            ASSERT_EQ(txmSetChannelSolo(h.player, channel, 1), TxmOk);
+        const std::vector<std::int16_t> got = straightRender(h);
         EXPECT_EQ(got, expected) << c.name;
         TxmChannelState states[4];
-        ASSERT_EQ(txmGetChannelStates(h.song, states, 4), TxmOk);
+        ASSERT_EQ(txmGetChannelStates(h.player, states, 4), TxmOk);
         for (int channel = 0; channel < 4; ++channel) {
             const bool silent = std::find(c.silent.begin(), c.silent.end(), channel) != c.silent.end();
             EXPECT_EQ(states[channel].silenced, silent ? 1 : 0) << c.name << " channel " << channel;
@@ -296,29 +314,29 @@ TEST(XmApiChannels, StatesShowTheSoundingNotesAndLevels) {
     module.channels = 2;
     module.patterns = {xm::pattern(64, {{49, 1, 0x30, 0, 0}})}; // C-4, volume 32, channel 0 only
     SongHandle h{load(xm::build(module))};
-    ASSERT_EQ(txmStart(h.song, rate, TxmOutputPull, 1), TxmOk);
+    ASSERT_EQ(h.start(1), TxmOk);
     std::vector<std::int16_t> buffer(2 * 3000);
-    ASSERT_EQ(txmRender(h.song, buffer.data(), 3000), 3000);
+    ASSERT_EQ(txmRender(h.player, buffer.data(), 3000), 3000);
     TxmChannelState states[2];
-    ASSERT_EQ(txmGetChannelStates(h.song, states, 2), TxmOk);
+    ASSERT_EQ(txmGetChannelStates(h.player, states, 2), TxmOk);
     EXPECT_EQ(states[0].note, 49);
     EXPECT_EQ(states[0].instrument, 1);
     EXPECT_EQ(states[0].volume, 32);
     EXPECT_GT(states[0].level, 0);
     EXPECT_EQ(states[1].note, 0);
     EXPECT_EQ(states[1].level, 0);
-    ASSERT_EQ(txmSetChannelMuted(h.song, 0, 1), TxmOk);
-    ASSERT_EQ(txmRender(h.song, buffer.data(), 3000), 3000);
-    ASSERT_EQ(txmGetChannelStates(h.song, states, 2), TxmOk);
+    ASSERT_EQ(txmSetChannelMuted(h.player, 0, 1), TxmOk);
+    ASSERT_EQ(txmRender(h.player, buffer.data(), 3000), 3000);
+    ASSERT_EQ(txmGetChannelStates(h.player, states, 2), TxmOk);
     EXPECT_EQ(states[0].level, 0);
     EXPECT_EQ(states[0].silenced, 1);
 }
 
 TEST(XmApiChannels, GainScalesTheOutputAndZeroDecibelsChangesNothing) {
     SongHandle h{load(busyModule())};
-    const std::vector<std::int16_t> plain = straightRender(h.song);
-    ASSERT_EQ(txmSetGain(h.song, -6.0), TxmOk);
-    const std::vector<std::int16_t> quieter = straightRender(h.song);
+    const std::vector<std::int16_t> plain = straightRender(h);
+    ASSERT_EQ(txmSetGain(h.player, -6.0), TxmOk);
+    const std::vector<std::int16_t> quieter = straightRender(h);
     ASSERT_EQ(quieter.size(), plain.size());
     std::int64_t plainSum = 0;
     std::int64_t quieterSum = 0;
@@ -327,10 +345,10 @@ TEST(XmApiChannels, GainScalesTheOutputAndZeroDecibelsChangesNothing) {
         quieterSum += std::abs(quieter[i]);
     }
     EXPECT_NEAR(static_cast<double>(quieterSum) / static_cast<double>(plainSum), 0.501, 0.01);
-    ASSERT_EQ(txmSetGain(h.song, 0.0), TxmOk);
-    EXPECT_EQ(straightRender(h.song), plain);
-    EXPECT_EQ(txmSetGain(h.song, 30.0), TxmErrorArgument);
-    EXPECT_EQ(txmSetGain(h.song, -61.0), TxmErrorArgument);
+    ASSERT_EQ(txmSetGain(h.player, 0.0), TxmOk);
+    EXPECT_EQ(straightRender(h), plain);
+    EXPECT_EQ(txmSetGain(h.player, 30.0), TxmErrorArgument);
+    EXPECT_EQ(txmSetGain(h.player, -61.0), TxmErrorArgument);
 }
 
 // The name fields of a module built by the fixture, written over its zeroes.
@@ -352,8 +370,8 @@ std::vector<std::uint8_t> namedModule() {
 
 TEST(XmApiInfo, SongInstrumentAndSampleNamesAndCounts) {
     SongHandle h{load(namedModule())};
-    TxmSongInfo info{};
-    ASSERT_EQ(txmGetSongInfo(h.song, &info), TxmOk);
+    TxmModuleInfo info{};
+    ASSERT_EQ(txmGetModuleInfo(h.song, &info), TxmOk);
     EXPECT_STREQ(info.title, "Song \xE9 title");
     EXPECT_STREQ(info.tracker, "FastTracker v2.00");
     EXPECT_EQ(info.channels, 4);
@@ -404,35 +422,28 @@ TEST(XmApiInfo, PatternCellsAsTheFileStoresThem) {
 
 TEST(XmApiErrors, MisuseGivesErrorCodes) {
     SongHandle h{load(busyModule())};
-    TxmSong* song = h.song;
+    TxmModule* song = h.song;
+    TxmPlayer* player = h.player;
     std::int16_t buffer[64] = {};
     TxmPosition position{};
     TxmChannelState states[4];
     TxmCell cells[4];
     std::int32_t value = 0;
     std::int64_t frames = 0;
-    TxmSongInfo info{};
+    TxmModuleInfo info{};
     TxmInstrumentInfo instrument{};
     TxmSampleInfo sample{};
-    // Not started yet.
-    EXPECT_EQ(txmRender(song, buffer, 32), TxmErrorState);
-    EXPECT_EQ(txmSeekFrame(song, 0), TxmErrorState);
-    EXPECT_EQ(txmSeekOrder(song, 0), TxmErrorState);
-    EXPECT_EQ(txmRestart(song), TxmErrorState);
-    EXPECT_EQ(txmSetPaused(song, 1), TxmErrorState);
-    EXPECT_EQ(txmStop(song), TxmErrorState);
-    EXPECT_EQ(txmGetPosition(song, &position), TxmErrorState);
-    EXPECT_EQ(txmGetChannelStates(song, states, 4), TxmErrorState);
+    TxmPlayer* made = reinterpret_cast<TxmPlayer*>(std::uintptr_t{1}); // must be overwritten
     // Null pointers and values out of range.
     EXPECT_EQ(txmRender(nullptr, buffer, 32), TxmErrorArgument);
-    EXPECT_EQ(txmSetPaused(nullptr, 1), TxmErrorArgument);
-    EXPECT_EQ(txmStart(nullptr, rate, TxmOutputPull, 1), TxmErrorArgument);
-    EXPECT_EQ(txmStart(song, 3999, TxmOutputPull, 1), TxmErrorArgument);
-    EXPECT_EQ(txmStart(song, 96001, TxmOutputPull, 1), TxmErrorArgument);
-    EXPECT_EQ(txmStart(song, rate, static_cast<TxmOutput>(7), 1), TxmErrorArgument);
-    EXPECT_EQ(txmStart(song, rate, TxmOutputPull, -1), TxmErrorArgument);
-    EXPECT_EQ(txmGetSongInfo(song, nullptr), TxmErrorArgument);
-    EXPECT_EQ(txmGetSongInfo(nullptr, &info), TxmErrorArgument);
+    EXPECT_EQ(txmCreatePlayer(nullptr, rate, 1, &made), TxmErrorArgument);
+    EXPECT_EQ(made, nullptr);
+    EXPECT_EQ(txmCreatePlayer(song, 3999, 1, &made), TxmErrorArgument);
+    EXPECT_EQ(txmCreatePlayer(song, 96001, 1, &made), TxmErrorArgument);
+    EXPECT_EQ(txmCreatePlayer(song, rate, -1, &made), TxmErrorArgument);
+    EXPECT_EQ(txmCreatePlayer(song, rate, 1, nullptr), TxmErrorArgument);
+    EXPECT_EQ(txmGetModuleInfo(song, nullptr), TxmErrorArgument);
+    EXPECT_EQ(txmGetModuleInfo(nullptr, &info), TxmErrorArgument);
     EXPECT_EQ(txmGetInstrumentInfo(song, 0, &instrument), TxmErrorArgument);
     EXPECT_EQ(txmGetInstrumentInfo(song, 3, &instrument), TxmErrorArgument);
     EXPECT_EQ(txmGetSampleInfo(song, 1, 1, &sample), TxmErrorArgument);
@@ -444,39 +455,65 @@ TEST(XmApiErrors, MisuseGivesErrorCodes) {
     EXPECT_EQ(txmGetOrderPattern(song, 3, &value), TxmErrorArgument);
     EXPECT_EQ(txmGetLength(song, rate, 0, &frames), TxmErrorArgument);
     EXPECT_EQ(txmGetLength(song, 100, 1, &frames), TxmErrorArgument);
-    EXPECT_EQ(txmSetChannelMuted(song, 4, 1), TxmErrorArgument);
-    EXPECT_EQ(txmSetChannelSolo(song, -1, 1), TxmErrorArgument);
+    EXPECT_EQ(txmSetChannelMuted(player, 4, 1), TxmErrorArgument);
+    EXPECT_EQ(txmSetChannelSolo(player, -1, 1), TxmErrorArgument);
+    EXPECT_EQ(txmGetChannelStates(player, nullptr, 4), TxmErrorArgument);
+    EXPECT_EQ(txmGetPosition(player, nullptr), TxmErrorArgument);
     EXPECT_EQ(txmWarningText(song, 0, nullptr), nullptr);
-    EXPECT_EQ(txmFree(nullptr), TxmErrorArgument);
-    // Playing: bad buffers, and a render while the threaded output runs.
-    ASSERT_EQ(txmStart(song, rate, TxmOutputPull, 1), TxmOk);
-    EXPECT_EQ(txmRender(song, nullptr, 32), TxmErrorArgument);
-    EXPECT_EQ(txmRender(song, buffer, -1), TxmErrorArgument);
-    EXPECT_EQ(txmRender(song, buffer, 0), 0);
-    EXPECT_EQ(txmSetPaused(song, 1), TxmErrorState); // the caller paces pull mode
-    ASSERT_EQ(txmStart(song, rate, TxmOutputSilent, 1), TxmOk);
-    EXPECT_EQ(txmRender(song, buffer, 32), TxmErrorState);
-    EXPECT_EQ(txmStop(song), TxmOk);
-    EXPECT_EQ(txmStop(song), TxmErrorState);
-    // A freed song is unknown from then on.
-    SongHandle other{load(busyModule())};
-    ASSERT_EQ(txmStart(other.song, rate, TxmOutputPull, 1), TxmOk);
-    ASSERT_EQ(txmFree(other.song), TxmOk);
-    EXPECT_EQ(txmRender(other.song, buffer, 32), TxmErrorArgument);
-    EXPECT_EQ(txmSetPaused(other.song, 0), TxmErrorArgument);
-    EXPECT_EQ(txmFree(other.song), TxmErrorArgument);
-    other.song = nullptr;
+    EXPECT_EQ(txmFreeModule(nullptr), TxmErrorArgument);
+    EXPECT_EQ(txmFreePlayer(nullptr), TxmErrorArgument);
+    EXPECT_EQ(txmRender(player, nullptr, 32), TxmErrorArgument);
+    EXPECT_EQ(txmRender(player, buffer, -1), TxmErrorArgument);
+    EXPECT_EQ(txmRender(player, buffer, 0), 0);
+    // A module is not a player, nor a player a module: the kinds are told apart.
+    EXPECT_EQ(txmRender(reinterpret_cast<TxmPlayer*>(song), buffer, 32), TxmErrorArgument);
+    EXPECT_EQ(txmGetModuleInfo(reinterpret_cast<TxmModule*>(player), &info), TxmErrorArgument);
+    // Pointers the library never gave out.
+    int local = 0;
+    EXPECT_EQ(txmGetModuleInfo(reinterpret_cast<TxmModule*>(&local), &info), TxmErrorArgument);
+    EXPECT_EQ(txmRender(reinterpret_cast<TxmPlayer*>(&local), buffer, 32), TxmErrorArgument);
+    // A module with players is not freed; the players first.
+    EXPECT_EQ(txmFreeModule(song), TxmErrorState);
+    EXPECT_EQ(txmGetModuleInfo(song, &info), TxmOk);
+    EXPECT_EQ(txmGetPosition(player, &position), TxmOk);
+    EXPECT_EQ(txmGetChannelStates(player, states, 4), TxmOk);
     EXPECT_STRNE(txmResultText(TxmErrorRange), txmResultText(12345));
 }
 
-TEST(XmApiErrors, StartingASecondSongStopsTheFirst) {
-    SongHandle first{load(busyModule())};
-    SongHandle second{load(busyModule({0}))};
-    ASSERT_EQ(txmStart(first.song, rate, TxmOutputPull, 1), TxmOk);
-    ASSERT_EQ(txmStart(second.song, rate, TxmOutputPull, 1), TxmOk);
-    std::int16_t buffer[64] = {};
-    EXPECT_EQ(txmRender(first.song, buffer, 32), TxmErrorState);
-    EXPECT_EQ(txmRender(second.song, buffer, 32), 32);
+// Handles are never confused: after thousands of loads and frees, every freed module and player is
+// refused, also when the next load happens to get the same memory.
+TEST(XmApiErrors, FreedHandlesStayRefusedThroughThousandsOfCycles) {
+    const std::vector<std::uint8_t> bytes = busyModule();
+    std::vector<TxmModule*> freedModules;
+    std::vector<TxmPlayer*> freedPlayers;
+    for (int cycle = 0; cycle < 3000; ++cycle) {
+        TxmModule* module = load(bytes);
+        ASSERT_NE(module, nullptr);
+        TxmPlayer* player = nullptr;
+        ASSERT_EQ(txmCreatePlayer(module, rate, 1, &player), TxmOk);
+        for (TxmModule* old : freedModules)
+            ASSERT_NE(old, module) << "cycle " << cycle;
+        ASSERT_EQ(txmFreePlayer(player), TxmOk);
+        ASSERT_EQ(txmFreeModule(module), TxmOk);
+        if (cycle % 100 == 0) {
+            freedModules.push_back(module);
+            freedPlayers.push_back(player);
+        }
+    }
+    // One live module at the end, perhaps in the memory of a freed one.
+    SongHandle live{load(bytes)};
+    TxmModuleInfo info{};
+    std::int16_t buffer[8] = {};
+    for (TxmModule* old : freedModules) {
+        EXPECT_EQ(txmGetModuleInfo(old, &info), TxmErrorArgument);
+        EXPECT_EQ(txmWarningCount(old), 0);
+        EXPECT_EQ(txmFreeModule(old), TxmErrorArgument);
+    }
+    for (TxmPlayer* old : freedPlayers) {
+        EXPECT_EQ(txmRender(old, buffer, 4), TxmErrorArgument);
+        EXPECT_EQ(txmFreePlayer(old), TxmErrorArgument);
+    }
+    EXPECT_EQ(txmGetModuleInfo(live.song, &info), TxmOk);
 }
 
 TEST(XmApiErrors, BadInputIsRefusedWithAReason) {
@@ -499,14 +536,14 @@ TEST(XmApiErrors, BadInputIsRefusedWithAReason) {
         {"more channels than voices", tooManyChannels, TxmErrorModule},
     };
     for (const Case& c : cases) {
-        TxmSong* song = reinterpret_cast<TxmSong*>(std::uintptr_t{1}); // must be overwritten
+        TxmModule* song = reinterpret_cast<TxmModule*>(std::uintptr_t{1}); // must be overwritten
         char error[128] = "";
         EXPECT_EQ(txmLoadMemory(c.bytes.data(), c.bytes.size(), &song, error, sizeof error), c.result)
             << c.name;
         EXPECT_EQ(song, nullptr) << c.name;
         EXPECT_GT(std::strlen(error), 5u) << c.name;
     }
-    TxmSong* song = nullptr;
+    TxmModule* song = nullptr;
     char tiny[8];
     EXPECT_EQ(txmLoadMemory(nullptr, 10, &song, tiny, sizeof tiny), TxmErrorArgument);
     EXPECT_LT(std::strlen(tiny), sizeof tiny);
@@ -563,7 +600,7 @@ TEST(XmApiErrors, ATruncatedFileLoadsWithAWarningOfTheBytesItLacks) {
                   "the file ends " + std::to_string(c.missing) +
                       " bytes before the data the module declares; they are read as zeroes")
             << c.name;
-        EXPECT_TRUE(anyNonZero(straightRender(h.song))) << c.name;
+        EXPECT_TRUE(anyNonZero(straightRender(h))) << c.name;
     }
     for (const auto* whole : {&busy, &seekOnly}) {
         SongHandle h{load(*whole)};
@@ -576,11 +613,12 @@ TEST(XmApiErrors, LoadingAFileEqualsLoadingItsBytes) {
     const std::filesystem::path path = std::filesystem::temp_directory_path() / "xm_api_test_busy.xm";
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    SongHandle fromFile;
-    ASSERT_EQ(txmLoadFile(path.string().c_str(), &fromFile.song, nullptr, 0), TxmOk);
+    TxmModule* loaded = nullptr;
+    ASSERT_EQ(txmLoadFile(path.string().c_str(), &loaded, nullptr, 0), TxmOk);
     std::filesystem::remove(path);
+    SongHandle fromFile{loaded};
     SongHandle fromMemory{load(bytes)};
-    EXPECT_EQ(straightRender(fromFile.song), straightRender(fromMemory.song));
+    EXPECT_EQ(straightRender(fromFile), straightRender(fromMemory));
 }
 
 // Random damage to a module: every load either fails with a reason or gives a song that renders,
@@ -599,20 +637,22 @@ TEST(XmApiErrors, DamagedModulesNeverFault) {
         for (int k = 0; k < changes; ++k)
             bytes[next() % bytes.size()] = static_cast<std::uint8_t>(next());
         if (round % 4 == 0) bytes.resize(next() % bytes.size());
-        TxmSong* song = nullptr;
+        TxmModule* song = nullptr;
         char error[128] = "";
         if (txmLoadMemory(bytes.data(), bytes.size(), &song, error, sizeof error) != TxmOk) {
             EXPECT_NE(error[0], '\0') << "round " << round;
             continue;
         }
-        TxmSongInfo info{};
-        ASSERT_EQ(txmGetSongInfo(song, &info), TxmOk);
-        ASSERT_EQ(txmStart(song, 8000, TxmOutputPull, 1), TxmOk);
+        TxmModuleInfo info{};
+        ASSERT_EQ(txmGetModuleInfo(song, &info), TxmOk);
+        TxmPlayer* player = nullptr;
+        ASSERT_EQ(txmCreatePlayer(song, 8000, 1, &player), TxmOk);
         std::vector<std::int16_t> buffer(2 * 4000);
-        EXPECT_GE(txmRender(song, buffer.data(), 4000), 0);
-        EXPECT_NE(txmSeekFrame(song, 2000), TxmErrorArgument);
+        EXPECT_GE(txmRender(player, buffer.data(), 4000), 0);
+        EXPECT_NE(txmSeekFrame(player, 2000), TxmErrorArgument);
         std::vector<TxmChannelState> states(static_cast<std::size_t>(info.channels));
-        EXPECT_EQ(txmGetChannelStates(song, states.data(), info.channels), TxmOk);
+        EXPECT_EQ(txmGetChannelStates(player, states.data(), info.channels), TxmOk);
+        EXPECT_EQ(txmFreePlayer(player), TxmOk);
         for (std::int32_t p = 0; p < info.patterns; ++p) {
             std::int32_t rows = 0;
             ASSERT_EQ(txmGetPatternRows(song, p, &rows), TxmOk);
@@ -620,7 +660,7 @@ TEST(XmApiErrors, DamagedModulesNeverFault) {
             for (std::int32_t r = 0; r < rows; ++r)
                 ASSERT_EQ(txmGetPatternRow(song, p, r, cells.data(), info.channels), TxmOk);
         }
-        EXPECT_EQ(txmFree(song), TxmOk);
+        EXPECT_EQ(txmFreeModule(song), TxmOk);
         ++loaded;
     }
     EXPECT_GT(loaded, 100); // most damage leaves a playable module: the play paths are exercised
@@ -646,20 +686,21 @@ TEST(CorpusXmApi, RenderSeekAndNamesOnRealModules) {
     constexpr std::int32_t corpusRate = 22050;
     int namedInstruments = 0;
     for (const auto& path : files) {
-        SongHandle h;
-        ASSERT_EQ(txmLoadFile(path.string().c_str(), &h.song, nullptr, 0), TxmOk) << path;
+        TxmModule* loaded = nullptr;
+        ASSERT_EQ(txmLoadFile(path.string().c_str(), &loaded, nullptr, 0), TxmOk) << path;
+        SongHandle h{loaded};
         std::int64_t length = 0;
         ASSERT_EQ(txmGetLength(h.song, corpusRate, 1, &length), TxmOk);
-        ASSERT_EQ(txmStart(h.song, corpusRate, TxmOutputPull, 1), TxmOk);
-        const std::vector<std::int16_t> straight = renderInPieces(h.song, {1 << 20}, 20 * 60 * corpusRate);
+        ASSERT_EQ(h.start(1, corpusRate), TxmOk);
+        const std::vector<std::int16_t> straight = renderInPieces(h.player, {1 << 20}, 20 * 60 * corpusRate);
         EXPECT_EQ(static_cast<std::int64_t>(straight.size() / 2), length) << path;
         const std::int64_t target = length / 3 + 17;
-        ASSERT_EQ(txmSeekFrame(h.song, target), TxmOk) << path;
-        const std::vector<std::int16_t> rest = renderInPieces(h.song, {1001}, 20 * 60 * corpusRate);
+        ASSERT_EQ(txmSeekFrame(h.player, target), TxmOk) << path;
+        const std::vector<std::int16_t> rest = renderInPieces(h.player, {1001}, 20 * 60 * corpusRate);
         ASSERT_EQ(rest.size() + static_cast<std::size_t>(2 * target), straight.size()) << path;
         EXPECT_TRUE(std::equal(rest.begin(), rest.end(), straight.begin() + 2 * target)) << path;
-        TxmSongInfo info{};
-        ASSERT_EQ(txmGetSongInfo(h.song, &info), TxmOk);
+        TxmModuleInfo info{};
+        ASSERT_EQ(txmGetModuleInfo(h.song, &info), TxmOk);
         for (std::int32_t i = 1; i <= info.instruments; ++i) {
             TxmInstrumentInfo instrument{};
             ASSERT_EQ(txmGetInstrumentInfo(h.song, i, &instrument), TxmOk);
@@ -669,72 +710,90 @@ TEST(CorpusXmApi, RenderSeekAndNamesOnRealModules) {
     EXPECT_GT(namedInstruments, 10);
 }
 
-// The threaded output's position in frames; -1 when it cannot be read.
-std::int64_t heardFrame(TxmSong* song) {
+// A player's position on a device in frames; -1 when it cannot be read.
+std::int64_t heardFrame(TxmPlayer* player) {
     TxmPosition position{};
-    return txmGetPosition(song, &position) == TxmOk ? position.frame : -1;
+    return txmGetPosition(player, &position) == TxmOk ? position.frame : -1;
 }
 
-// Polls for up to 5 s until the threaded output's position passes `frame`.
-bool passesWithin5Seconds(TxmSong* song, std::int64_t frame) {
+// Polls for up to 5 s until the player's position on its device passes `frame`.
+bool passesWithin5Seconds(TxmPlayer* player, std::int64_t frame) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (heardFrame(song) <= frame && std::chrono::steady_clock::now() < deadline)
+    while (heardFrame(player) <= frame && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return heardFrame(song) > frame;
+    return heardFrame(player) > frame;
 }
 
-// Pausing the threaded output holds its position however long the pause lasts; resuming goes on
-// from that frame, the paused time left out. Pausing twice and resuming a playing song change
-// nothing; a restart plays at once, though the output was paused.
+struct DeviceHandle {
+    TxmDevice* device = nullptr;
+    ~DeviceHandle() { txmCloseDevice(device); }
+};
+
+TxmDevice* openSilentDevice() {
+    TxmDevice* device = nullptr;
+    const TxmDeviceOptions options{0, 1};
+    EXPECT_EQ(txmOpenDevice(rate, &options, &device), TxmOk);
+    return device;
+}
+
+// Pausing a device holds its players' positions however long the pause lasts; resuming goes on
+// from that frame, the paused time left out. Pausing twice and resuming a playing device change
+// nothing.
 TEST(AudioThreadXmApi, PausingHoldsThePositionAndResumingGoesOnFromIt) {
     using Clock = std::chrono::steady_clock;
     SongHandle h{load(busyModule())};
-    ASSERT_EQ(txmStart(h.song, rate, TxmOutputSilent, 0), TxmOk);
-    ASSERT_TRUE(passesWithin5Seconds(h.song, 0));
-    ASSERT_EQ(txmSetPaused(h.song, 1), TxmOk);
-    ASSERT_EQ(txmSetPaused(h.song, 1), TxmOk);
-    const std::int64_t held = heardFrame(h.song);
+    ASSERT_EQ(h.start(0), TxmOk);
+    DeviceHandle out{openSilentDevice()};
+    ASSERT_EQ(txmAttachPlayer(out.device, h.player), TxmOk);
+    ASSERT_TRUE(passesWithin5Seconds(h.player, 0));
+    ASSERT_EQ(txmSetDevicePaused(out.device, 1), TxmOk);
+    ASSERT_EQ(txmSetDevicePaused(out.device, 1), TxmOk);
+    const std::int64_t held = heardFrame(h.player);
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
-    EXPECT_EQ(heardFrame(h.song), held);
+    EXPECT_EQ(heardFrame(h.player), held);
     const Clock::time_point resumed = Clock::now();
-    ASSERT_EQ(txmSetPaused(h.song, 0), TxmOk);
-    ASSERT_EQ(txmSetPaused(h.song, 0), TxmOk);
+    ASSERT_EQ(txmSetDevicePaused(out.device, 0), TxmOk);
+    ASSERT_EQ(txmSetDevicePaused(out.device, 0), TxmOk);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    const std::int64_t after = heardFrame(h.song);
+    const std::int64_t after = heardFrame(h.player);
     const double playedSeconds = std::chrono::duration<double>(Clock::now() - resumed).count();
     EXPECT_GT(after, held);
     // Counting the 400 ms of pause as well would put it that much further on.
     EXPECT_LE(after - held, static_cast<std::int64_t>(playedSeconds * rate) + 1);
-
-    ASSERT_EQ(txmSetPaused(h.song, 1), TxmOk);
-    EXPECT_EQ(txmSeekFrame(h.song, 5 * rate), TxmOk);
-    ASSERT_EQ(txmRestart(h.song), TxmOk);
-    EXPECT_TRUE(passesWithin5Seconds(h.song, heardFrame(h.song)));
-    EXPECT_EQ(txmStop(h.song), TxmOk);
 }
 
-// The threaded output on the silent device: it runs, its position grows from the device's
-// counter, and seeks, mutes and stops are taken while the audio thread mixes.
-TEST(AudioThreadXmApi, TheThreadedOutputPlaysSeeksAndStops) {
+// A device on the silent wave-out: it runs, a player's position grows from the device's counter,
+// and seeks, mutes and a detach are taken while the audio thread mixes.
+TEST(AudioThreadXmApi, TheDevicePlaysSeeksAndLetsGo) {
     SongHandle h{load(busyModule())};
-    ASSERT_EQ(txmStart(h.song, rate, TxmOutputSilent, 0), TxmOk);
-    TxmPosition position{};
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (position.frame == 0 && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        ASSERT_EQ(txmGetPosition(h.song, &position), TxmOk);
-    }
-    EXPECT_GT(position.frame, 0);
+    ASSERT_EQ(h.start(0), TxmOk);
+    DeviceHandle out{openSilentDevice()};
+    ASSERT_EQ(txmAttachPlayer(out.device, h.player), TxmOk);
+    std::int16_t buffer[64] = {};
+    EXPECT_EQ(txmRender(h.player, buffer, 32), TxmErrorState) << "the device renders it";
+    EXPECT_EQ(txmAttachPlayer(out.device, h.player), TxmErrorState) << "on one device at a time";
+    ASSERT_TRUE(passesWithin5Seconds(h.player, 0));
     for (int i = 0; i < 20; ++i) {
-        ASSERT_EQ(txmSeekFrame(h.song, 1000 * i), TxmOk);
-        ASSERT_EQ(txmSetChannelMuted(h.song, i % 4, i % 2), TxmOk);
-        ASSERT_EQ(txmGetChannelStates(h.song, nullptr, 0), TxmErrorArgument);
+        ASSERT_EQ(txmSeekFrame(h.player, 1000 * i), TxmOk);
+        ASSERT_EQ(txmSetChannelMuted(h.player, i % 4, i % 2), TxmOk);
         TxmChannelState states[4];
-        ASSERT_EQ(txmGetChannelStates(h.song, states, 4), TxmOk);
+        ASSERT_EQ(txmGetChannelStates(h.player, states, 4), TxmOk);
         std::this_thread::sleep_for(std::chrono::milliseconds(3));
     }
-    ASSERT_EQ(txmSeekOrder(h.song, 1), TxmOk);
-    EXPECT_EQ(txmStop(h.song), TxmOk);
+    ASSERT_EQ(txmSeekOrder(h.player, 1), TxmOk);
+    EXPECT_EQ(txmGetDeviceStatus(out.device), TxmOk);
+    ASSERT_EQ(txmDetachPlayer(out.device, h.player), TxmOk);
+    EXPECT_EQ(txmDetachPlayer(out.device, h.player), TxmErrorState);
+    EXPECT_EQ(txmRender(h.player, buffer, 32), 32) << "pulled again once detached";
+    // A player freed while attached leaves the device first; a closed device is refused.
+    ASSERT_EQ(txmAttachPlayer(out.device, h.player), TxmOk);
+    ASSERT_EQ(txmFreePlayer(h.player), TxmOk);
+    h.player = nullptr;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_EQ(txmCloseDevice(out.device), TxmOk);
+    EXPECT_EQ(txmCloseDevice(out.device), TxmErrorArgument);
+    EXPECT_EQ(txmSetDevicePaused(out.device, 1), TxmErrorArgument);
+    out.device = nullptr;
 }
 
 } // namespace

@@ -11,6 +11,8 @@
 
 #include "music/parts/song.h"
 #include "music/module/byte_stream.h"
+#include "music/parts/memory_stream.h"
+#include "music/parts/stream_callbacks.h"
 #include "music/module/xm_format.h"
 #include "music/module/xm_loader.h"
 #include "tests/support/xm_builder.h"
@@ -27,16 +29,16 @@ xm::Module oneChannel(const Bytes& rawData, std::uint16_t rows) {
     return module;
 }
 
-xm::SongPtr loadOk(const xm::Module& module) {
+xm::ModulePtr loadOk(const xm::Module& module) {
     std::string error;
-    xm::SongPtr song = xm::load(xm::build(module), &error);
+    xm::ModulePtr song = xm::load(xm::build(module), &error);
     EXPECT_TRUE(song) << error;
     return song;
 }
 
 std::string refusal(const xm::Module& module) {
     std::string error;
-    xm::SongPtr song = xm::load(xm::build(module), &error);
+    xm::ModulePtr song = xm::load(xm::build(module), &error);
     EXPECT_FALSE(song);
     return error;
 }
@@ -50,7 +52,7 @@ TEST(XmLoader, ReadsTheHeader) {
     module.speed = 3;
     module.bpm = 137;
     module.patterns = {xm::pattern(16), xm::pattern(32)};
-    xm::SongPtr song = loadOk(module);
+    xm::ModulePtr song = loadOk(module);
     ASSERT_TRUE(song);
     EXPECT_EQ(song->songLength, 4);
     EXPECT_EQ(song->restartPosition, 2);
@@ -65,11 +67,7 @@ TEST(XmLoader, ReadsTheHeader) {
     EXPECT_EQ(song->patterns[1].rows, 32);
     EXPECT_EQ(song->instrumentCount, 0);
     EXPECT_EQ(song->initialGlobalVolume, 64);
-    EXPECT_NE(song->tickHandler, nullptr);
-    EXPECT_EQ(song->next, song.get());
-    EXPECT_EQ(song->prev, song.get());
-    EXPECT_EQ(song->active, 0);
-    EXPECT_FALSE(song->channels);
+    EXPECT_TRUE(song->warnings.empty());
 }
 
 TEST(XmLoader, RefusesAnyDifferenceInTheSignature) {
@@ -112,7 +110,7 @@ TEST(XmLoader, DecodesPackedAndUnpackedCells) {
         {"data cut short leaves empty cells", {0x81}, 2, {{}, {}}},
     };
     for (const CellCase& c : cases) {
-        xm::SongPtr song = loadOk(oneChannel(c.raw, c.rows));
+        xm::ModulePtr song = loadOk(oneChannel(c.raw, c.rows));
         ASSERT_TRUE(song) << c.name;
         ASSERT_EQ(song->patterns[0].rows, c.rows) << c.name;
         for (std::size_t i = 0; i < c.expected.size(); ++i) {
@@ -132,7 +130,7 @@ TEST(XmLoader, CellsLieRowByRowWithAllChannelsOfARow) {
     module.channels = 3;
     module.patterns[0].rows = 2;
     module.patterns[0].cells = {xm::note(1), xm::note(2), xm::note(3), xm::note(4), xm::note(5), xm::note(6)};
-    xm::SongPtr song = loadOk(module);
+    xm::ModulePtr song = loadOk(module);
     ASSERT_TRUE(song);
     for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(song->patterns[0].cells[i].note, i + 1);
@@ -144,7 +142,7 @@ TEST(XmLoader, PackedSizeZeroConsumesOnlyTheHeader) {
     module.channels = 1;
     module.orders = {0, 1};
     module.patterns = {xm::rawPattern(4, Bytes{}), xm::rawPattern(1, Bytes{0x81, 13})};
-    xm::SongPtr song = loadOk(module);
+    xm::ModulePtr song = loadOk(module);
     ASSERT_TRUE(song);
     EXPECT_EQ(song->patterns[0].rows, 4);
     for (int i = 0; i < 4; ++i) {
@@ -159,7 +157,7 @@ TEST(XmLoader, PackedSizeIsNotUsedToReposition) {
     module.orders = {0, 1};
     // The first pattern claims 100 bytes but its one cell needs two: the next header follows them.
     module.patterns = {xm::rawPattern(1, Bytes{0x81, 3}, 100), xm::rawPattern(1, Bytes{0x81, 4})};
-    xm::SongPtr song = loadOk(module);
+    xm::ModulePtr song = loadOk(module);
     ASSERT_TRUE(song);
     EXPECT_EQ(song->patterns[1].cells[0].note, 4);
 }
@@ -170,7 +168,7 @@ TEST(XmLoader, OrderTableNamingMissingPatternsAddsEmptyOnes) {
     module.patterns.assign(30, xm::pattern(8));
     module.orders = {0, 40, 50};
     module.songLength = 2; // the 50 is not played and does not count
-    xm::SongPtr song = loadOk(module);
+    xm::ModulePtr song = loadOk(module);
     ASSERT_TRUE(song);
     EXPECT_EQ(song->usedPatternCount, 41);
     EXPECT_EQ(song->patternCount, 41);
@@ -186,7 +184,7 @@ TEST(XmLoader, FilePatternCountWinsWhenLarger) {
     xm::Module module;
     module.patterns.assign(5, xm::pattern(2));
     module.orders = {1};
-    xm::SongPtr song = loadOk(module);
+    xm::ModulePtr song = loadOk(module);
     ASSERT_TRUE(song);
     EXPECT_EQ(song->usedPatternCount, 2);
     EXPECT_EQ(song->patternCount, 5);
@@ -206,7 +204,7 @@ TEST(XmLoader, ReadsInstrumentFields) {
     instrument.fadeout = 0x1234;
     xm::Module module;
     module.instruments = {instrument};
-    xm::SongPtr song = loadOk(module);
+    xm::ModulePtr song = loadOk(module);
     ASSERT_TRUE(song);
     const Instrument& loaded = song->instruments[0];
     EXPECT_EQ(loaded.sampleCount, 2);
@@ -234,7 +232,7 @@ TEST(XmLoader, ReadsInstrumentFields) {
 TEST(XmLoader, EmptySlotsPointAtTheSharedEmptySample) {
     xm::Module module;
     module.instruments = {xm::instrument({xm::sample8({1})}), xm::Instrument{}};
-    xm::SongPtr song = loadOk(module);
+    xm::ModulePtr song = loadOk(module);
     ASSERT_TRUE(song);
     EXPECT_NE(song->instruments[0].samples[0], &emptySample);
     for (int slot = 1; slot < 16; ++slot) {
@@ -253,7 +251,7 @@ TEST(XmLoader, EnvelopesOfFewerThanTwoPointsAreOff) {
     instrument.panningEnvelope = {{}, std::nullopt, 0, 0, 0, 5};
     xm::Module module;
     module.instruments = {instrument};
-    xm::SongPtr song = loadOk(module);
+    xm::ModulePtr song = loadOk(module);
     ASSERT_TRUE(song);
     EXPECT_EQ(song->instruments[0].volumeType, 0);
     EXPECT_EQ(song->instruments[0].panningType, 0);
@@ -267,7 +265,7 @@ TEST(XmLoader, FadeoutIsDoubledAndWraps) {
         instrument.fadeout = file;
         xm::Module module;
         module.instruments = {instrument};
-        xm::SongPtr song = loadOk(module);
+        xm::ModulePtr song = loadOk(module);
         ASSERT_TRUE(song);
         EXPECT_EQ(song->instruments[0].fadeout, loaded) << file;
     }
@@ -306,7 +304,7 @@ TEST(XmLoader, WorksOutLengthsAndLoops) {
         sample.loopStartBytes = c.loopStartBytes;
         sample.loopLengthBytes = c.loopLengthBytes;
         sample.type = c.type;
-        xm::SongPtr song = loadOk(xm::withSample(sample));
+        xm::ModulePtr song = loadOk(xm::withSample(sample));
         ASSERT_TRUE(song) << c.name;
         const Sample& loaded = *song->instruments[0].samples[0];
         EXPECT_EQ(loaded.length, c.length) << c.name;
@@ -329,7 +327,7 @@ TEST(XmLoader, OddSixteenBitSampleReadsWholeElementsOnly) {
     second.lengthBytes = 1;
     xm::Module module;
     module.instruments = {xm::instrument({first, second})};
-    xm::SongPtr song = loadOk(module);
+    xm::ModulePtr song = loadOk(module);
     ASSERT_TRUE(song);
     EXPECT_EQ(song->instruments[0].samples[0]->length, 500u);
     EXPECT_EQ(song->instruments[0].samples[0]->data[499], 0x1234);
@@ -339,7 +337,7 @@ TEST(XmLoader, OddSixteenBitSampleReadsWholeElementsOnly) {
 TEST(XmLoader, DecodesDeltas) {
     xm::Sample eight;
     eight.data = {1, 1, 1, 0xFF};
-    xm::SongPtr song = loadOk(xm::withSample(eight));
+    xm::ModulePtr song = loadOk(xm::withSample(eight));
     ASSERT_TRUE(song);
     const Sample& loaded8 = *song->instruments[0].samples[0];
     EXPECT_EQ(loaded8.data[0], 256);
@@ -364,7 +362,7 @@ TEST(XmLoader, SampleHeaderFieldsAreKept) {
     sample.finetune = -16;
     sample.panning = 200;
     sample.relativeNote = -12;
-    xm::SongPtr song = loadOk(xm::withSample(sample));
+    xm::ModulePtr song = loadOk(xm::withSample(sample));
     ASSERT_TRUE(song);
     const Sample& loaded = *song->instruments[0].samples[0];
     EXPECT_EQ(loaded.volume, 40);
@@ -395,7 +393,7 @@ TEST(XmLoader, LoopGuardHoldsTheElementPlaybackContinuesWith) {
         sample.type = static_cast<std::uint8_t>(0x10 | c.type);
         sample.loopStartBytes = 2 * c.loopStart;
         sample.loopLengthBytes = 2 * c.loopLength;
-        xm::SongPtr song = loadOk(xm::withSample(sample));
+        xm::ModulePtr song = loadOk(xm::withSample(sample));
         ASSERT_TRUE(song) << c.name;
         Sample& loaded = *song->instruments[0].samples[0];
         EXPECT_EQ(loaded.data[c.guard], loaded.data[c.copied]) << c.name;
@@ -438,7 +436,7 @@ TEST(XmLoader, SampleDataHookSuppliesFinalData) {
     module.orders = {0, 1};
     module.patterns.push_back(xm::rawPattern(1, Bytes{0x81, 2}));
     std::string error;
-    xm::SongPtr song = xm::load(xm::build(module), &error, recordingHook);
+    xm::ModulePtr song = xm::load(xm::build(module), &error, recordingHook);
     ASSERT_TRUE(song) << error;
     ASSERT_EQ(hookCalls.size(), 2u); // the empty sample is not offered
     EXPECT_EQ(hookCalls[0].byteCount, 3);
@@ -448,7 +446,6 @@ TEST(XmLoader, SampleDataHookSuppliesFinalData) {
     EXPECT_EQ(hookCalls[1].byteCount, 4);
     EXPECT_EQ(hookCalls[1].bits, 16);
     EXPECT_EQ(hookCalls[1].sample, 1);
-    EXPECT_EQ(song->sampleDataHook, recordingHook);
     const Sample& eight = *song->instruments[1].samples[0];
     EXPECT_EQ(eight.data[2], 256);
     const Sample& sixteen = *song->instruments[1].samples[1];
@@ -489,32 +486,32 @@ TEST(XmLoader, RefusesHeadersBeyondItsLimits) {
 struct StatedCase {
     const char* name;
     xm::Module module;
-    std::function<void(const Song&)> expect;
+    std::function<void(const Module&)> expect;
 };
 
 TEST(XmLoader, LoadsWhatTheFormatCanState) {
     const StatedCase cases[] = {
         {"no channels", with([](xm::Module& m) { m.channels = 0; }),
-         [](const Song& song) { EXPECT_EQ(song.channelCount, 0); }},
+         [](const Module& song) { EXPECT_EQ(song.channelCount, 0); }},
         {"song length 0", with([](xm::Module& m) { m.songLength = 0; }),
-         [](const Song& song) {
+         [](const Module& song) {
              EXPECT_EQ(song.songLength, 0);
              EXPECT_EQ(song.usedPatternCount, 0);
              EXPECT_EQ(song.patternCount, 1);
          }},
         {"257 patterns in the file", with([](xm::Module& m) { m.patterns.assign(257, xm::pattern(2)); }),
-         [](const Song& song) {
+         [](const Module& song) {
              EXPECT_EQ(song.patternCount, 257);
              EXPECT_EQ(song.patterns[256].rows, 2);
          }},
         {"129 instruments",
          with([](xm::Module& m) { m.instruments.assign(129, xm::instrument({xm::sample8({5})})); }),
-         [](const Song& song) {
+         [](const Module& song) {
              ASSERT_EQ(song.instrumentCount, 129);
              EXPECT_EQ(song.instruments[128].samples[0]->data[0], 5 * 256);
          }},
         {"0xFFFF instruments, a negative count", with([](xm::Module& m) { m.instrumentCount = 0xFFFF; }),
-         [](const Song& song) { EXPECT_EQ(song.instrumentCount, -1); }},
+         [](const Module& song) { EXPECT_EQ(song.instrumentCount, -1); }},
         {"a pattern of 65535 rows", with([](xm::Module& m) {
              // The packed size is only tested against 0; the data needs more than 16 bits say.
              m.channels = 1;
@@ -523,14 +520,14 @@ TEST(XmLoader, LoadsWhatTheFormatCanState) {
              data[65535] = 12;
              m.patterns[0] = xm::rawPattern(65535, data, 1);
          }),
-         [](const Song& song) {
+         [](const Module& song) {
              ASSERT_EQ(song.patterns[0].rows, 65535);
              EXPECT_EQ(song.patterns[0].cells[65534].note, 12);
          }},
     };
     for (const StatedCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const xm::SongPtr song = loadOk(c.module);
+        const xm::ModulePtr song = loadOk(c.module);
         ASSERT_TRUE(song);
         c.expect(*song);
     }
@@ -558,7 +555,7 @@ TEST(XmLoader, BoundsWhatTheReplayWouldIndex) {
     }
     instrument.panningEnvelope = {{{0, 32}, {4, 0}}, std::nullopt, 1, 0, 5, 7};
     module.instruments = {instrument};
-    xm::SongPtr song = loadOk(module);
+    xm::ModulePtr song = loadOk(module);
     ASSERT_TRUE(song);
     EXPECT_EQ(song->restartPosition, 0);
     EXPECT_EQ(song->defaultBpm, 125);
@@ -578,7 +575,7 @@ TEST(XmLoader, EnvelopeGoingBackInTimeIsOff) {
     instrument.volumeEnvelope = {{{0, 64}, {10, 32}, {5, 0}}, std::nullopt, 0, 0, 0, 1};
     xm::Module module;
     module.instruments = {instrument};
-    xm::SongPtr song = loadOk(module);
+    xm::ModulePtr song = loadOk(module);
     ASSERT_TRUE(song);
     EXPECT_EQ(song->instruments[0].volumeType, 0);
 }
@@ -589,7 +586,7 @@ TEST(XmLoader, TruncatedSampleKeepsItsDeclaredLengthAndLoop) {
     sample.loopStartBytes = 2;
     sample.loopLengthBytes = 500;
     sample.type = xmfile::sampleLoopForward;
-    xm::SongPtr song = loadOk(xm::withSample(sample));
+    xm::ModulePtr song = loadOk(xm::withSample(sample));
     ASSERT_TRUE(song);
     const Sample& loaded = *song->instruments[0].samples[0];
     EXPECT_EQ(loaded.length, 1000u);
@@ -605,7 +602,7 @@ TEST(XmLoader, SampleDataHookGetsTheDeclaredSize) {
     byteCounts.clear();
     xm::Sample sample = xm::sample16({1, 2});
     sample.lengthBytes = 600;
-    const xm::SongPtr song = xm::load(xm::build(xm::withSample(sample)), nullptr,
+    const xm::ModulePtr song = xm::load(xm::build(xm::withSample(sample)), nullptr,
                                       [](std::uint8_t*, std::int32_t byteCount, std::uint8_t, std::int32_t,
                                          std::int32_t) { byteCounts.push_back(byteCount); });
     ASSERT_TRUE(song);
@@ -616,7 +613,7 @@ TEST(XmLoader, SampleDataHookGetsTheDeclaredSize) {
 TEST(XmLoader, SampleVolumeIsKeptAsRead) {
     xm::Sample sample = xm::sample8({1});
     sample.volume = 200;
-    const xm::SongPtr song = loadOk(xm::withSample(sample));
+    const xm::ModulePtr song = loadOk(xm::withSample(sample));
     ASSERT_TRUE(song);
     EXPECT_EQ(song->instruments[0].samples[0]->volume, 200);
 }
@@ -629,7 +626,7 @@ TEST(XmLoader, ShortHeaderSeeksBackToThePatterns) {
     module.orders = {1, 0};
     module.headerSize = 20 + 2;
     module.patterns = {xm::rawPattern(1, Bytes{0x81, 11}), xm::rawPattern(2, Bytes{0x81, 22, 0x80})};
-    const xm::SongPtr song = loadOk(module);
+    const xm::ModulePtr song = loadOk(module);
     ASSERT_TRUE(song);
     EXPECT_EQ(song->songLength, 2);
     EXPECT_EQ(song->orderTable[0], 1);
@@ -648,7 +645,7 @@ TEST(XmLoader, ShortInstrumentHeaderSeeksBackToItsSamples) {
     instrument.headerSize = sizeof(xmfile::InstrumentHeader);
     xm::Module module;
     module.instruments = {instrument, xm::instrument({xm::sample8({6})})};
-    const xm::SongPtr song = loadOk(module);
+    const xm::ModulePtr song = loadOk(module);
     ASSERT_TRUE(song);
     const Sample& first = *song->instruments[0].samples[0];
     ASSERT_EQ(first.length, 2u);
@@ -666,7 +663,7 @@ TEST(XmLoader, LargerHeaderSizesAreSkipped) {
     instrument.samples = {xm::sample8({3})};
     instrument.headerSize = 400;
     module.instruments = {instrument};
-    xm::SongPtr song = loadOk(module);
+    xm::ModulePtr song = loadOk(module);
     ASSERT_TRUE(song);
     EXPECT_EQ(song->patterns[0].cells[0].note, 11);
     EXPECT_EQ(song->instruments[0].samples[0]->data[0], 3 * 256);
@@ -693,7 +690,7 @@ xm::Module fullModule() {
 }
 
 // What the replay and the mixer rely on, whatever the file said.
-void expectPlayable(const Song& song, const std::string& where) {
+void expectPlayable(const Module& song, const std::string& where) {
     EXPECT_GE(song.channelCount, 0) << where;
     EXPECT_LE(song.channelCount, 256) << where;
     EXPECT_GE(song.songLength, 0) << where;
@@ -728,7 +725,7 @@ void expectPlayable(const Song& song, const std::string& where) {
 }
 
 // Everything a loaded song holds that playback reads, as text.
-std::string describe(const Song& song) {
+std::string describe(const Module& song) {
     std::ostringstream text;
     text << song.songLength << ' ' << song.restartPosition << ' ' << song.channelCount << ' '
          << song.usedPatternCount << ' ' << song.patternCount << ' ' << song.instrumentCount << ' '
@@ -774,7 +771,7 @@ TEST(XmLoader, FileCutAnywhereLoadsAsIfPaddedWithZeroes) {
     for (std::size_t size = 0; size < whole.size(); ++size) {
         Bytes cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(size));
         std::string error;
-        const xm::SongPtr song = xm::load(cut, &error);
+        const xm::ModulePtr song = xm::load(cut, &error);
         if (size < xmfile::signatureLength) {
             EXPECT_FALSE(song) << "cut at " << size;
             EXPECT_NE(error.find("signature"), std::string::npos) << "cut at " << size << ": " << error;
@@ -783,7 +780,7 @@ TEST(XmLoader, FileCutAnywhereLoadsAsIfPaddedWithZeroes) {
         ASSERT_TRUE(song) << "cut at " << size << ": " << error;
         expectPlayable(*song, "cut at " + std::to_string(size));
         cut.resize(whole.size(), 0);
-        const xm::SongPtr padded = xm::load(cut);
+        const xm::ModulePtr padded = xm::load(cut);
         ASSERT_TRUE(padded);
         ASSERT_EQ(describe(*song), describe(*padded)) << "cut at " << size;
     }
@@ -797,7 +794,7 @@ TEST(XmLoader, CorruptedBytesNeverBreakTheLoader) {
             Bytes changed = whole;
             changed[at] = value;
             std::string error;
-            xm::SongPtr song = xm::load(changed, &error);
+            xm::ModulePtr song = xm::load(changed, &error);
             const std::string where = "byte " + std::to_string(at) + " = " + std::to_string(value);
             if (song) {
                 expectPlayable(*song, where);

@@ -3,10 +3,10 @@
 
 #include <algorithm>
 
-#include "music/device/device.h"
+#include "music/parts/audio_output.h"
 #include "music/parts/file_stream.h"
+#include "music/parts/memory_stream.h"
 #include "music/parts/song.h"
-#include "music/module/byte_stream.h"
 
 namespace {
 
@@ -50,7 +50,7 @@ bool renderInstalled(const char* name, const RenderOptions& options, std::vector
         renderOfflineFrames(block.data(), frames);
         pcm.insert(pcm.end(), block.begin(), block.begin() + 2 * frames);
         done += frames;
-        if (options.stop && options.stop(*song, done)) break;
+        if (options.stop && options.stop(*song->player->state, done)) break;
     }
     freeSong(song);
     closeAudioOutput();

@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-struct Song;
+struct PlayState;
 
 struct RenderOptions {
     std::int32_t rate = 32000; // output frames per second, lowestOutputRate to highestOutputRate
     double seconds = 60.0;     // length of the render, at most an hour
-    // Asked after every block with the playing song and the frames rendered so far; true ends
+    // Asked after every block with the song's play and the frames rendered so far; true ends
     // the render there.
-    std::function<bool(const Song& song, std::int64_t frames)> stop;
+    std::function<bool(const PlayState& play, std::int64_t frames)> stop;
 };
 
 // Loads the XM file at `path`, plays it from its start on the offline device and appends the

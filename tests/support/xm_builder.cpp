@@ -2,7 +2,8 @@
 #include "tests/support/xm_builder.h"
 
 #include "music/parts/song.h"
-#include "music/module/byte_stream.h"
+#include "music/module/xm_loader.h"
+#include "music/parts/memory_stream.h"
 #include "music/module/xm_format.h"
 
 namespace xm {
@@ -220,10 +221,17 @@ void SongDeleter::operator()(Song* song) const {
     freeSong(song);
 }
 
-SongPtr load(const std::vector<std::uint8_t>& bytes, std::string* error, SampleDataHook hook) {
+ModulePtr load(const std::vector<std::uint8_t>& bytes, std::string* error, SampleDataHook hook) {
+    std::string reason;
+    ModulePtr module = loadModule(bytes, reason, hook);
+    if (!module && error) *error = reason;
+    return module;
+}
+
+SongPtr loadSong(const std::vector<std::uint8_t>& bytes, std::string* error, SampleDataHook hook) {
     setMemoryStreamBytes(bytes);
     useMemoryStreams();
-    SongPtr song(loadSong("memory", hook, error));
+    SongPtr song(::loadSong("memory", hook, error));
     setMemoryStreamBytes({});
     return song;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "music/module/module.h"
+#include "music/parts/song.h"
 #include "music/module/xm_format.h"
 
 namespace xm {
@@ -110,8 +111,14 @@ struct SongDeleter {
 };
 using SongPtr = std::unique_ptr<Song, SongDeleter>;
 
-// Loads the bytes through the memory stream; none on failure, with the reason in `error`.
-SongPtr load(const std::vector<std::uint8_t>& bytes, std::string* error = nullptr,
-             SampleDataHook hook = nullptr);
+using ModulePtr = std::unique_ptr<::Module>;
+
+// Loads the bytes into a module through its own byte stream; none on failure, with the reason in
+// `error`.
+ModulePtr load(const std::vector<std::uint8_t>& bytes, std::string* error = nullptr, SampleDataHook hook = nullptr);
+
+// Loads the bytes as the intro does, through the memory stream callbacks and loadSong.
+SongPtr loadSong(const std::vector<std::uint8_t>& bytes, std::string* error = nullptr,
+                 SampleDataHook hook = nullptr);
 
 } // namespace xm
