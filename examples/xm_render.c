@@ -2,7 +2,7 @@
  * render, stopping at the song's end or after SECONDS, whichever comes first.
  *
  * Build against the installed library:
- *   cc -std=c11 -o xm_render xm_render.c $(pkg-config --cflags --libs --static tarnwick-xm)
+ *   cc -std=c11 -o xm_render xm_render.c $(pkg-config --cflags --libs tarnwick-xm) -lm
  */
 #include <math.h>
 #include <stdint.h>
@@ -49,18 +49,22 @@ int main(int argc, char** argv) {
         return 2;
     }
     char error[256];
-    TxmSong* song = NULL;
-    if (txmLoadFile(argv[1], &song, error, sizeof error) != TxmOk) {
+    TxmModule* module = NULL;
+    if (txmLoadFile(argv[1], &module, error, sizeof error) != TxmOk) {
         fprintf(stderr, "xm_render: %s\n", error);
         return 1;
     }
-    for (int32_t i = 0; i < txmWarningCount(song); ++i) {
-        fprintf(stderr, "xm_render: warning: %s\n", txmWarningText(song, i, NULL));
+    for (int32_t i = 0; i < txmWarningCount(module); ++i) {
+        fprintf(stderr, "xm_render: warning: %s\n", txmWarningText(module, i, NULL));
     }
+    TxmPlayer* player = NULL;
     FILE* out = fopen(argv[2], "wb");
-    if (!out || !writeHeader(out, 0) || txmStart(song, rate, TxmOutputPull, 1) != TxmOk) {
+    if (!out || !writeHeader(out, 0) || txmCreatePlayer(module, rate, 1, &player) != TxmOk) {
         fprintf(stderr, "xm_render: cannot write %s or start the song\n", argv[2]);
-        txmFree(song);
+        if (out) {
+            fclose(out);
+        }
+        txmFreeModule(module);
         return 1;
     }
     const int64_t limit = llround(seconds * rate);
@@ -69,7 +73,7 @@ int main(int argc, char** argv) {
     int ok = 1;
     while (ok && done < limit) {
         const int32_t want = limit - done < framesPerCall ? (int32_t)(limit - done) : framesPerCall;
-        const int32_t got = txmRender(song, frames, want);
+        const int32_t got = txmRender(player, frames, want);
         /* The file holds little-endian samples; turn native ones into bytes one by one. */
         unsigned char bytes[framesPerCall * 4];
         for (int32_t k = 0; k < got * 2; ++k) {
@@ -83,7 +87,8 @@ int main(int argc, char** argv) {
     }
     ok = ok && fseek(out, 0, SEEK_SET) == 0 && writeHeader(out, (uint32_t)(done * 4));
     ok = fclose(out) == 0 && ok;
-    txmFree(song);
+    txmFreePlayer(player);
+    txmFreeModule(module);
     if (!ok) {
         fprintf(stderr, "xm_render: cannot write %s\n", argv[2]);
         return 1;

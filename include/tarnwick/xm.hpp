@@ -15,7 +15,7 @@ namespace tarnwick::xm {
 
 // One handle owned: freed with the C call that releases it, moved but never copied.
 template <typename Handle, TxmResult (*release)(Handle*)> class Owned {
-public:
+  public:
     Owned() = default;
     explicit Owned(Handle* handle) : handle_(handle) {}
     Owned(Owned&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
@@ -41,25 +41,27 @@ public:
         return result;
     }
 
-private:
+  private:
     Handle* handle_ = nullptr;
 };
 
 // A loaded module. Players keep a pointer to it: destroy them first.
 class Module : public Owned<TxmModule, txmFreeModule> {
-public:
+  public:
     using Owned::Owned;
 
     // Loads a file; on failure the module is empty and `error` (when given) says why.
     static Module load(const std::string& path, std::string* error = nullptr) {
-        return loaded([&](TxmModule** module, char* text, std::size_t size) {
-            return txmLoadFile(path.c_str(), module, text, size);
-        }, error);
+        return loaded([&](TxmModule** module, char* text,
+                          std::size_t size) { return txmLoadFile(path.c_str(), module, text, size); },
+                      error);
     }
     static Module load(const void* bytes, std::size_t size, std::string* error = nullptr) {
-        return loaded([&](TxmModule** module, char* text, std::size_t textSize) {
-            return txmLoadMemory(bytes, size, module, text, textSize);
-        }, error);
+        return loaded(
+            [&](TxmModule** module, char* text, std::size_t textSize) {
+                return txmLoadMemory(bytes, size, module, text, textSize);
+            },
+            error);
     }
 
     TxmModuleInfo info() const {
@@ -78,7 +80,7 @@ public:
         return text ? text : "";
     }
 
-private:
+  private:
     template <typename Load> static Module loaded(Load load, std::string* error) {
         TxmModule* module = nullptr;
         char text[256] = "";
@@ -91,7 +93,7 @@ private:
 
 // One playback of a module.
 class Player : public Owned<TxmPlayer, txmFreePlayer> {
-public:
+  public:
     using Owned::Owned;
 
     // Empty when the module is empty or the rate is out of range.
@@ -120,11 +122,12 @@ public:
 
 // The threaded audio output. Players attached to it must outlive it or be detached first.
 class Device : public Owned<TxmDevice, txmCloseDevice> {
-public:
+  public:
     using Owned::Owned;
 
     // Empty when no device can be opened; `error` (when given) then holds the system's reason.
-    static Device open(std::int32_t rate, const TxmDeviceOptions* options = nullptr, std::string* error = nullptr) {
+    static Device open(std::int32_t rate, const TxmDeviceOptions* options = nullptr,
+                       std::string* error = nullptr) {
         TxmDevice* device = nullptr;
         if (txmOpenDevice(rate, options, &device) != TxmOk && error) {
             *error = txmDeviceErrorText();
