@@ -138,7 +138,8 @@ typedef struct TxmCell {
 /* Rows of a pattern (patterns count from 0), and the cells of one row: the first `count` channels
  * (at most the module's) go to cells. */
 TxmResult txmGetPatternRows(const TxmModule* module, int32_t pattern, int32_t* rows);
-TxmResult txmGetPatternRow(const TxmModule* module, int32_t pattern, int32_t row, TxmCell* cells, int32_t count);
+TxmResult txmGetPatternRow(const TxmModule* module, int32_t pattern, int32_t row, TxmCell* cells,
+                           int32_t count);
 /* The pattern an order entry plays. */
 TxmResult txmGetOrderPattern(const TxmModule* module, int32_t order, int32_t* pattern);
 
@@ -204,6 +205,45 @@ TxmResult txmSetChannelSolo(TxmPlayer* player, int32_t channel, int32_t solo);
 /* Output gain in decibels, -60 to +24 (0: the engine's own levels, bit for bit). Louder sound is
  * clipped to 16 bits. */
 TxmResult txmSetGain(TxmPlayer* player, double decibels);
+
+/* Fills up to frameCount frames of stereo float (left, right) and returns the count as txmRender does.
+ * Each value is the mixer's own sum, in the units of the 16-bit output and at the player's gain,
+ * divided by 32768, before the 16-bit conversion and its clipping: it may pass -1 to 1. For every value
+ * v the 16-bit render would not clip, lrintf(v * 32768) (halves to even) is the 16-bit render's sample.
+ * 16-bit and float renders of one player may be mixed: each goes on where the last one stopped. */
+int32_t txmRenderFloat(TxmPlayer* player, float* frames, int32_t frameCount);
+
+/* ---- Sound options -------------------------------------------------------------------------------
+ * Each player has its own; the defaults give the engine's own samples, bit for bit. They take effect
+ * from the next engine block (20 ms) on and persist across seeks and restarts. */
+
+typedef enum TxmInterpolation {
+    TxmInterpolationNearest = 0, /* the sample element the position is in: no smoothing */
+    TxmInterpolationLinear = 1,  /* between the two neighbouring elements (the default) */
+    TxmInterpolationCubic = 2    /* a cubic (Catmull-Rom) curve through four elements */
+} TxmInterpolation;
+
+TxmResult txmSetInterpolation(TxmPlayer* player, TxmInterpolation mode);
+TxmInterpolation txmGetInterpolation(TxmPlayer* player); /* Linear for an unknown player */
+
+/* Stereo separation in percent, 0 to 200. With M = (L + R) / 2 and S = (L - R) / 2 of the mix, left is
+ * M + S x percent / 100 and right M - S x percent / 100: 0 gives both sides the same sound, 100 (the
+ * default) leaves the mix as it is, 200 doubles the difference. */
+TxmResult txmSetStereoSeparation(TxmPlayer* player, int32_t percent);
+int32_t txmGetStereoSeparation(TxmPlayer* player); /* 0 for an unknown player */
+
+/* Tempo factor, 0.25 to 4: ticks last 1 / factor as long (the pitch stays). Positions and
+ * txmGetPlayerLength follow it; txmGetLength is the module's own tempo. */
+TxmResult txmSetTempoFactor(TxmPlayer* player, double factor);
+double txmGetTempoFactor(TxmPlayer* player); /* 0 for an unknown player */
+
+/* Pitch in cents, -1200 to 1200: every voice's frequency times 2^(cents / 1200) (the tempo stays). */
+TxmResult txmSetPitchCents(TxmPlayer* player, int32_t cents);
+int32_t txmGetPitchCents(TxmPlayer* player); /* 0 for an unknown player */
+
+/* The frames this player hands out from its start to its end: its rate, passes and tempo factor. For a
+ * player of a song played for ever, one pass. */
+TxmResult txmGetPlayerLength(TxmPlayer* player, int64_t* frames);
 
 #ifdef __cplusplus
 }

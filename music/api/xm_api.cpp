@@ -105,6 +105,19 @@ std::shared_ptr<PlayerObject> playerOf(const TxmPlayer* handle) {
     return findObject<PlayerObject>(handle, HandleKind::Player);
 }
 
+// The player's sound options as they stand; the defaults for an unknown player.
+SoundOptions soundOf(const TxmPlayer* handle) {
+    const std::shared_ptr<PlayerObject> object = playerOf(handle);
+    if (!object) return SoundOptions{};
+    std::lock_guard lock(object->player->mutex);
+    return object->player->sound;
+}
+
+template <typename Change> TxmResult changeSound(Player& player, Change change) {
+    changePlayerSound(player, change);
+    return TxmOk;
+}
+
 bool hasNoPlayers(const void* object) {
     return static_cast<const ModuleObject*>(object)->players == 0;
 }
@@ -154,7 +167,8 @@ TxmResult txmLoadMemory(const void* bytes, size_t size, TxmModule** module, char
     std::string reason;
     try {
         auto object = std::make_shared<ModuleObject>();
-        object->module = loadModule(std::span<const std::uint8_t>(static_cast<const std::uint8_t*>(bytes), size), reason);
+        object->module =
+            loadModule(std::span<const std::uint8_t>(static_cast<const std::uint8_t*>(bytes), size), reason);
         if (!object->module) {
             copyText(error, errorSize, reason);
             return reason.find("out of memory") != std::string::npos ? TxmErrorMemory : TxmErrorModule;
@@ -246,7 +260,8 @@ TxmResult txmGetInstrumentInfo(const TxmModule* module, std::int32_t instrument,
     return TxmOk;
 }
 
-TxmResult txmGetSampleInfo(const TxmModule* module, std::int32_t instrument, std::int32_t sample, TxmSampleInfo* info) {
+TxmResult txmGetSampleInfo(const TxmModule* module, std::int32_t instrument, std::int32_t sample,
+                           TxmSampleInfo* info) {
     std::shared_ptr<ModuleObject> keep;
     const Module* s = moduleOf(module, keep);
     if (!s || !info || instrument < 1 || instrument > s->instrumentCount) return TxmErrorArgument;
@@ -312,14 +327,16 @@ TxmResult txmGetOrderPattern(const TxmModule* module, std::int32_t order, std::i
 
 TxmResult txmFreePlayer(TxmPlayer* player) {
     const std::shared_ptr<PlayerObject> object = playerOf(player);
-    if (!object || !releaseHandle(reinterpret_cast<std::uintptr_t>(player), HandleKind::Player, nullptr, nullptr)) {
+    if (!object ||
+        !releaseHandle(reinterpret_cast<std::uintptr_t>(player), HandleKind::Player, nullptr, nullptr)) {
         return TxmErrorArgument;
     }
     leaveDevice(*object->player);
     return TxmOk;
 }
 
-TxmResult txmCreatePlayer(const TxmModule* module, std::int32_t rate, std::int32_t loops, TxmPlayer** player) {
+TxmResult txmCreatePlayer(const TxmModule* module, std::int32_t rate, std::int32_t loops,
+                          TxmPlayer** player) {
     if (!player) return TxmErrorArgument;
     *player = nullptr;
     std::shared_ptr<ModuleObject> owner = findObject<ModuleObject>(module, HandleKind::Module);
@@ -416,7 +433,85 @@ TxmResult txmSetChannelSolo(TxmPlayer* player, std::int32_t channel, std::int32_
 TxmResult txmSetGain(TxmPlayer* player, double decibels) {
     const std::shared_ptr<PlayerObject> object = playerOf(player);
     if (!object || !(decibels >= lowestGain && decibels <= highestGain)) return TxmErrorArgument;
-    setPlayerGain(*object->player, decibels == 0.0 ? 1.0f : static_cast<float>(std::pow(10.0, decibels / 20.0)));
+    setPlayerGain(*object->player,
+                  decibels == 0.0 ? 1.0f : static_cast<float>(std::pow(10.0, decibels / 20.0)));
+    return TxmOk;
+}
+
+std::int32_t txmRenderFloat(TxmPlayer* player, float* frames, std::int32_t frameCount) {
+    const std::shared_ptr<PlayerObject> object = playerOf(player);
+    if (!object || !frames || frameCount < 0) return TxmErrorArgument;
+    const std::int64_t done = renderPlayerFloat(*object->player, frames, frameCount);
+    return done < 0 ? TxmErrorState : static_cast<std::int32_t>(done);
+}
+
+TxmResult txmSetInterpolation(TxmPlayer* player, TxmInterpolation mode) {
+    const std::shared_ptr<PlayerObject> object = playerOf(player);
+    if (!object) return TxmErrorArgument;
+    switch (mode) {
+    case TxmInterpolationNearest:
+        return changeSound(*object->player,
+                           [](SoundOptions& sound) { sound.interpolation = Interpolation::Nearest; });
+    case TxmInterpolationLinear:
+        return changeSound(*object->player,
+                           [](SoundOptions& sound) { sound.interpolation = Interpolation::Linear; });
+    case TxmInterpolationCubic:
+        return changeSound(*object->player,
+                           [](SoundOptions& sound) { sound.interpolation = Interpolation::Cubic; });
+    default:
+        return TxmErrorArgument;
+    }
+}
+
+TxmInterpolation txmGetInterpolation(TxmPlayer* player) {
+    switch (soundOf(player).interpolation) {
+    case Interpolation::Nearest:
+        return TxmInterpolationNearest;
+    case Interpolation::Cubic:
+        return TxmInterpolationCubic;
+    default:
+        return TxmInterpolationLinear;
+    }
+}
+
+TxmResult txmSetStereoSeparation(TxmPlayer* player, std::int32_t percent) {
+    const std::shared_ptr<PlayerObject> object = playerOf(player);
+    if (!object || percent < 0 || percent > 200) return TxmErrorArgument;
+    return changeSound(*object->player, [percent](SoundOptions& sound) { sound.separation = percent; });
+}
+
+std::int32_t txmGetStereoSeparation(TxmPlayer* player) {
+    return playerOf(player) ? soundOf(player).separation : 0;
+}
+
+TxmResult txmSetTempoFactor(TxmPlayer* player, double factor) {
+    const std::shared_ptr<PlayerObject> object = playerOf(player);
+    if (!object || !(factor >= 0.25 && factor <= 4.0)) return TxmErrorArgument;
+    return changeSound(*object->player, [factor](SoundOptions& sound) { sound.tempoFactor = factor; });
+}
+
+double txmGetTempoFactor(TxmPlayer* player) {
+    return playerOf(player) ? soundOf(player).tempoFactor : 0.0;
+}
+
+TxmResult txmSetPitchCents(TxmPlayer* player, std::int32_t cents) {
+    const std::shared_ptr<PlayerObject> object = playerOf(player);
+    if (!object || cents < -1200 || cents > 1200) return TxmErrorArgument;
+    return changeSound(*object->player, [cents](SoundOptions& sound) { sound.pitchCents = cents; });
+}
+
+std::int32_t txmGetPitchCents(TxmPlayer* player) {
+    return playerOf(player) ? soundOf(player).pitchCents : 0;
+}
+
+TxmResult txmGetPlayerLength(TxmPlayer* player, std::int64_t* frames) {
+    const std::shared_ptr<PlayerObject> object = playerOf(player);
+    if (!object || !frames) return TxmErrorArgument;
+    const Player& p = *object->player;
+    const double tempoFactor = soundOf(player).tempoFactor;
+    *frames = scanSong(p.module, p.rate, std::max(p.loops, 1), std::numeric_limits<std::int64_t>::max(),
+                       tempoFactor)
+                  .frames;
     return TxmOk;
 }
 

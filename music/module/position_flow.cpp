@@ -2,6 +2,7 @@
 #include "music/module/position_flow.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "music/module/effect_codes.h"
 #include "music/module/module.h"
@@ -140,4 +141,10 @@ bool endTick(SongPosition& position) {
 
 std::int32_t framesPerTick(std::int32_t outputRate, std::int32_t bpm) {
     return static_cast<std::int32_t>(std::int64_t{outputRate} * 5 / (2 * std::int64_t{bpm}));
+}
+
+std::int32_t framesPerTick(std::int32_t outputRate, std::int32_t bpm, double tempoFactor) {
+    // A factor of 1 keeps the integer formula's frames exactly.
+    if (tempoFactor == 1.0) return framesPerTick(outputRate, bpm);
+    return static_cast<std::int32_t>(std::floor(outputRate * 5.0 / (2.0 * bpm * tempoFactor)));
 }

@@ -62,5 +62,7 @@ void endRow(const Module& song, SongPosition& position, const RowFlow& flow);
 // Counts a tick; true when it ended the row (the next tick is a row tick).
 bool endTick(SongPosition& position);
 
-// Frames per tick for a bpm at an output rate: floor(rate x 5 / (2 x bpm)).
+// Frames per tick for a bpm at an output rate: floor(rate x 5 / (2 x bpm)); with a tempo factor,
+// floor(rate x 5 / (2 x bpm x factor)).
 std::int32_t framesPerTick(std::int32_t outputRate, std::int32_t bpm);
+std::int32_t framesPerTick(std::int32_t outputRate, std::int32_t bpm, double tempoFactor);

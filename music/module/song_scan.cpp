@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "music/module/position_flow.h"
-#include "music/module/position_flow.h"
 
 namespace {
 
@@ -60,11 +59,12 @@ bool rowEndsSong(PassCounter& counter, std::int32_t orderPosition, std::int32_t 
     return false;
 }
 
-std::int32_t tickFrames(std::int32_t rate, std::int32_t bpm) {
-    return bpm > 0 ? std::max(framesPerTick(rate, bpm), 1) : 1;
+std::int32_t tickFrames(std::int32_t rate, std::int32_t bpm, double tempoFactor) {
+    return bpm > 0 ? std::max(framesPerTick(rate, bpm, tempoFactor), 1) : 1;
 }
 
-SongScan scanSong(const Module& song, std::int32_t rate, std::int32_t passes, std::int64_t frameLimit) {
+SongScan scanSong(const Module& song, std::int32_t rate, std::int32_t passes, std::int64_t frameLimit,
+                  double tempoFactor) {
     // The position and tempo as startSong sets them, then only what the position flow changes.
     SongPosition position;
     position.speed = song.defaultSpeed;
@@ -98,7 +98,7 @@ SongScan scanSong(const Module& song, std::int32_t rate, std::int32_t passes, st
         endRow(song, position, flow);
         // Fxx >= 32 on the row sets the tempo of the row's own ticks.
         do {
-            scan.frames += tickFrames(rate, bpm);
+            scan.frames += tickFrames(rate, bpm, tempoFactor);
             ++scan.ticks;
         } while (!endTick(position));
         ++scan.rows;

@@ -50,8 +50,9 @@ struct PassCounter {
 bool rowEndsSong(PassCounter& counter, std::int32_t orderPosition, std::int32_t row,
                  std::span<const std::uint8_t> loopCounts);
 
-// The replay engine's tick frames: at least one, as the audio output plays them.
-std::int32_t tickFrames(std::int32_t rate, std::int32_t bpm);
+// The replay engine's tick frames: at least one, as the audio output plays them; a tempo factor
+// shortens them.
+std::int32_t tickFrames(std::int32_t rate, std::int32_t bpm, double tempoFactor = 1.0);
 
 // The result of a dry run.
 struct SongScan {
@@ -62,5 +63,6 @@ struct SongScan {
 };
 
 // Runs the position flow of `passes` passes through the song from its start at `rate`, as the
-// replay engine would play it, stopping early once `frameLimit` frames are reached.
-SongScan scanSong(const Module& song, std::int32_t rate, std::int32_t passes, std::int64_t frameLimit);
+// replay engine would play it (at `tempoFactor`), stopping early once `frameLimit` frames are reached.
+SongScan scanSong(const Module& song, std::int32_t rate, std::int32_t passes, std::int64_t frameLimit,
+                  double tempoFactor = 1.0);

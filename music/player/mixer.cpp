@@ -1,6 +1,6 @@
-// The software mixer: resamples every sounding voice into the float mix with linear
-// interpolation, loops and volume ramps. Each run of frames is sized to the next loop boundary
-// or ramp end before it is mixed, so the inner loops test nothing but the frame count.
+// The software mixer: resamples every sounding voice into the float mix with nearest, linear (the
+// default) or cubic interpolation, loops and volume ramps. Each run of frames is sized to the next loop
+// boundary or ramp end before it is mixed, so the inner loops test nothing but the frame count.
 #include "music/player/mixer.h"
 
 #include <algorithm>
@@ -38,14 +38,74 @@ Position fromWhole(std::uint64_t elements) {
     return elements << 32;
 }
 
-// The interpolated sample value at p; the lowest bit of the fraction is not used.
-float sampleAt(const std::int16_t* data, Position p) {
-    const std::uint32_t i = whole(p);
-    const float weight = static_cast<float>(static_cast<std::uint32_t>(p) >> 1) * weightScale;
-    const float a = data[i];
-    const float b = data[i + 1];
-    return a + weight * (b - a);
+// The weight of the fraction of p; its lowest bit is not used.
+float weightAt(Position p) {
+    return static_cast<float>(static_cast<std::uint32_t>(p) >> 1) * weightScale;
 }
+
+// The interpolations, each a policy with the sample value at a position. Positions stay inside the
+// part of the sample that plays ([0, loop end)); the points an interpolation reads past it come from
+// the loop's guard elements or, for cubic, from the loop rule itself.
+struct Nearest {
+    static float at(const Sample& sample, Position p) { return sample.data[whole(p)]; }
+};
+
+struct Linear {
+    static float at(const Sample& sample, Position p) {
+        const std::uint32_t i = whole(p);
+        const float a = sample.data[i];
+        const float b = sample.data[i + 1];
+        return a + weightAt(p) * (b - a);
+    }
+};
+
+// Catmull-Rom through the elements i - 1 ... i + 2, in one fixed order of float operations that the
+// vector path repeats lane by lane.
+float cubicValue(float a, float b, float c, float d, float t) {
+    const float c0 = c - a;
+    const float c1 = (((a + a) - 5.0f * b) + 4.0f * c) - d;
+    const float c2 = 3.0f * (b - c) + (d - a);
+    return b + (0.5f * t) * (c0 + t * (c1 + t * c2));
+}
+
+struct Cubic {
+    // Element k as playback reaches it: zero before the sample's start; past the loop's end the loop's
+    // wrap, the ping-pong mirror, or zero after an unlooped end.
+    static std::int32_t element(const Sample& sample, std::int64_t k) {
+        const std::int64_t end = std::int64_t{sample.loopStart} + sample.loopLength;
+        if (k < 0) return 0;
+        if (k < end) return sample.data[k];
+        const std::int64_t past = k - end;
+        if (sample.loopLength == 0) return 0;
+        switch (sample.loopMode) {
+        case LoopForward:
+            return sample.data[sample.loopStart + past % sample.loopLength];
+        case LoopPingPong:
+            return sample.data[std::max<std::int64_t>(end - 1 - past % sample.loopLength, sample.loopStart)];
+        default:
+            return 0;
+        }
+    }
+    // Whether elements i - 1 ... i + 2 all lie in the sample's data before the loop's end.
+    static bool inside(const Sample& sample, std::uint32_t i) {
+        return i >= 1 && std::uint64_t{i} + 2 < std::uint64_t{sample.loopStart} + sample.loopLength;
+    }
+    // The four points at i as 16-bit values, read straight from the data where they lie inside it.
+    static void points(const Sample& sample, std::uint32_t i, std::int16_t* four) {
+        if (inside(sample, i)) {
+            std::memcpy(four, sample.data.get() + i - 1, 4 * sizeof(std::int16_t));
+            return;
+        }
+        for (std::int64_t k = 0; k < 4; ++k) {
+            four[k] = static_cast<std::int16_t>(element(sample, std::int64_t{i} - 1 + k));
+        }
+    }
+    static float at(const Sample& sample, Position p) {
+        std::int16_t four[4];
+        points(sample, whole(p), four);
+        return cubicValue(four[0], four[1], four[2], four[3], weightAt(p));
+    }
+};
 
 template <bool Backward> Position advance(Position p, Position step) {
     return Backward ? (p & ~lowBit) - step : (p & ~lowBit) + step;
@@ -110,9 +170,9 @@ struct RampLevels {
 };
 
 // Adds one frame of the sample at p into the float pair at out.
-template <typename Levels>
-void mixFrame(float* out, const std::int16_t* data, Position p, const Levels& levels) {
-    const float s = sampleAt(data, p);
+template <typename Interpolation, typename Levels>
+void mixFrame(float* out, const Sample& sample, Position p, const Levels& levels) {
+    const float s = Interpolation::at(sample, p);
     out[0] += s * levels.left;
     out[1] += s * levels.right;
 }
@@ -196,6 +256,56 @@ Position mixGroupsOfFour(float* out, std::int32_t groups, const std::int16_t* da
     levelGroups.storeInto(levels);
     return p;
 }
+
+// The cubic interpolation of mixGroupsOfFour: the same float operations as Cubic::at, four frames at a
+// time.
+template <typename Levels>
+Position mixCubicGroupsOfFour(float* out, std::int32_t groups, const Sample& sample, Position p,
+                              Position delta, Levels& levels) {
+    const auto low = [](Position q) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(q)); };
+    const auto pointsAt = [&](Position q) {
+        std::int16_t four[4];
+        Cubic::points(sample, whole(q), four);
+        return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(four));
+    };
+    __m128i fraction = _mm_setr_epi32(low(p), low(p + delta), low(p + 2 * delta), low(p + 3 * delta));
+    const __m128i fractionStep = _mm_set1_epi32(low(4 * delta));
+    const __m128 scale = _mm_set1_ps(weightScale);
+    const __m128 half = _mm_set1_ps(0.5f);
+    const __m128 three = _mm_set1_ps(3.0f);
+    const __m128 four = _mm_set1_ps(4.0f);
+    const __m128 five = _mm_set1_ps(5.0f);
+    typename LevelGroupsOf<Levels>::Type levelGroups(levels);
+    for (std::int32_t g = 0; g < groups; ++g) {
+        // Frame f's points a, b, c, d as 16-bit values; then a0 a1 a2 a3 b0 ... and c0 ... d3.
+        const __m128i f01 = _mm_unpacklo_epi16(pointsAt(p), pointsAt(p + delta));
+        const __m128i f23 = _mm_unpacklo_epi16(pointsAt(p + 2 * delta), pointsAt(p + 3 * delta));
+        p += 4 * delta;
+        const __m128i ab = _mm_unpacklo_epi32(f01, f23);
+        const __m128i cd = _mm_unpackhi_epi32(f01, f23);
+        const auto widen = [](__m128i values) { return _mm_cvtepi32_ps(_mm_srai_epi32(values, 16)); };
+        const __m128 a = widen(_mm_unpacklo_epi16(ab, ab));
+        const __m128 b = widen(_mm_unpackhi_epi16(ab, ab));
+        const __m128 c = widen(_mm_unpacklo_epi16(cd, cd));
+        const __m128 d = widen(_mm_unpackhi_epi16(cd, cd));
+        const __m128 t = _mm_mul_ps(_mm_cvtepi32_ps(_mm_srli_epi32(fraction, 1)), scale);
+        fraction = _mm_add_epi32(fraction, fractionStep);
+        const __m128 c0 = _mm_sub_ps(c, a);
+        const __m128 c1 =
+            _mm_sub_ps(_mm_add_ps(_mm_sub_ps(_mm_add_ps(a, a), _mm_mul_ps(five, b)), _mm_mul_ps(four, c)), d);
+        const __m128 c2 = _mm_add_ps(_mm_mul_ps(three, _mm_sub_ps(b, c)), _mm_sub_ps(d, a));
+        const __m128 curve = _mm_add_ps(c0, _mm_mul_ps(t, _mm_add_ps(c1, _mm_mul_ps(t, c2))));
+        const __m128 s = _mm_add_ps(b, _mm_mul_ps(_mm_mul_ps(half, t), curve));
+        const __m128 firstTwo = _mm_mul_ps(_mm_unpacklo_ps(s, s), levelGroups.firstTwo());
+        const __m128 lastTwo = _mm_mul_ps(_mm_unpackhi_ps(s, s), levelGroups.lastTwo());
+        levelGroups.advance();
+        _mm_storeu_ps(out, _mm_add_ps(_mm_loadu_ps(out), firstTwo));
+        _mm_storeu_ps(out + 4, _mm_add_ps(_mm_loadu_ps(out + 4), lastTwo));
+        out += 8;
+    }
+    levelGroups.storeInto(levels);
+    return p;
+}
 #endif
 
 #if defined(__SSE2__) && defined(__GNUC__)
@@ -252,19 +362,20 @@ __attribute__((target("avx2"))) Position mixGroupsOfEight(float* out, std::int32
 // so they are mixed eight or four at a time where the processor allows; the first frame and the
 // last few go one at a time. Returns the position after the run and leaves the levels at those of
 // the frame after it.
-template <bool Backward, typename Levels>
-Position mixRun(float* out, std::int32_t frames, const std::int16_t* data, Position p, Position step,
+template <typename Interpolation, bool Backward, typename Levels>
+Position mixRun(float* out, std::int32_t frames, const Sample& sample, Position p, Position step,
                 Levels& levels) {
     if (frames <= 0) {
         return p;
     }
-    mixFrame(out, data, p, levels);
+    [[maybe_unused]] const std::int16_t* data = sample.data.get();
+    mixFrame<Interpolation>(out, sample, p, levels);
     levels.advance();
     p = advance<Backward>(p, step);
     const Position delta = Backward ? Position{0} - laterStep<true>(step) : laterStep<false>(step);
     std::int32_t k = 1;
 #if defined(__SSE2__) && defined(__GNUC__)
-    if constexpr (std::is_same_v<Levels, ConstantLevels>) {
+    if constexpr (std::is_same_v<Interpolation, Linear> && std::is_same_v<Levels, ConstantLevels>) {
         if (cpuHasAvx2()) {
             const std::int32_t eights = (frames - 1) / 8;
             p = mixGroupsOfEight(out + 2, eights, data, p, delta, levels);
@@ -274,11 +385,16 @@ Position mixRun(float* out, std::int32_t frames, const std::int16_t* data, Posit
 #endif
 #if defined(__SSE2__)
     const std::int32_t groups = (frames - k) / 4;
-    p = mixGroupsOfFour(out + 2 * k, groups, data, p, delta, levels);
-    k += 4 * groups;
+    if constexpr (std::is_same_v<Interpolation, Linear>) {
+        p = mixGroupsOfFour(out + 2 * k, groups, data, p, delta, levels);
+        k += 4 * groups;
+    } else if constexpr (std::is_same_v<Interpolation, Cubic>) {
+        p = mixCubicGroupsOfFour(out + 2 * k, groups, sample, p, delta, levels);
+        k += 4 * groups;
+    }
 #endif
     for (; k < frames; ++k) {
-        mixFrame(out + 2 * k, data, p, levels);
+        mixFrame<Interpolation>(out + 2 * k, sample, p, levels);
         levels.advance();
         p += delta;
     }
@@ -362,9 +478,9 @@ bool applyLoopRule(Voice& voice, const Sample& sample, Position& p) {
     }
 }
 
+template <typename Interpolation>
 void mixVoice(const VoicePool& pool, Voice& voice, float* out, std::int32_t frameCount) {
     const Sample& sample = *voice.sample;
-    const std::int16_t* data = sample.data.get();
     const Position step = fromWhole(voice.stepInt) | voice.stepFrac;
     Position p = fromWhole(voice.positionInt) | voice.positionFrac;
     std::int32_t remaining = frameCount;
@@ -383,8 +499,8 @@ void mixVoice(const VoicePool& pool, Voice& voice, float* out, std::int32_t fram
         if (ramp > 0) {
             RampLevels levels{levelFactor(voice.currentLeft), levelFactor(voice.currentRight),
                               voice.rampStepLeft, voice.rampStepRight};
-            p = backward ? mixRun<true>(out, frames, data, p, step, levels)
-                         : mixRun<false>(out, frames, data, p, step, levels);
+            p = backward ? mixRun<Interpolation, true>(out, frames, sample, p, step, levels)
+                         : mixRun<Interpolation, false>(out, frames, sample, p, step, levels);
             if (frames > 0) {
                 voice.currentLeft = reachedLevel(levels.left);
                 voice.currentRight = reachedLevel(levels.right);
@@ -394,8 +510,8 @@ void mixVoice(const VoicePool& pool, Voice& voice, float* out, std::int32_t fram
             p = backward ? skipSteady<true>(frames, p, step) : skipSteady<false>(frames, p, step);
         } else {
             ConstantLevels levels{levelFactor(voice.leftLevel), levelFactor(voice.rightLevel)};
-            p = backward ? mixRun<true>(out, frames, data, p, step, levels)
-                         : mixRun<false>(out, frames, data, p, step, levels);
+            p = backward ? mixRun<Interpolation, true>(out, frames, sample, p, step, levels)
+                         : mixRun<Interpolation, false>(out, frames, sample, p, step, levels);
         }
         out += 2 * static_cast<std::ptrdiff_t>(frames);
         remaining -= frames;
@@ -416,9 +532,22 @@ void mixVoices(float* destination, VoicePool& pool, std::int32_t frameCount) {
     if (frameCount < 1) {
         return;
     }
-    for (Voice& voice : pool.voices) {
-        if (voice.sample) {
-            mixVoice(pool, voice, destination, frameCount);
+    const auto mixEach = [&](auto mix) {
+        for (Voice& voice : pool.voices) {
+            if (voice.sample) {
+                mix(pool, voice, destination, frameCount);
+            }
         }
+    };
+    switch (pool.interpolation) {
+    case Interpolation::Nearest:
+        mixEach(mixVoice<Nearest>);
+        break;
+    case Interpolation::Cubic:
+        mixEach(mixVoice<Cubic>);
+        break;
+    default:
+        mixEach(mixVoice<Linear>);
+        break;
     }
 }

@@ -3,6 +3,7 @@
 #include "music/player/player.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <new>
@@ -24,14 +25,29 @@ std::int32_t passesFor(std::int32_t loops) {
 }
 
 bool channelSilenced(const Player& player, std::size_t channel) {
-    const bool anySolo = std::any_of(player.solo.begin(), player.solo.end(), [](std::uint8_t s) { return s != 0; });
+    const bool anySolo =
+        std::any_of(player.solo.begin(), player.solo.end(), [](std::uint8_t s) { return s != 0; });
     return player.muted[channel] != 0 || (anySolo && player.solo[channel] == 0);
 }
 
-// Puts the player's mute and solo choices on the play's voices.
-void applySilencing(const Player& player, PlayState& play) {
+// Puts the player's mute, solo and sound choices on the play.
+void applyChoices(const Player& player, PlayState& play) {
     for (std::size_t c = 0; c < play.voices.voices.size() && c < player.muted.size(); ++c) {
         setVoiceMuted(play.voices.voices[c], channelSilenced(player, c));
+    }
+    applySound(play, player.sound);
+}
+
+// Stereo separation: each frame's mid kept, its side scaled by percent / 100.
+void separate(float* mix, std::int32_t frames, std::int32_t percent) {
+    const float factor = static_cast<float>(percent) / 100.0f;
+    for (std::int32_t k = 0; k < frames; ++k) {
+        const float left = mix[2 * k];
+        const float right = mix[2 * k + 1];
+        const float mid = (left + right) * 0.5f;
+        const float side = (left - right) * 0.5f * factor;
+        mix[2 * k] = mid + side;
+        mix[2 * k + 1] = mid - side;
     }
 }
 
@@ -41,6 +57,9 @@ void mixNextBlock(PlayState& play, float gain) {
     float* mix = play.mix.data();
     std::fill_n(mix, frames * 2, 0.0f);
     mixPlay(play, mix, frames);
+    if (play.sound.separation != 100) {
+        separate(mix, frames, play.sound.separation);
+    }
     if (gain != 1.0f) {
         std::for_each(mix, mix + frames * 2, [gain](float& value) { value *= gain; });
     }
@@ -110,7 +129,7 @@ std::unique_ptr<PlayState> freshPlay(Player& player) {
     auto play = std::make_unique<PlayState>();
     startPlay(*play, player.module, player.rate, player.loops);
     std::lock_guard lock(player.mutex);
-    applySilencing(player, *play);
+    applyChoices(player, *play);
     return play;
 }
 
@@ -118,7 +137,7 @@ std::unique_ptr<PlayState> freshPlay(Player& player) {
 void swapIn(Player& player, std::unique_ptr<PlayState>& play) {
     std::lock_guard lock(player.mutex);
     player.state.swap(play);
-    applySilencing(player, *player.state);
+    applyChoices(player, *player.state);
     takeSnapshot(player, player.streamFrames, playCursor(*player.state));
 }
 
@@ -183,7 +202,7 @@ void setTempo(PlayState& play, std::int32_t bpm) {
         return;
     }
     play.bpm = bpm;
-    play.samplesPerTick = framesPerTick(play.voices.outputRate, bpm);
+    play.samplesPerTick = framesPerTick(play.voices.outputRate, bpm, play.sound.tempoFactor);
 }
 
 void playTick(PlayState& play) {
@@ -209,7 +228,8 @@ void playTick(PlayState& play) {
         const std::int32_t order = play.orderPosition;
         const bool inTable = order >= 0 && order < orderTableSize;
         const std::int32_t pattern = inTable ? module.orderTable[static_cast<std::size_t>(order)] : 0;
-        markTick(watch, TickMark{watch.frames, order, pattern, play.row, tick, play.speed, play.bpm, rowTick});
+        markTick(watch,
+                 TickMark{watch.frames, order, pattern, play.row, tick, play.speed, play.bpm, rowTick});
     }
     watch.frames += std::max(play.samplesPerTick, 1);
 }
@@ -296,6 +316,17 @@ std::unique_ptr<Player> createPlayer(const Module& module, std::int32_t rate, st
     }
 }
 
+std::int64_t renderPlayerFloat(Player& player, float* destination, std::int64_t frames) {
+    std::lock_guard lock(player.mutex);
+    if (player.device) return -1;
+    const PlayState& play = *player.state;
+    return handOut(player, frames, [&](std::int64_t done, std::int32_t used, std::int64_t n) {
+        const float* source = play.mix.data() + static_cast<std::ptrdiff_t>(used) * 2;
+        std::transform(source, source + n * 2, destination + done * 2,
+                       [](float value) { return value * (1.0f / 32768.0f); });
+    });
+}
+
 std::int64_t renderPlayer(Player& player, std::int16_t* destination, std::int64_t frames) {
     std::lock_guard lock(player.mutex);
     if (player.device) return -1;
@@ -309,13 +340,14 @@ void renderPlayerInto(Player& player, float* mix, std::int32_t frames, std::int6
     std::lock_guard lock(player.mutex);
     player.streamFrames = streamFrame;
     const PlayState& play = *player.state;
-    const std::int64_t done = handOut(player, frames, [&](std::int64_t at, std::int32_t used, std::int64_t n) {
-        const float* source = play.mix.data() + static_cast<std::ptrdiff_t>(used) * 2;
-        float* target = mix + at * 2;
-        for (std::int64_t k = 0; k < n * 2; ++k) {
-            target[k] += source[k];
-        }
-    });
+    const std::int64_t done =
+        handOut(player, frames, [&](std::int64_t at, std::int32_t used, std::int64_t n) {
+            const float* source = play.mix.data() + static_cast<std::ptrdiff_t>(used) * 2;
+            float* target = mix + at * 2;
+            for (std::int64_t k = 0; k < n * 2; ++k) {
+                target[k] += source[k];
+            }
+        });
     // Silence once the song has ended: the device's frames go on.
     player.streamFrames += frames - done;
 }
@@ -340,7 +372,8 @@ PlayerResult seekPlayerFrame(Player& player, std::int64_t frame) {
 PlayerResult seekPlayerOrder(Player& player, std::int32_t order) {
     std::lock_guard control(player.controlMutex);
     std::unique_ptr<PlayState> play = freshPlay(player);
-    if (!findOrder(*play, order, currentGain(player), maxSeekSeconds * player.rate)) return PlayerResult::Range;
+    if (!findOrder(*play, order, currentGain(player), maxSeekSeconds * player.rate))
+        return PlayerResult::Range;
     swapIn(player, play);
     return PlayerResult::Ok;
 }
@@ -354,18 +387,28 @@ void restartPlayer(Player& player) {
 void setPlayerMuted(Player& player, std::int32_t channel, bool muted) {
     std::lock_guard lock(player.mutex);
     player.muted[static_cast<std::size_t>(channel)] = muted ? 1 : 0;
-    applySilencing(player, *player.state);
+    applyChoices(player, *player.state);
 }
 
 void setPlayerSolo(Player& player, std::int32_t channel, bool solo) {
     std::lock_guard lock(player.mutex);
     player.solo[static_cast<std::size_t>(channel)] = solo ? 1 : 0;
-    applySilencing(player, *player.state);
+    applyChoices(player, *player.state);
 }
 
 void setPlayerGain(Player& player, float gain) {
     std::lock_guard lock(player.mutex);
     player.gain = gain;
+}
+
+void applySound(PlayState& play, const SoundOptions& sound) {
+    const bool newTempo = sound.tempoFactor != play.sound.tempoFactor;
+    play.sound = sound;
+    play.voices.interpolation = sound.interpolation;
+    play.voices.pitchFactor = sound.pitchCents == 0 ? 1.0 : std::exp2(sound.pitchCents / 1200.0);
+    if (newTempo) {
+        setTempo(play, play.bpm);
+    }
 }
 
 PlayerPosition playerPosition(Player& player, std::int64_t heardStream) {
@@ -396,7 +439,8 @@ void playerChannels(Player& player, std::int64_t heardStream, ChannelMeter* mete
     const std::int64_t stream = heardStream >= 0 ? heardStream : player.streamFrames;
     const Snapshot* best = nullptr;
     for (const Snapshot& shot : player.snapshots) {
-        if (shot.streamFrame >= 0 && shot.streamFrame <= stream && (!best || shot.streamFrame >= best->streamFrame)) {
+        if (shot.streamFrame >= 0 && shot.streamFrame <= stream &&
+            (!best || shot.streamFrame >= best->streamFrame)) {
             best = &shot;
         }
     }

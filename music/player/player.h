@@ -30,6 +30,14 @@ constexpr std::int32_t blockMilliseconds = 20;
 // Frames of an engine block: rate x 20 / 1000, rounded up to a multiple of 4.
 std::int32_t blockFramesFor(std::int32_t rate);
 
+// What the caller chose for the sound of a play; the defaults leave the engine's samples as they are.
+struct SoundOptions {
+    Interpolation interpolation = Interpolation::Linear;
+    std::int32_t separation = 100; // stereo separation in percent, 0 to 200
+    double tempoFactor = 1.0;      // ticks last 1 / factor as long
+    std::int32_t pitchCents = 0;   // every voice's frequency times 2^(cents / 1200)
+};
+
 // Everything a play changes as it goes, position and replay state first. A plain value: a copy
 // plays on with exactly the samples the original would, which is how a seek works out its target
 // away from the renders.
@@ -45,6 +53,7 @@ struct PlayState : SongPosition {
     std::int32_t bpm = 0;
     std::int32_t globalVolume = 0;
     std::uint8_t globalVolumeSlide = 0;
+    SoundOptions sound;
     SongEndWatch watch;
     // The engine block being handed out: its float mix (after the gain) and its 16-bit frames.
     std::vector<float> mix;
@@ -100,7 +109,8 @@ struct Snapshot {
 // The player: one play of a module and what the caller chose for it.
 // Lock order: controlMutex, then a device's blockMutex, then mutex.
 struct Player {
-    Player(const Module& module, std::int32_t rate, std::int32_t loops) : module(module), rate(rate), loops(loops) {}
+    Player(const Module& module, std::int32_t rate, std::int32_t loops)
+        : module(module), rate(rate), loops(loops) {}
 
     const Module& module;
     const std::int32_t rate;
@@ -111,6 +121,7 @@ struct Player {
     std::mutex mutex;
     std::unique_ptr<PlayState> state;
     float gain = 1.0f;
+    SoundOptions sound;
     std::vector<std::uint8_t> muted; // per channel
     std::vector<std::uint8_t> solo;
     Device* device = nullptr; // the device that renders it, if any
@@ -128,6 +139,8 @@ enum class PlayerResult { Ok, Attached, Range };
 
 // Pull: up to `frames` frames into destination; the count, or -1 when a device renders the player.
 std::int64_t renderPlayer(Player& player, std::int16_t* destination, std::int64_t frames);
+// The same as float: the mix after the gain, before its 16-bit conversion, divided by 32768.
+std::int64_t renderPlayerFloat(Player& player, float* destination, std::int64_t frames);
 
 // A device block: adds `frames` frames of the player at its gain into the float pairs at mix (silence
 // once the song has ended). The output frame of the first is `streamFrame`. Called by the device
@@ -156,6 +169,14 @@ void restartPlayer(Player& player);
 void setPlayerMuted(Player& player, std::int32_t channel, bool muted);
 void setPlayerSolo(Player& player, std::int32_t channel, bool solo);
 void setPlayerGain(Player& player, float gain);
+// Puts sound options on a play: its voices' interpolation and pitch, its separation and tick length.
+void applySound(PlayState& play, const SoundOptions& sound);
+// Changes the player's sound options (change(options) in one step), heard from the next engine block on.
+template <typename Change> void changePlayerSound(Player& player, Change change) {
+    std::lock_guard lock(player.mutex);
+    change(player.sound);
+    applySound(*player.state, player.sound);
+}
 
 // Where the player is: `heardStream` is the output frame being heard on a device, or negative for
 // the next frame a pull hands out (exact to the frame). Hold player.mutex for these two.

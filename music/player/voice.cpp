@@ -2,6 +2,7 @@
 #include "music/player/voice.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "music/module/module.h"
 
@@ -68,7 +69,11 @@ bool stopVoice(VoicePool& pool, std::int32_t voiceIndex) {
 
 bool setVoiceFrequency(const VoicePool& pool, Voice& voice, std::int32_t hertz) {
     voice.frequency = hertz;
-    const auto clamped = static_cast<std::uint64_t>(std::clamp(hertz, lowestFrequency, highestFrequency));
+    // The factor of 1 leaves the frequency exactly as it is.
+    const std::int64_t pitched =
+        pool.pitchFactor == 1.0 ? hertz : std::llround(static_cast<double>(hertz) * pool.pitchFactor);
+    const auto clamped =
+        static_cast<std::uint64_t>(std::clamp<std::int64_t>(pitched, lowestFrequency, highestFrequency));
     const auto rate = static_cast<std::uint64_t>(pool.outputRate);
     if (rate == 0) {
         voice.stepInt = 0;

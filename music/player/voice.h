@@ -37,10 +37,15 @@ struct Voice {
     std::int32_t rampFramesLeft = 0;
 };
 
+// How the mixer reads a sample between its elements.
+enum class Interpolation : std::uint8_t { Nearest, Linear, Cubic };
+
 // One player's voices (channel i plays through voice i) and the rate figures they step and ramp by.
 // A plain value: a copy plays on exactly as the original would.
 struct VoicePool {
     std::vector<Voice> voices;
+    Interpolation interpolation = Interpolation::Linear;
+    double pitchFactor = 1.0; // every voice's frequency is multiplied by it
     std::int32_t outputRate = 0;
     std::int32_t rampFrames = 0; // rate x 128 / 44100
     float rampReciprocal = 0.0f;
@@ -60,7 +65,8 @@ std::int32_t startVoice(VoicePool& pool, std::int32_t voiceIndex, const Sample* 
 // there is nothing sounding to stop.
 bool stopVoice(VoicePool& pool, std::int32_t voiceIndex);
 
-// Frequencies are clamped to 100 ... 705600 Hz for the step; `frequency` keeps the given value.
+// Frequencies times the pool's pitch factor are clamped to 100 ... 705600 Hz for the step; `frequency`
+// keeps the given value.
 bool setVoiceFrequency(const VoicePool& pool, Voice& voice, std::int32_t hertz);
 
 // Volume and panning are stored as given and clamped to 0 ... 255 for the 8-bit targets.
