@@ -241,6 +241,21 @@ double txmGetTempoFactor(TxmPlayer* player); /* 0 for an unknown player */
 TxmResult txmSetPitchCents(TxmPlayer* player, int32_t cents);
 int32_t txmGetPitchCents(TxmPlayer* player); /* 0 for an unknown player */
 
+/* ---- Notes over the music ------------------------------------------------------------------------
+ * A game's sound effects from the module it already plays: an instrument of the module started on a
+ * channel of its own beyond the song's (eight of them; when all hold a note, the oldest gives its
+ * channel up), with its envelopes, fade-out and auto-vibrato, mixed with the song under the player's
+ * gain. A note starts at the player's next tick exactly as the same cell in a pattern would; mute and
+ * solo leave it alone; a seek or restart ends it. Notes sound while the song plays, not after its end. */
+
+/* Plays `note` (1 to 96; 49 is C-4) of `instrument` (1 to the module's count) at `volume` (0 to 64, or
+ * -1 for the sample's own) and `panning` (0 to 255, or -1 for the sample's own). Returns the note's id,
+ * above 0, or a negative TxmResult. */
+int32_t txmPlayNote(TxmPlayer* player, int32_t instrument, int32_t note, int32_t volume, int32_t panning);
+/* Releases the note, as a key-off in a pattern would (its fade-out and envelope release play on). A note
+ * that has ended or given its channel up: TxmOk, and nothing happens. */
+TxmResult txmStopNote(TxmPlayer* player, int32_t note);
+
 /* The frames this player hands out from its start to its end: its rate, passes and tempo factor. For a
  * player of a song played for ever, one pass. */
 TxmResult txmGetPlayerLength(TxmPlayer* player, int64_t* frames);

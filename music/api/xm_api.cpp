@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "music/api/handles.h"
+#include "music/module/effect_codes.h"
 #include "music/module/song_scan.h"
 #include "music/module/xm_loader.h"
 #include "music/player/output_format.h"
@@ -502,6 +503,30 @@ TxmResult txmSetPitchCents(TxmPlayer* player, std::int32_t cents) {
 
 std::int32_t txmGetPitchCents(TxmPlayer* player) {
     return playerOf(player) ? soundOf(player).pitchCents : 0;
+}
+
+std::int32_t txmPlayNote(TxmPlayer* player, std::int32_t instrument, std::int32_t note, std::int32_t volume,
+                         std::int32_t panning) {
+    const std::shared_ptr<PlayerObject> object = playerOf(player);
+    if (!object || instrument < 1 || instrument > object->player->module.instrumentCount || note < 1 ||
+        note > sampleMapSize || volume < -1 || volume > 64 || panning < -1 || panning > 255) {
+        return TxmErrorArgument;
+    }
+    // The cell a pattern would hold: the note, its instrument, a set-volume and a set-panning.
+    PatternCell cell;
+    cell.note = static_cast<std::uint8_t>(note);
+    cell.instrument = static_cast<std::uint8_t>(instrument);
+    cell.volumeColumn = volume >= 0 ? static_cast<std::uint8_t>(0x10 + volume) : 0;
+    cell.effectType = panning >= 0 ? static_cast<std::uint8_t>(Effect::SetPanning) : 0;
+    cell.effectParameter = panning >= 0 ? static_cast<std::uint8_t>(panning) : 0;
+    return static_cast<std::int32_t>(playNote(*object->player, cell));
+}
+
+TxmResult txmStopNote(TxmPlayer* player, std::int32_t note) {
+    const std::shared_ptr<PlayerObject> object = playerOf(player);
+    if (!object || note < 1) return TxmErrorArgument;
+    stopNote(*object->player, static_cast<std::uint32_t>(note));
+    return TxmOk;
 }
 
 TxmResult txmGetPlayerLength(TxmPlayer* player, std::int64_t* frames) {

@@ -124,6 +124,17 @@ template <typename Take> std::int64_t handOut(Player& player, std::int64_t frame
     return done;
 }
 
+// Silences the notes played over the song: a seek leaves them behind.
+void endNotes(PlayState& play) {
+    for (std::size_t n = 0; n < play.notes.size(); ++n) {
+        const std::size_t c = static_cast<std::size_t>(play.songChannels) + n;
+        stopVoice(play.voices, static_cast<std::int32_t>(c));
+        play.channels[c] = Channel{};
+        play.channels[c].voiceIndex = static_cast<std::int32_t>(c);
+        play.notes[n] = NoteSlot{};
+    }
+}
+
 // A play at the module's start with the player's silencing, made away from the renders.
 std::unique_ptr<PlayState> freshPlay(Player& player) {
     auto play = std::make_unique<PlayState>();
@@ -164,7 +175,13 @@ std::int32_t blockFramesFor(std::int32_t rate) {
 void startPlay(PlayState& play, const Module& module, std::int32_t rate, std::int32_t passes) {
     play = PlayState{};
     play.module = &module;
-    const auto channels = static_cast<std::size_t>(std::max<std::int32_t>(module.channelCount, 0));
+    const auto songChannels =
+        static_cast<std::size_t>(std::clamp<std::int32_t>(module.channelCount, 0, voiceCount));
+    const std::size_t channels =
+        songChannels +
+        static_cast<std::size_t>(std::min<std::int32_t>(noteChannelCount, voiceCount - songChannels));
+    play.songChannels = static_cast<std::int32_t>(songChannels);
+    play.notes.assign(channels - songChannels, NoteSlot{});
     play.globalVolume = module.initialGlobalVolume;
     play.globalVolumeSlide = 0;
     play.nextOrderPosition = -1;
@@ -213,7 +230,7 @@ void playTick(PlayState& play) {
     if (rowTick && watch.endFrame < 0) {
         SongPosition upcoming = play;
         enterRow(module, upcoming);
-        const std::size_t channels = play.channels.size();
+        const auto channels = static_cast<std::size_t>(play.songChannels);
         watch.loopCounts.resize(channels);
         for (std::size_t c = 0; c < channels; ++c) {
             watch.loopCounts[c] = static_cast<std::uint8_t>(std::clamp(play.channels[c].loopCount, 0, 255));
@@ -363,6 +380,7 @@ PlayerResult seekPlayerFrame(Player& player, std::int64_t frame) {
         if (frame >= playCursor(*player.state)) play = std::make_unique<PlayState>(*player.state);
     }
     if (!play) play = freshPlay(player);
+    endNotes(*play);
     producePlay(*play, nullptr, frame - playCursor(*play), gain);
     if (playCursor(*play) != frame) return PlayerResult::Range;
     swapIn(player, play);
@@ -382,6 +400,39 @@ void restartPlayer(Player& player) {
     std::lock_guard control(player.controlMutex);
     std::unique_ptr<PlayState> play = freshPlay(player);
     swapIn(player, play);
+}
+
+std::uint32_t playNote(Player& player, const PatternCell& cell) {
+    std::lock_guard lock(player.mutex);
+    PlayState& play = *player.state;
+    const std::uint32_t id = static_cast<std::uint32_t>(++player.notesStarted % 0x7fffffff) + 1;
+    if (play.notes.empty()) return id;
+    const auto idle = [&](std::size_t n) {
+        const Channel& channel = play.channels[static_cast<std::size_t>(play.songChannels) + n];
+        return !play.notes[n].hasPending &&
+               (play.voices.voices[static_cast<std::size_t>(channel.voiceIndex)].sample == nullptr ||
+                channel.fadeoutVolume == 0);
+    };
+    std::size_t chosen = 0;
+    for (std::size_t n = 0; n < play.notes.size(); ++n) {
+        if (idle(n)) {
+            chosen = n;
+            break;
+        }
+        if (play.notes[n].started < play.notes[chosen].started) chosen = n;
+    }
+    play.notes[chosen] = NoteSlot{cell, true, id, player.notesStarted};
+    return id;
+}
+
+void stopNote(Player& player, std::uint32_t id) {
+    std::lock_guard lock(player.mutex);
+    for (NoteSlot& slot : player.state->notes) {
+        if (slot.id == id && id != 0) {
+            slot.pending = PatternCell{keyOffNote, 0, 0, 0, 0};
+            slot.hasPending = true;
+        }
+    }
 }
 
 void setPlayerMuted(Player& player, std::int32_t channel, bool muted) {

@@ -30,6 +30,18 @@ constexpr std::int32_t blockMilliseconds = 20;
 // Frames of an engine block: rate x 20 / 1000, rounded up to a multiple of 4.
 std::int32_t blockFramesFor(std::int32_t rate);
 
+// Channels after the module's own that play notes over the song (txmPlayNote); the oldest note gives
+// its channel up when all are taken.
+constexpr std::int32_t noteChannelCount = 8;
+
+// A note channel: the cell its note starts or stops with at the next tick, and the note it holds.
+struct NoteSlot {
+    PatternCell pending;
+    bool hasPending = false;
+    std::uint32_t id = 0;      // 0: never used since the play started
+    std::uint64_t started = 0; // when its note started, counted in notes
+};
+
 // What the caller chose for the sound of a play; the defaults leave the engine's samples as they are.
 struct SoundOptions {
     Interpolation interpolation = Interpolation::Linear;
@@ -43,8 +55,10 @@ struct SoundOptions {
 // away from the renders.
 struct PlayState : SongPosition {
     const Module* module = nullptr;
-    std::vector<Channel> channels; // the module's channels
+    std::vector<Channel> channels; // the module's channels, then the note channels
     VoicePool voices;              // channel i plays through voice i
+    std::int32_t songChannels = 0; // the module's channels among them
+    std::vector<NoteSlot> notes;
     // Each instrument's sample slots' finetunes for this play: as loaded until an E5x sets one.
     std::vector<std::array<std::int8_t, maxSamplesPerInstrument>> finetunes;
     std::int8_t emptyFinetune = 0; // stands in for the shared silent sample's
@@ -124,7 +138,8 @@ struct Player {
     SoundOptions sound;
     std::vector<std::uint8_t> muted; // per channel
     std::vector<std::uint8_t> solo;
-    Device* device = nullptr; // the device that renders it, if any
+    std::uint64_t notesStarted = 0; // note ids come from it
+    Device* device = nullptr;       // the device that renders it, if any
     const DeviceHooks* deviceHooks = nullptr;
     std::int64_t streamFrames = 0; // frames handed to the caller or to the device
     std::vector<Snapshot> snapshots;
@@ -164,6 +179,12 @@ PlayerResult seekPlayerFrame(Player& player, std::int64_t frame);
 PlayerResult seekPlayerOrder(Player& player, std::int32_t order);
 // Back to the start; mute, solo and gain stay.
 void restartPlayer(Player& player);
+
+// Starts the cell's note (its instrument, volume column and panning effect) on a note channel at the
+// next tick, as a pattern would; returns the note's id (never 0).
+std::uint32_t playNote(Player& player, const PatternCell& cell);
+// Releases the note as a key-off in a pattern would, if it still holds its channel.
+void stopNote(Player& player, std::uint32_t id);
 
 // Mute and solo of a channel (checked by the caller), and the gain as a factor.
 void setPlayerMuted(Player& player, std::int32_t channel, bool muted);

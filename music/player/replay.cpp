@@ -20,8 +20,8 @@ bool isPlayableNote(std::uint8_t note) {
     return note >= 1 && note <= sampleMapSize;
 }
 
-std::int32_t playingChannelCount(const PlayState& play) {
-    return static_cast<std::int32_t>(play.channels.size());
+std::int32_t songChannelCount(const PlayState& play) {
+    return play.songChannels;
 }
 
 struct Resolved {
@@ -121,13 +121,31 @@ void processChannelEffects(PlayState& song, Channel& channel, const PatternCell&
 
 const PatternCell emptyCell{};
 
+// The note channels that hold a note: the cell that starts or stops it, else the tick's envelopes,
+// fade-out and auto-vibrato as for a song channel on an empty cell.
+void processNotes(PlayState& song) {
+    for (std::size_t n = 0; n < song.notes.size(); ++n) {
+        NoteSlot& slot = song.notes[n];
+        if (slot.id == 0) continue;
+        Channel& channel = song.channels[static_cast<std::size_t>(song.songChannels) + n];
+        if (slot.hasPending) {
+            // A note channel's row flow leads nowhere: its cells hold no jumps.
+            RowFlow flow;
+            processChannelRow(song, channel, slot.pending, flow);
+            slot.hasPending = false;
+        } else {
+            processChannelEffects(song, channel, emptyCell);
+        }
+    }
+}
+
 } // namespace
 
 void processRow(PlayState& song) {
     beginRow(song);
     RowFlow flow;
     const PatternCell* cells = currentRowCells(*song.module, song);
-    const std::int32_t count = playingChannelCount(song);
+    const std::int32_t count = songChannelCount(song);
     for (std::int32_t c = 0; c < count; ++c) {
         processChannelRow(song, song.channels[c], cells != nullptr ? cells[c] : emptyCell, flow);
     }
@@ -136,7 +154,7 @@ void processRow(PlayState& song) {
 
 void processEffects(PlayState& song) {
     const PatternCell* cells = currentRowCells(*song.module, song);
-    const std::int32_t count = playingChannelCount(song);
+    const std::int32_t count = songChannelCount(song);
     for (std::int32_t c = 0; c < count; ++c) {
         processChannelEffects(song, song.channels[c], cells != nullptr ? cells[c] : emptyCell);
     }
@@ -149,5 +167,6 @@ void replayTick(PlayState& song) {
         enterRow(*song.module, song);
         processRow(song);
     }
+    processNotes(song);
     endTick(song);
 }

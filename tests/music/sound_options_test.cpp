@@ -2,18 +2,23 @@
 // samples, stereo separation, tempo and pitch, and the float render's relation to the 16-bit one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <numeric>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "music/module/module.h"
 #include "music/module/xm_loader.h"
 #include "music/player/mixer.h"
+#include "music/player/player.h"
 #include "music/player/voice.h"
 #include "tarnwick/xm.h"
+#include "tests/support/xm_builder.h"
 
 namespace {
 
@@ -357,6 +362,119 @@ TEST(CorpusFloatOutput, RoundsToTheSixteenBitRender) {
     }
     std::printf("float output: %lld samples of %zu modules, %lld of them past the 16-bit clip\n",
                 static_cast<long long>(samples), files.size(), static_cast<long long>(clipped));
+}
+
+// A one-channel module whose instrument has a volume envelope with a sustain, fade-out and auto-vibrato;
+// its only pattern holds `cells` (channel 0).
+std::vector<std::uint8_t> noteModule(std::vector<xm::Cell> cells) {
+    std::vector<std::int16_t> pcm(400);
+    for (std::size_t k = 0; k < pcm.size(); ++k) {
+        pcm[k] = static_cast<std::int16_t>(std::lround(12000.0 * std::sin(0.3 * static_cast<double>(k))));
+    }
+    xm::Sample sample = xm::sample16(pcm);
+    sample.type = 0x11; // 16-bit, forward loop
+    sample.loopStartBytes = 100;
+    sample.loopLengthBytes = 600;
+    xm::Module module = xm::withSample(sample);
+    module.channels = 1;
+    module.patterns = {xm::pattern(32, std::move(cells))};
+    xm::Instrument& instrument = module.instruments[0];
+    instrument.volumeEnvelope.points = {{0, 64}, {6, 20}, {12, 48}, {30, 10}};
+    instrument.volumeEnvelope.sustain = 2;
+    instrument.volumeEnvelope.type = EnvelopeOn | EnvelopeSustain;
+    instrument.fadeout = 900;
+    instrument.vibratoType = 0;
+    instrument.vibratoSweep = 4;
+    instrument.vibratoDepth = 8;
+    instrument.vibratoRate = 20;
+    return xm::build(module);
+}
+
+std::vector<std::int16_t> renderBytes(const std::vector<std::uint8_t>& bytes,
+                                      void (*before)(TxmPlayer*, std::vector<std::int32_t>&),
+                                      std::int64_t frames, std::int64_t releaseAt = -1) {
+    Loaded loaded;
+    EXPECT_EQ(txmLoadMemory(bytes.data(), bytes.size(), &loaded.module, nullptr, 0), TxmOk);
+    Played played;
+    EXPECT_EQ(txmCreatePlayer(loaded.module, 44100, 1, &played.player), TxmOk);
+    std::vector<std::int32_t> notes;
+    if (before) before(played.player, notes);
+    std::vector<std::int16_t> out = render16(played.player, releaseAt >= 0 ? releaseAt : frames);
+    if (releaseAt >= 0) {
+        for (const std::int32_t note : notes)
+            txmStopNote(played.player, note);
+        const std::vector<std::int16_t> rest = render16(played.player, frames - releaseAt);
+        out.insert(out.end(), rest.begin(), rest.end());
+    }
+    return out;
+}
+
+// A note played over the music is the same instrument placed in a pattern: its start, envelope with
+// sustain, auto-vibrato, and its release (a key-off in the pattern, txmStopNote over the music) with
+// fade-out, sample for sample.
+TEST(NotesOverTheMusic, AreTheInstrumentPlacedInAPattern) {
+    // Speed 6 at 125 bpm and 44100 Hz: 882 frames a tick, 5292 a row; the key-off on row 8.
+    const std::int64_t row = 5292;
+    const std::vector<std::int16_t> inPattern = renderBytes(
+        noteModule({xm::Cell{49, 1, 0x10 + 40, 8, 200}, {}, {}, {}, {}, {}, {}, {}, xm::Cell{97}}), nullptr,
+        24 * row);
+    const std::vector<std::int16_t> overTheMusic = renderBytes(
+        noteModule({}),
+        [](TxmPlayer* player, std::vector<std::int32_t>& notes) {
+            notes.push_back(txmPlayNote(player, 1, 49, 40, 200));
+            EXPECT_GT(notes.back(), 0);
+        },
+        24 * row, 8 * row);
+    ASSERT_EQ(overTheMusic.size(), inPattern.size());
+    EXPECT_EQ(overTheMusic, inPattern);
+    const auto loud =
+        std::count_if(inPattern.begin(), inPattern.end(), [](std::int16_t v) { return std::abs(v) > 1000; });
+    EXPECT_GT(loud, 1000) << "the note is heard";
+}
+
+// Nine held notes on eight note channels: the ninth takes the first one's channel, so stopping the
+// first changes nothing heard, while stopping the second releases it.
+TEST(NotesOverTheMusic, TheOldestNoteGivesItsChannelUp) {
+    const std::vector<std::uint8_t> bytes = noteModule({});
+    const auto heldThenStopped = [&](std::int32_t stopped) {
+        Loaded loaded;
+        EXPECT_EQ(txmLoadMemory(bytes.data(), bytes.size(), &loaded.module, nullptr, 0), TxmOk);
+        Played played;
+        EXPECT_EQ(txmCreatePlayer(loaded.module, 44100, 1, &played.player), TxmOk);
+        std::vector<std::int32_t> ids;
+        for (std::int32_t n = 0; n <= noteChannelCount; ++n) {
+            ids.push_back(txmPlayNote(played.player, 1, 40 + n, 20, -1));
+            render16(played.player, 2000);
+        }
+        EXPECT_EQ(std::set<std::int32_t>(ids.begin(), ids.end()).size(), ids.size()) << "each note has an id";
+        if (stopped >= 0)
+            EXPECT_EQ(txmStopNote(played.player, ids[static_cast<std::size_t>(stopped)]), TxmOk);
+        return render16(played.player, 44100);
+    };
+    const std::vector<std::int16_t> held = heldThenStopped(-1);
+    EXPECT_EQ(heldThenStopped(0), held);
+    EXPECT_NE(heldThenStopped(1), held);
+}
+
+TEST(NotesOverTheMusic, NotesOutOfRangeAreRefused) {
+    const std::vector<std::uint8_t> bytes = noteModule({});
+    Loaded loaded;
+    ASSERT_EQ(txmLoadMemory(bytes.data(), bytes.size(), &loaded.module, nullptr, 0), TxmOk);
+    Played played;
+    ASSERT_EQ(txmCreatePlayer(loaded.module, 44100, 1, &played.player), TxmOk);
+    for (const auto& bad : std::vector<std::array<std::int32_t, 4>>{{0, 49, 64, 128},
+                                                                    {2, 49, 64, 128},
+                                                                    {1, 0, 64, 128},
+                                                                    {1, 97, 64, 128},
+                                                                    {1, 49, 65, 128},
+                                                                    {1, 49, -2, 128},
+                                                                    {1, 49, 64, 256},
+                                                                    {1, 49, 64, -2}}) {
+        EXPECT_EQ(txmPlayNote(played.player, bad[0], bad[1], bad[2], bad[3]), TxmErrorArgument)
+            << bad[0] << " " << bad[1] << " " << bad[2] << " " << bad[3];
+    }
+    EXPECT_EQ(txmStopNote(played.player, 0), TxmErrorArgument);
+    EXPECT_GT(txmPlayNote(played.player, 1, 96, 0, 0), 0);
 }
 
 } // namespace
