@@ -1,6 +1,7 @@
 /* xm_game MUSIC.xm JINGLE.xm [--silent]: the pattern a game uses. The music plays on the library's
  * audio device for the whole run; the jingle, a second module, is laid over it twice at its own gain
- * (attach, play, detach), and the music is turned down while it plays. --silent opens a device with the
+ * (attach, play, detach), the music turned down while it plays; then a note of the music's first
+ * instrument sounds over it as a sound effect. --silent opens a device with the
  * same timing that nothing is heard from, for machines without sound.
  *
  * Build against the installed libraries:
@@ -86,6 +87,15 @@ int main(int argc, char** argv) {
         txmDetachPlayer(device, jinglePlayer);
         txmSetGain(musicPlayer, 0.0);
         playFor(musicPlayer, 1.0);
+    }
+    /* A sound effect from the music's own module: its first instrument over the music, released after
+     * half a second (its fade-out then plays on). */
+    const int32_t note = txmPlayNote(musicPlayer, 1, 61, 48, 64);
+    if (note > 0) {
+        printf("note: instrument 1 over the music\n");
+        playFor(musicPlayer, 0.5);
+        txmStopNote(musicPlayer, note);
+        playFor(musicPlayer, 0.5);
     }
     TxmPosition position;
     txmGetPosition(musicPlayer, &position);

@@ -107,6 +107,9 @@ class Player : public Owned<TxmPlayer, txmFreePlayer> {
     std::int32_t render(std::int16_t* frames, std::int32_t frameCount) {
         return txmRender(get(), frames, frameCount);
     }
+    std::int32_t render(float* frames, std::int32_t frameCount) {
+        return txmRenderFloat(get(), frames, frameCount);
+    }
     TxmResult seekFrame(std::int64_t frame) { return txmSeekFrame(get(), frame); }
     TxmResult seekOrder(std::int32_t order) { return txmSeekOrder(get(), order); }
     TxmResult restart() { return txmRestart(get()); }
@@ -118,6 +121,23 @@ class Player : public Owned<TxmPlayer, txmFreePlayer> {
     TxmResult setGain(double decibels) { return txmSetGain(get(), decibels); }
     TxmResult setMuted(std::int32_t channel, bool muted) { return txmSetChannelMuted(get(), channel, muted); }
     TxmResult setSolo(std::int32_t channel, bool solo) { return txmSetChannelSolo(get(), channel, solo); }
+
+    TxmResult setInterpolation(TxmInterpolation mode) { return txmSetInterpolation(get(), mode); }
+    TxmResult setStereoSeparation(std::int32_t percent) { return txmSetStereoSeparation(get(), percent); }
+    TxmResult setTempoFactor(double factor) { return txmSetTempoFactor(get(), factor); }
+    TxmResult setPitchCents(std::int32_t cents) { return txmSetPitchCents(get(), cents); }
+    // Frames from the start to the end at this player's rate, passes and tempo; -1 for an empty player.
+    std::int64_t length() {
+        std::int64_t frames = -1;
+        return txmGetPlayerLength(get(), &frames) == TxmOk ? frames : -1;
+    }
+
+    // A note's id (above 0), or a negative TxmResult; volume and panning -1 take the sample's own.
+    std::int32_t playNote(std::int32_t instrument, std::int32_t note, std::int32_t volume = -1,
+                          std::int32_t panning = -1) {
+        return txmPlayNote(get(), instrument, note, volume, panning);
+    }
+    TxmResult stopNote(std::int32_t note) { return txmStopNote(get(), note); }
 };
 
 // The threaded audio output. Players attached to it must outlive it or be detached first.

@@ -98,8 +98,16 @@ for module in "$@"; do
     echo "$(basename "$module") $seconds s: $(stat -c %s "$prefix/example.wav") bytes, identical"
   done
 done
+# The float WAV: IEEE float (format 3) of 32 bits, eight bytes a frame, as many frames as the 16-bit one.
+"$prefix/xm_render_shared" --float "$1" "$prefix/float.wav" 2.5 >/dev/null
+"$prefix/xm_render_shared" "$1" "$prefix/pcm.wav" 2.5 >/dev/null
+[ "$(od -An -tu2 -j20 -N2 "$prefix/float.wav" | tr -d ' ')" = 3 ] || fail "the float WAV is not IEEE float"
+[ "$(od -An -tu2 -j34 -N2 "$prefix/float.wav" | tr -d ' ')" = 32 ] || fail "the float WAV is not 32-bit"
+[ $(( $(stat -c %s "$prefix/float.wav") - 44 )) = $(( 2 * ($(stat -c %s "$prefix/pcm.wav") - 44) )) ] ||
+  fail "the float WAV does not hold as many frames as the 16-bit one"
 # The game example on a silent device: the music and the jingle over it, and the music's place at the end.
 game_output=$("$prefix/xm_game" "$1" "$1" --silent)
 echo "$game_output"
 echo "$game_output" | grep -q '^jingle 2: playing over the music$' || fail "xm_game did not play its jingle twice"
+echo "$game_output" | grep -q '^note: instrument 1 over the music$' || fail "xm_game played no note over the music"
 echo "$game_output" | grep -q '^music: order [0-9]*, row [0-9]* at [0-9.]* s$' || fail "xm_game did not report the music's place"
