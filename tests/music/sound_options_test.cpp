@@ -214,7 +214,8 @@ std::vector<std::int16_t> render16(TxmPlayer* player, std::int64_t limit) {
     std::vector<std::int16_t> out;
     std::vector<std::int16_t> buffer(2 * 1000);
     while (static_cast<std::int64_t>(out.size()) < 2 * limit) {
-        const std::int32_t got = txmRender(player, buffer.data(), 1000);
+        const auto want = static_cast<std::int32_t>(std::min<std::int64_t>(1000, limit - out.size() / 2));
+        const std::int32_t got = txmRender(player, buffer.data(), want);
         if (got <= 0) break;
         out.insert(out.end(), buffer.begin(), buffer.begin() + 2 * got);
     }
@@ -413,20 +414,25 @@ std::vector<std::int16_t> renderBytes(const std::vector<std::uint8_t>& bytes,
 // sustain, auto-vibrato, and its release (a key-off in the pattern, txmStopNote over the music) with
 // fade-out, sample for sample.
 TEST(NotesOverTheMusic, AreTheInstrumentPlacedInAPattern) {
-    // Speed 6 at 125 bpm and 44100 Hz: 882 frames a tick, 5292 a row; the key-off on row 8.
+    // Speed 6 at 125 bpm and 44100 Hz: 882 frames a tick, 5292 a row; the engine mixes blocks of 884
+    // frames. A release counts from the first tick of the next block not yet mixed: after 53 blocks,
+    // that is the tick at 47628, the start of row 9, where the pattern has its key-off.
     const std::int64_t row = 5292;
+    const std::int64_t releasedAfter = 53 * 884;
     const std::vector<std::int16_t> inPattern = renderBytes(
-        noteModule({xm::Cell{49, 1, 0x10 + 40, 8, 200}, {}, {}, {}, {}, {}, {}, {}, xm::Cell{97}}), nullptr,
-        24 * row);
+        noteModule({xm::Cell{49, 1, 0x10 + 40, 8, 200}, {}, {}, {}, {}, {}, {}, {}, {}, xm::Cell{97}}),
+        nullptr, 24 * row);
     const std::vector<std::int16_t> overTheMusic = renderBytes(
         noteModule({}),
         [](TxmPlayer* player, std::vector<std::int32_t>& notes) {
             notes.push_back(txmPlayNote(player, 1, 49, 40, 200));
             EXPECT_GT(notes.back(), 0);
         },
-        24 * row, 8 * row);
+        24 * row, releasedAfter);
     ASSERT_EQ(overTheMusic.size(), inPattern.size());
-    EXPECT_EQ(overTheMusic, inPattern);
+    const auto differs = std::mismatch(overTheMusic.begin(), overTheMusic.end(), inPattern.begin());
+    EXPECT_EQ(differs.first, overTheMusic.end())
+        << "the first difference at frame " << (differs.first - overTheMusic.begin()) / 2;
     const auto loud =
         std::count_if(inPattern.begin(), inPattern.end(), [](std::int16_t v) { return std::abs(v) > 1000; });
     EXPECT_GT(loud, 1000) << "the note is heard";
@@ -447,8 +453,9 @@ TEST(NotesOverTheMusic, TheOldestNoteGivesItsChannelUp) {
             render16(played.player, 2000);
         }
         EXPECT_EQ(std::set<std::int32_t>(ids.begin(), ids.end()).size(), ids.size()) << "each note has an id";
-        if (stopped >= 0)
+        if (stopped >= 0) {
             EXPECT_EQ(txmStopNote(played.player, ids[static_cast<std::size_t>(stopped)]), TxmOk);
+        }
         return render16(played.player, 44100);
     };
     const std::vector<std::int16_t> held = heldThenStopped(-1);
