@@ -10,9 +10,10 @@
 
 namespace {
 
+// A handle that leads somewhere: a console handle of a console we are not attached to does not.
 bool hasHandle(DWORD which) {
     const HANDLE handle = GetStdHandle(which);
-    return handle != nullptr && handle != INVALID_HANDLE_VALUE;
+    return handle != nullptr && handle != INVALID_HANDLE_VALUE && GetFileType(handle) != FILE_TYPE_UNKNOWN;
 }
 
 // Points one missing standard stream at the console: the handle for the Win32 calls and the C stream for
