@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <mutex>
 
 namespace platform {
 
@@ -51,6 +52,8 @@ struct WaveOut {
     void* waveOutHandle = nullptr;                    // HWAVEOUT
     alignas(8) std::array<std::uint8_t, 48> header{}; // the one looping WAVEHDR
     mutable WidenedPosition devicePosition;           // wave-out counts in 32 bits: widened here
+    // The audio thread and the library's callers (the meters of what is heard) both read the position.
+    mutable std::mutex devicePositionLock;
     // A wave-out call said the driver or the device is gone: set by the audio thread, read by the main one.
     mutable std::atomic<bool> deviceLost{false};
     bool timerRaised = false; // timeBeginPeriod(1) holds until waveOutClose

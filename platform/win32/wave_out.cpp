@@ -58,7 +58,10 @@ void waveOutRaiseTimerResolution(WaveOut& device) {
 }
 
 void waveOutPlayDevice(WaveOut& device) {
-    device.devicePosition = WidenedPosition{};
+    {
+        const std::lock_guard<std::mutex> hold(device.devicePositionLock);
+        device.devicePosition = WidenedPosition{};
+    }
     if (!device.playing) {
         return;
     }
@@ -80,6 +83,7 @@ std::uint64_t waveOutDevicePosition(const WaveOut& device) {
     time.wType = TIME_BYTES;
     const MMRESULT result = waveOutGetPosition(handleOf(device), &time, sizeof time);
     if (meansDeviceGone(result)) device.deviceLost = true;
+    const std::lock_guard<std::mutex> hold(device.devicePositionLock);
     if (result != MMSYSERR_NOERROR || time.wType != TIME_BYTES) return device.devicePosition.position;
     // The device's count is 32 bits and wraps after about nine hours; a stream moved to another device
     // starts it again from 0.
