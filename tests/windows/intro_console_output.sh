@@ -1,7 +1,8 @@
 #!/bin/sh
 # e2e: intro.exe started from a console program that hands it no standard handles (as a command prompt
 # starts a GUI program) writes its usage and its errors on that console, with its exit codes: 0 for --help,
-# 2 for an unknown option.
+# 2 for an unknown option. (Wine hands such a child the console's own handles, where Windows hands it none
+# and the program attaches to its parent's console: the text arrives either way.)
 # Usage: intro_console_output.sh WINE_RUN START_DETACHED INTRO_EXE OUTPUT_DIR
 set -u
 wineRun=$1
