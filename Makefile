@@ -11,7 +11,7 @@ WINDOWS_BUILD ?= build-windows
 WINDOWS_DEPS = g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64
 
 .PHONY: run test deps configure build asan-test tsan-test fuzz format format-check check-layering clean windows \
-	windows-test
+	windows-configure windows-dist windows-test
 
 run: build
 	./$(BUILD)/app/intro $(ARGS)
@@ -44,11 +44,17 @@ fuzz:
 	cmake --build build-fuzz -j $(JOBS) --target fuzz_xm fuzz_xm_api fuzz_object_text fuzz_bitmap fuzz_seed_writer
 	bash fuzz/run_fuzzers.sh build-fuzz $(FUZZ_SECONDS)
 
-windows:
+windows-configure:
 	@bash scripts/install-deps.sh $(WINDOWS_DEPS)
 	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
 		-DINTRO_BENCH=OFF $(CMAKE_FLAGS)
+
+windows: windows-configure
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+
+# The download for Windows users: $(WINDOWS_BUILD)/tarnwick-windows.zip (also made by `make windows`).
+windows-dist: windows-configure
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target windows_dist
 
 # The Windows programs are compared with the Linux build's.
 windows-test: windows build

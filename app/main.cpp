@@ -8,6 +8,7 @@
 #include "app/startup_failure.h"
 #include "display/screen.h"
 #include "platform/error.h"
+#include "platform/program_entry.h"
 #include "platform/stop_signal.h"
 
 namespace {
@@ -89,7 +90,7 @@ void report(const RecordOptions& options, const RecordResult& result) {
 
 } // namespace
 
-int main(int argc, char** argv) {
+int programMain(int argc, char** argv) {
     CommandLine line;
     std::string error;
     if (!parseCommandLine(argc, argv, line, error)) {

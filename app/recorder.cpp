@@ -19,6 +19,7 @@
 #include "music/wav_file.h"
 #include "platform/clock.h"
 #include "platform/error.h"
+#include "platform/file_path.h"
 #include "platform/process.h"
 #include "platform/progress_line.h"
 #include "platform/stop_signal.h"
@@ -131,7 +132,8 @@ std::string lastLine(const std::string& text) {
 bool encodeVideo(const std::string& ffmpeg, const std::string& directory, std::string& error) {
     // Absolute paths start with '/', so ffmpeg takes none of them for an option or a protocol name.
     std::error_code code;
-    const std::string folder = std::filesystem::absolute(directory, code).lexically_normal().string();
+    const std::string folder =
+        platform::fileName(std::filesystem::absolute(platform::filePath(directory), code).lexically_normal());
     if (code) {
         error = "cannot resolve " + directory + ": " + code.message();
         return false;
@@ -162,7 +164,7 @@ bool encodeVideo(const std::string& ffmpeg, const std::string& directory, std::s
     }
     if (exitCode != 0) {
         // What it got written of the video is no video.
-        std::filesystem::remove(video, code);
+        std::filesystem::remove(platform::filePath(video), code);
         const std::string reason = lastLine(said);
         error = "ffmpeg could not make " + video + (reason.empty() ? "" : " (" + reason + ")") +
                 "; the frames and intro.wav are there";
@@ -217,13 +219,14 @@ int recordIntro(const RecordOptions& options, RecordResult& result, std::string&
     }
     if (options.writeFiles) {
         std::error_code code;
-        std::filesystem::create_directories(options.directory, code);
-        if (code || !std::filesystem::is_directory(options.directory, code)) {
+        const std::filesystem::path folder = platform::filePath(options.directory);
+        std::filesystem::create_directories(folder, code);
+        if (code || !std::filesystem::is_directory(folder, code)) {
             error = "cannot make the folder " + options.directory + (code ? ": " + code.message() : "");
             return 1;
         }
         // Frames of a longer earlier take would stay behind the new ones and end up in the video.
-        if (std::filesystem::exists(std::filesystem::path(options.directory) / "frame-00001.png", code)) {
+        if (std::filesystem::exists(folder / "frame-00001.png", code)) {
             error = options.directory +
                     " already holds a recording (frame-00001.png); give a new or empty folder";
             return 1;

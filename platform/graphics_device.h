@@ -60,6 +60,12 @@ class GraphicsDevice {
     // How often surfaces lost to someone else were given their memory back: their pictures are gone and
     // whoever drew them must draw them again.
     std::uint32_t surfacesRestored = 0;
+#if defined(_WIN32)
+    // Called where a flip or a show failed: when a surface was really lost (the display taken by another
+    // program), gives every surface its memory back and counts it; true then. A failure with nothing lost
+    // leaves the pictures and the count alone.
+    bool restoreLostSurfaces();
+#endif
 
   private:
     PixelSurface* keep(std::unique_ptr<PixelSurface> surface);
@@ -74,7 +80,7 @@ class GraphicsDevice {
     bool ensureDirectDraw();
     // Puts a 5-6-5 picture onto a surface of another depth, through `converted`, scaled to `target`.
     bool presentConverted(PixelSurface& source, IDirectDrawSurface7* destination, const tagRECT& target);
-    bool restoreLostSurfaces();
+    bool anySurfaceLost() const;
 
     IDirectDraw7* directDraw = nullptr;
     // Full screen on a chain deeper than 16 bits: the 5-6-5 back buffer we draw into, shown through it.

@@ -109,6 +109,9 @@ class PixelSurface {
     HBITMAP__* gdiBitmap() const {
         return bitmap;
     }
+    // A back buffer that DirectDraw made with its flip chain: it cannot be restored alone, only with the
+    // chain.
+    bool restoredWithChain = false;
 
   private:
     IDirectDrawSurface7* surface = nullptr;

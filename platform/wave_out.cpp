@@ -42,6 +42,7 @@ bool waveOutOpen(WaveOut& device, WaveOutBackend backend, std::int32_t rate) {
     if (backend == WaveOutBackend::Device && !waveOutOpenDevice(device, rate)) {
         return false;
     }
+    if (backend != WaveOutBackend::Offline) waveOutRaiseTimerResolution(device);
     device.open = true;
     return true;
 }
@@ -81,6 +82,17 @@ std::uint64_t waveOutPosition(const WaveOut& device) {
         break;
     }
     return device.playedBytes;
+}
+
+std::uint64_t widenDevicePosition(WidenedPosition& widened, std::uint32_t deviceBytes) {
+    const std::uint32_t last = widened.lastDevice;
+    widened.lastDevice = deviceBytes;
+    const bool wrapped = deviceBytes < last && last > ~wrapWindowBytes && deviceBytes < wrapWindowBytes;
+    if (deviceBytes >= last || wrapped) {
+        // Unsigned: the difference across a wrap is the bytes played from `last` up to 2^32 and on from 0.
+        widened.position += static_cast<std::uint32_t>(deviceBytes - last);
+    }
+    return widened.position;
 }
 
 void waveOutPause(WaveOut& device, bool paused) {

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <mutex>
 
 namespace platform {
 
@@ -15,6 +16,22 @@ enum class WaveOutBackend {
     Silent, // nothing is heard; the position follows the clock
     Offline // the position moves only through waveOutAdvance
 };
+
+// A device's 32-bit byte counter (Windows wave-out's) widened to a 64-bit position that never goes back.
+struct WidenedPosition {
+    std::uint64_t position = 0;   // bytes played, as we count them
+    std::uint32_t lastDevice = 0; // the device's counter when last read
+};
+
+// How far below 2^32 and above 0 the counter may be read on either side of a wrap: about two minutes of
+// 32 kHz stereo, where the counter is read every few milliseconds.
+constexpr std::uint32_t wrapWindowBytes = 1u << 24;
+
+// Moves `widened` on to the device's counter `deviceBytes` and returns its position. A counter that goes
+// from near 2^32 to near 0 wrapped, and the bytes across the wrap count; any other decrease (the stream
+// restarted on another device, or the counter jittered back) keeps the position where it was and counts on
+// from the new value.
+std::uint64_t widenDevicePosition(WidenedPosition& widened, std::uint32_t deviceBytes);
 
 struct WaveOut {
     WaveOutBackend backend = WaveOutBackend::Device;
@@ -34,9 +51,12 @@ struct WaveOut {
 #if defined(_WIN32)
     void* waveOutHandle = nullptr;                    // HWAVEOUT
     alignas(8) std::array<std::uint8_t, 48> header{}; // the one looping WAVEHDR
-    mutable std::uint32_t lastDeviceBytes = 0;        // wave-out counts in 32 bits: widened here
-    mutable std::uint64_t deviceWraps = 0;
-    mutable bool deviceLost = false; // a wave-out call said the driver or the device is gone
+    mutable WidenedPosition devicePosition;           // wave-out counts in 32 bits: widened here
+    // The audio thread and the library's callers (the meters of what is heard) both read the position.
+    mutable std::mutex devicePositionLock;
+    // A wave-out call said the driver or the device is gone: set by the audio thread, read by the main one.
+    mutable std::atomic<bool> deviceLost{false};
+    bool timerRaised = false; // timeBeginPeriod(1) holds until waveOutClose
 #else
     std::uint32_t sdlDevice = 0;
     bool sdlAudioInitialised = false;

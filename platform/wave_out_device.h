@@ -10,6 +10,11 @@ namespace platform {
 // Opens the system's device at the rate for 16-bit stereo; on failure sets the last error and returns false.
 bool waveOutOpenDevice(WaveOut& device, std::int32_t rate);
 
+// Once a device that plays in real time (the system's, or silent) is open: the audio thread sleeps 2 ms
+// between its passes, so the system's timer must be that fine (Windows rounds a sleep up to its 15.6 ms tick
+// otherwise). waveOutClose undoes it.
+void waveOutRaiseTimerResolution(WaveOut& device);
+
 // Starts the device on the ring that waveOutPlay has just set, with its counters at 0.
 void waveOutPlayDevice(WaveOut& device);
 

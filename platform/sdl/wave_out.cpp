@@ -89,6 +89,10 @@ bool waveOutOpenDevice(WaveOut& device, std::int32_t rate) {
     return true;
 }
 
+void waveOutRaiseTimerResolution(WaveOut&) {
+    // Linux sleeps as finely as asked.
+}
+
 void waveOutPlayDevice(WaveOut& device) {
     // Unpausing takes the device lock, so the callback sees the fields waveOutPlay set.
     SDL_PauseAudioDevice(device.sdlDevice, 0);

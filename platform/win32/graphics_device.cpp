@@ -208,6 +208,7 @@ PixelSurface* GraphicsDevice::createFlipChain() {
         return nullptr;
     }
     PixelSurface* chain = keep(std::make_unique<PixelSurface>(chainBack));
+    chain->restoredWithChain = true;
     DDPIXELFORMAT format{};
     format.dwSize = sizeof format;
     primary->GetPixelFormat(&format);
@@ -305,7 +306,16 @@ bool GraphicsDevice::presentConverted(PixelSurface& source, IDirectDrawSurface7*
     return SUCCEEDED(destination->Blt(&to, converted, nullptr, DDBLT_WAIT, nullptr));
 }
 
+bool GraphicsDevice::anySurfaceLost() const {
+    for (const std::unique_ptr<PixelSurface>& surface : surfaces) {
+        IDirectDrawSurface7* made = surface->ddrawSurface();
+        if (made != nullptr && made->IsLost() == DDERR_SURFACELOST) return true;
+    }
+    return converted != nullptr && converted->IsLost() == DDERR_SURFACELOST;
+}
+
 bool GraphicsDevice::restoreLostSurfaces() {
+    if (directDraw == nullptr || !anySurfaceLost()) return false;
     if (FAILED(directDraw->RestoreAllSurfaces())) return false;
     ++surfacesRestored;
     return true;

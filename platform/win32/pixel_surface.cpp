@@ -31,9 +31,11 @@ DDSURFACEDESC2 describe(IDirectDrawSurface7* surface) {
     return description;
 }
 
-// Lost surfaces (the display taken by someone else) are given back their memory before use.
-HRESULT restoreIfLost(IDirectDrawSurface7* surface, HRESULT result) {
-    if (result == DDERR_SURFACELOST && SUCCEEDED(surface->Restore())) return DDERR_SURFACELOST;
+// Lost surfaces (the display taken by someone else) are given back their memory before use. A flip chain's
+// back buffer refuses a Restore of its own: it comes back when the device restores the chain after a flip.
+HRESULT restoreIfLost(const PixelSurface& owner, HRESULT result) {
+    if (result == DDERR_SURFACELOST && !owner.restoredWithChain && SUCCEEDED(owner.ddrawSurface()->Restore()))
+        return DDERR_SURFACELOST;
     return result;
 }
 
@@ -111,7 +113,7 @@ std::uint8_t* PixelSurface::lock(std::int32_t& pitch) {
     DDSURFACEDESC2 description{};
     description.dwSize = sizeof description;
     HRESULT result = surface->Lock(nullptr, &description, DDLOCK_WAIT, nullptr);
-    if (restoreIfLost(surface, result) == DDERR_SURFACELOST)
+    if (restoreIfLost(*this, result) == DDERR_SURFACELOST)
         result = surface->Lock(nullptr, &description, DDLOCK_WAIT, nullptr);
     if (FAILED(result)) return nullptr;
     locked = true;
@@ -142,7 +144,7 @@ bool PixelSurface::fill(std::uint32_t colour) {
     effects.dwSize = sizeof effects;
     effects.dwFillColor = colour;
     HRESULT result = surface->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &effects);
-    if (restoreIfLost(surface, result) == DDERR_SURFACELOST)
+    if (restoreIfLost(*this, result) == DDERR_SURFACELOST)
         result = surface->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &effects);
     return SUCCEEDED(result);
 }
@@ -224,7 +226,7 @@ bool PixelSurface::blit(PixelSurface& destination, const ClipRect& destinationRe
     RECT from = toRect(sourceRect);
     const DWORD flags = DDBLT_WAIT | (hasColourKey ? DDBLT_KEYSRC : 0);
     HRESULT result = destination.surface->Blt(&to, surface, &from, flags, nullptr);
-    if (restoreIfLost(destination.surface, result) == DDERR_SURFACELOST)
+    if (restoreIfLost(destination, result) == DDERR_SURFACELOST)
         result = destination.surface->Blt(&to, surface, &from, flags, nullptr);
     return SUCCEEDED(result) || (clipped && result == DDERR_INVALIDRECT);
 }
@@ -250,7 +252,7 @@ bool PixelSurface::stretchFrom(const PixelSurface& source, const ClipRect& sourc
     bool ready = false;
     if (surface != nullptr) {
         HRESULT result = surface->GetDC(&target);
-        if (restoreIfLost(surface, result) == DDERR_SURFACELOST) result = surface->GetDC(&target);
+        if (restoreIfLost(*this, result) == DDERR_SURFACELOST) result = surface->GetDC(&target);
         ready = result == DD_OK;
     } else {
         targetMemory = CreateCompatibleDC(nullptr);

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "platform/error.h"
+#include "platform/file_path.h"
 
 namespace platform {
 namespace {
@@ -34,7 +35,7 @@ const char* const programSuffix = ".exe";
 
 bool isRunnable(const std::string& path) {
     std::error_code code;
-    return std::filesystem::is_regular_file(path, code);
+    return std::filesystem::is_regular_file(filePath(path), code);
 }
 
 int runProgram(const std::vector<std::string>& arguments, std::string* stderrTail) {

@@ -1,5 +1,5 @@
-// Failures on stderr and, for a program started from Explorer (a console of its own, nobody reading it),
-// in a message box too.
+// Failures on stderr and, for a program started from Explorer (no console, or one of its own that nobody
+// reads), in a message box too.
 #include <windows.h>
 
 #include <cstdio>
@@ -9,13 +9,16 @@
 namespace platform {
 namespace {
 
-// Started from Explorer, a console program gets a console of its own that closes with it: it is the only
-// process on it. Output redirected to a file or pipe (every test) is read by whoever redirected it.
+// Started from Explorer, a GUI program has no stderr at all, and a console program gets a console of its own
+// that closes with it: it is the only process on it. Output redirected to a file or pipe (every test) is read
+// by whoever redirected it.
 bool nobodyReadsStderr() {
+    const HANDLE handle = GetStdHandle(STD_ERROR_HANDLE);
+    if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return true;
     DWORD processes[2];
     if (GetConsoleProcessList(processes, 2) != 1) return false;
     DWORD mode = 0;
-    return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
+    return GetConsoleMode(handle, &mode) != 0;
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 // The wave-out device on Windows: one looping header over the caller's ring, the position from
-// waveOutGetPosition, waveOutPause and waveOutRestart.
+// waveOutGetPosition, waveOutPause and waveOutRestart; the timer at 1 ms while a live device is open.
 #include "platform/wave_out.h"
 #include "platform/wave_out_device.h"
 
@@ -53,9 +53,15 @@ bool waveOutOpenDevice(WaveOut& device, std::int32_t rate) {
     return true;
 }
 
+void waveOutRaiseTimerResolution(WaveOut& device) {
+    device.timerRaised = timeBeginPeriod(1) == TIMERR_NOERROR;
+}
+
 void waveOutPlayDevice(WaveOut& device) {
-    device.lastDeviceBytes = 0;
-    device.deviceWraps = 0;
+    {
+        const std::lock_guard<std::mutex> hold(device.devicePositionLock);
+        device.devicePosition = WidenedPosition{};
+    }
     if (!device.playing) {
         return;
     }
@@ -77,13 +83,11 @@ std::uint64_t waveOutDevicePosition(const WaveOut& device) {
     time.wType = TIME_BYTES;
     const MMRESULT result = waveOutGetPosition(handleOf(device), &time, sizeof time);
     if (meansDeviceGone(result)) device.deviceLost = true;
-    if (result != MMSYSERR_NOERROR || time.wType != TIME_BYTES) {
-        return static_cast<std::uint64_t>(device.deviceWraps) << 32 | device.lastDeviceBytes;
-    }
-    // The device's count is 32 bits and wraps after about nine hours: each wrap is counted here.
-    if (time.u.cb < device.lastDeviceBytes) ++device.deviceWraps;
-    device.lastDeviceBytes = time.u.cb;
-    return device.deviceWraps << 32 | device.lastDeviceBytes;
+    const std::lock_guard<std::mutex> hold(device.devicePositionLock);
+    if (result != MMSYSERR_NOERROR || time.wType != TIME_BYTES) return device.devicePosition.position;
+    // The device's count is 32 bits and wraps after about nine hours; a stream moved to another device
+    // starts it again from 0.
+    return widenDevicePosition(device.devicePosition, time.u.cb);
 }
 
 void waveOutPauseDevice(WaveOut& device, bool paused) {
@@ -104,6 +108,8 @@ void waveOutClose(WaveOut& device) {
         ::waveOutClose(handle);
         device.waveOutHandle = nullptr;
     }
+    if (device.timerRaised) timeEndPeriod(1);
+    device.timerRaised = false;
     device.open = false;
     device.deviceLost = false;
     device.playing = false;

@@ -37,6 +37,14 @@ bool registerClass(const WindowRequest& request, HINSTANCE instance) {
     return RegisterClassExA(&windowClass) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
 }
 
+// The scaling of the main display in dots per inch: 96 at 100 %, 192 at 200 %.
+int screenDpi() {
+    HDC screen = GetDC(nullptr);
+    const int dpi = screen != nullptr ? GetDeviceCaps(screen, LOGPIXELSX) : USER_DEFAULT_SCREEN_DPI;
+    if (screen != nullptr) ReleaseDC(nullptr, screen);
+    return dpi > 0 ? dpi : USER_DEFAULT_SCREEN_DPI;
+}
+
 UINT systemMessageOf(MessageKind kind) {
     switch (kind) {
     case MessageKind::Create:
@@ -78,8 +86,12 @@ std::unique_ptr<Window> Window::create(const WindowRequest& request) {
     int x = 0;
     int y = 0;
     if (!request.popup) {
-        // A framed window whose inside is the picture's size.
+        // A framed window whose inside is the picture's size at the display's scaling: the program is DPI
+        // aware (its manifest), so 640 x 480 would be pixels, small at 200 %. The picture is stretched in.
         style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_VISIBLE;
+        const int dpi = screenDpi();
+        frame.right = MulDiv(request.width, dpi, USER_DEFAULT_SCREEN_DPI);
+        frame.bottom = MulDiv(request.height, dpi, USER_DEFAULT_SCREEN_DPI);
         AdjustWindowRect(&frame, style, FALSE);
         x = CW_USEDEFAULT;
         y = CW_USEDEFAULT;
@@ -102,8 +114,17 @@ Window::~Window() {
     DestroyWindow(window);
 }
 
-std::int64_t Window::handleSystemMessage(std::uint32_t message, std::uint64_t wParam, std::int64_t) {
+std::int64_t Window::handleSystemMessage(std::uint32_t message, std::uint64_t wParam, std::int64_t lParam) {
     switch (message) {
+    case WM_DPICHANGED: {
+        // Moved to a display of another scaling: a framed window takes the size Windows proposes for it,
+        // and the picture is stretched into its new inside. Full screen keeps the screen.
+        if ((GetWindowLongA(window, GWL_STYLE) & WS_POPUP) != 0) return 0;
+        const RECT* proposed = reinterpret_cast<const RECT*>(lParam);
+        SetWindowPos(window, nullptr, proposed->left, proposed->top, proposed->right - proposed->left,
+                     proposed->bottom - proposed->top, SWP_NOZORDER | SWP_NOACTIVATE);
+        return 0;
+    }
     case WM_CREATE:
         dispatchMessage({MessageKind::Create, 0});
         return 0;

@@ -40,6 +40,10 @@ sleep "$settleSeconds"
 shot="$outDir/intro_$mode.png"
 import -window root "$shot" || fail "screenshot failed"
 eval "$(xdotool getwindowgeometry --shell "$window")"
+# A window of a known size: the Windows build at a display scaling above 100 %.
+if [ -n "${INTRO_WINDOWED_SIZE:-}" ] && [ "${WIDTH}x$HEIGHT" != "$INTRO_WINDOWED_SIZE" ]; then
+    fail "the window's inside is ${WIDTH}x$HEIGHT, not $INTRO_WINDOWED_SIZE"
+fi
 if [ "$mode" = fullscreen ]; then
     [ "$X" = 0 ] && [ "$Y" = 0 ] && [ "$WIDTH" = 1024 ] && [ "$HEIGHT" = 768 ] ||
         fail "full screen window is ${WIDTH}x$HEIGHT at $X,$Y, not the 1024x768 desktop at 0,0"

@@ -1,0 +1,6 @@
+// The process entry on Linux is plain main.
+#include "platform/program_entry.h"
+
+int main(int argc, char** argv) {
+    return programMain(argc, argv);
+}
