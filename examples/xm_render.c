@@ -49,18 +49,23 @@ int main(int argc, char** argv) {
         return 2;
     }
     char error[256];
-    TxmSong* song = NULL;
-    if (txmLoadFile(argv[1], &song, error, sizeof error) != TxmOk) {
+    TxmModule* module = NULL;
+    if (txmLoadFile(argv[1], &module, error, sizeof error) != TxmOk) {
         fprintf(stderr, "xm_render: %s\n", error);
         return 1;
     }
-    for (int32_t i = 0; i < txmWarningCount(song); ++i) {
-        fprintf(stderr, "xm_render: warning: %s\n", txmWarningText(song, i, NULL));
+    for (int32_t i = 0; i < txmWarningCount(module); ++i) {
+        fprintf(stderr, "xm_render: warning: %s\n", txmWarningText(module, i, NULL));
     }
+    /* One playback of the module, once through the song. */
+    TxmPlayer* song = NULL;
     FILE* out = fopen(argv[2], "wb");
-    if (!out || !writeHeader(out, 0) || txmStart(song, rate, TxmOutputPull, 1) != TxmOk) {
+    if (!out || !writeHeader(out, 0) || txmCreatePlayer(module, rate, 1, &song) != TxmOk) {
         fprintf(stderr, "xm_render: cannot write %s or start the song\n", argv[2]);
-        txmFree(song);
+        if (out) {
+            fclose(out);
+        }
+        txmFreeModule(module);
         return 1;
     }
     const int64_t limit = llround(seconds * rate);
@@ -83,7 +88,8 @@ int main(int argc, char** argv) {
     }
     ok = ok && fseek(out, 0, SEEK_SET) == 0 && writeHeader(out, (uint32_t)(done * 4));
     ok = fclose(out) == 0 && ok;
-    txmFree(song);
+    txmFreePlayer(song);
+    txmFreeModule(module);
     if (!ok) {
         fprintf(stderr, "xm_render: cannot write %s\n", argv[2]);
         return 1;

@@ -170,6 +170,8 @@ void startPlay(PlayState& play, const Module& module, std::int32_t rate, std::in
         }
     }
     startWatch(play.watch, passes);
+    // Sized here, so that no tick allocates.
+    play.watch.loopCounts.assign(channels, 0);
     play.blockFrames = blockFramesFor(rate);
     play.mix.assign(static_cast<std::size_t>(play.blockFrames) * 2, 0.0f);
     play.block.assign(static_cast<std::size_t>(play.blockFrames) * 2, 0);
@@ -194,9 +196,7 @@ void playTick(PlayState& play) {
     if (rowTick && watch.endFrame < 0) {
         SongPosition upcoming = play;
         enterRow(module, upcoming);
-        const std::size_t channels = play.channels.size();
-        watch.loopCounts.resize(channels);
-        for (std::size_t c = 0; c < channels; ++c) {
+        for (std::size_t c = 0; c < watch.loopCounts.size(); ++c) {
             watch.loopCounts[c] = static_cast<std::uint8_t>(std::clamp(play.channels[c].loopCount, 0, 255));
         }
         if (rowEndsSong(watch.counter, upcoming.orderPosition, upcoming.row, watch.loopCounts)) {
