@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "music/device/device.h"
 #include "music/player/mixer.h"
 #include "music/module/byte_stream.h"
 #include "music/module/module.h"
@@ -47,24 +46,21 @@ std::int32_t pitch(int voice) {
 struct Fixture {
     std::vector<Sample> samples;
     std::vector<float> mix = std::vector<float>(2 * blockFrames);
+    VoicePool pool = makeVoicePool(benchVoices, 32000);
 
     bool open() {
-        useMemoryStreams();
-        if (!openAudioOutput(32000, platform::WaveOutBackend::Offline)) {
-            return false;
-        }
         samples.clear();
         for (int v = 0; v < benchVoices; ++v) {
             samples.push_back(makeLoopedSample(static_cast<std::uint32_t>(v)));
         }
         for (int v = 0; v < benchVoices; ++v) {
-            Voice& voice = audioOutput.voices[v];
-            setVoiceFrequency(voice, pitch(v));
+            Voice& voice = pool.voices[static_cast<std::size_t>(v)];
+            setVoiceFrequency(pool, voice, pitch(v));
             setVoiceVolume(voice, 100);
             setVoicePanning(voice, v * 8);
             voice.currentLeft = voice.leftLevel;
             voice.currentRight = voice.rightLevel;
-            startVoice(v, &samples[static_cast<std::size_t>(v)]);
+            startVoice(pool, v, &samples[static_cast<std::size_t>(v)]);
         }
         return true;
     }
@@ -82,12 +78,11 @@ void mixer(benchmark::State& state) {
         return;
     }
     for (auto _ : state) {
-        mixVoices(fixture.mix.data(), audioOutput.voiceList, blockFrames);
+        mixVoices(fixture.mix.data(), fixture.pool, blockFrames);
         benchmark::DoNotOptimize(fixture.mix.data());
         benchmark::ClobberMemory();
     }
     record(state);
-    closeAudioOutput();
 }
 
 // Two neighbouring samples, interpolated and added into the float pair; the position wraps back
@@ -101,7 +96,7 @@ void baseline(benchmark::State& state) {
     std::vector<std::uint64_t> positions(benchVoices, 0);
     for (auto _ : state) {
         for (int v = 0; v < benchVoices; ++v) {
-            const Voice& voice = audioOutput.voices[v];
+            const Voice& voice = fixture.pool.voices[static_cast<std::size_t>(v)];
             const Sample& sample = fixture.samples[static_cast<std::size_t>(v)];
             const std::int16_t* data = sample.data.get();
             const std::uint64_t step = std::uint64_t{voice.stepInt} << 32 | voice.stepFrac;
@@ -129,7 +124,6 @@ void baseline(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
     record(state);
-    closeAudioOutput();
 }
 
 class RatioReporter : public benchmark::ConsoleReporter {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "music/device/device.h"
-#include "music/module/byte_stream.h"
+#include "music/parts/audio_output.h"
+#include "music/parts/memory_stream.h"
 #include "tests/support/song_render.h"
 
 namespace {

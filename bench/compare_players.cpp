@@ -44,14 +44,15 @@ double threadCpuSeconds() {
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-// Through the public interface, as an embedding program uses it: load the file, start in pull mode,
-// render in blocks to the song's end.
+// Through the public interface, as an embedding program uses it: load the file, make a player, render
+// it in blocks to the song's end.
 Render renderOurs(const std::string& path) {
     Render render;
-    TxmSong* song = nullptr;
-    if (txmLoadFile(path.c_str(), &song, nullptr, 0) != TxmOk) return render;
+    TxmModule* module = nullptr;
+    if (txmLoadFile(path.c_str(), &module, nullptr, 0) != TxmOk) return render;
     std::int64_t length = 0;
-    if (txmGetLength(song, rate, 1, &length) == TxmOk && txmStart(song, rate, TxmOutputPull, 1) == TxmOk) {
+    TxmPlayer* song = nullptr;
+    if (txmGetLength(module, rate, 1, &length) == TxmOk && txmCreatePlayer(module, rate, 1, &song) == TxmOk) {
         render.reported = static_cast<double>(length) / rate;
         std::vector<std::int16_t> buffer(static_cast<std::size_t>(ourBlockFrames) * 2);
         std::int64_t frames = 0;
@@ -65,7 +66,8 @@ Render renderOurs(const std::string& path) {
         render.ok = got >= 0;
         render.seconds = static_cast<double>(frames) / rate;
     }
-    txmFree(song);
+    txmFreePlayer(song);
+    txmFreeModule(module);
     return render;
 }
 

@@ -39,6 +39,8 @@ done | awk -F '\t' '
     rank["app"] = 3
     rank["tools"] = 4
     free["tests"] = 1; free["fuzz"] = 1; free["bench"] = 1; free["examples"] = 1
+    musicRank["module"] = 0; musicRank["player"] = 1; musicRank["device"] = 2; musicRank["api"] = 3
+    musicRank["parts"] = 3
     failures = 0
   }
   # A path relative to the including file, folded to one from the root.
@@ -69,13 +71,27 @@ done | awk -F '\t' '
       next
     }
     if (from in free) next
+    # The public headers include each other and nothing else.
+    if (from == "include") {
+      if (quote == "\"" && path !~ /^tarnwick\//) fail("include/ holds the public headers, which include nothing but each other")
+      next
+    }
     if (quote != "\"") next
     # A quoted include is found beside the file first, else from the root.
     target = (path ~ /^\.\.?\//) ? fromRoot(file, path) : path
     if (index(target, "/") == 0) next
     to = target
     sub(/\/.*/, "", to)
-    if (to == from) next
+    if (to == from) {
+      # Inside music/, the objects build on each other: module < player < device; the C interface and the
+      # calls of the intro (parts) sit on top.
+      if (from == "music" && split(file, fileParts, "/") > 2 && split(target, targetParts, "/") > 2) {
+        low = fileParts[2]; high = targetParts[2]
+        if ((low in musicRank) && (high in musicRank) && musicRank[high] > musicRank[low])
+          fail("music/" low "/ may not include " target ": music/" high "/ builds on it")
+      }
+      next
+    }
     # xmplay, the first client of the library, reaches the engine through tarnwick/xm.h alone.
     if (file ~ /^tools\/xmplay\// && to == "music" && target != "music/wav_file.h" && target != "music/wav_header.h") {
       fail("tools/xmplay/ reaches the engine through tarnwick/xm.h only, not " target)

@@ -206,6 +206,8 @@ void startPlay(PlayState& play, const Module& module, std::int32_t rate, std::in
         }
     }
     startWatch(play.watch, passes);
+    // Sized here, so that no tick allocates.
+    play.watch.loopCounts.assign(songChannels, 0);
     play.blockFrames = blockFramesFor(rate);
     play.mix.assign(static_cast<std::size_t>(play.blockFrames) * 2, 0.0f);
     play.block.assign(static_cast<std::size_t>(play.blockFrames) * 2, 0);
@@ -230,9 +232,7 @@ void playTick(PlayState& play) {
     if (rowTick && watch.endFrame < 0) {
         SongPosition upcoming = play;
         enterRow(module, upcoming);
-        const auto channels = static_cast<std::size_t>(play.songChannels);
-        watch.loopCounts.resize(channels);
-        for (std::size_t c = 0; c < channels; ++c) {
+        for (std::size_t c = 0; c < watch.loopCounts.size(); ++c) {
             watch.loopCounts[c] = static_cast<std::uint8_t>(std::clamp(play.channels[c].loopCount, 0, 255));
         }
         if (rowEndsSong(watch.counter, upcoming.orderPosition, upcoming.row, watch.loopCounts)) {

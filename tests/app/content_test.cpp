@@ -12,7 +12,7 @@
 #include "app/intro_settings.h"
 #include "app/intro_shell.h"
 #include "app/startup_failure.h"
-#include "music/device/device.h"
+#include "music/parts/audio_output.h"
 #include "music/parts/song.h"
 #include "music/module/module.h"
 #include "platform/bitmap.h"
@@ -77,7 +77,7 @@ TEST(Content, StartUpMakesEverySurfaceAtItsSizeAndStartsEffectsObjectsAndMusic) 
     EXPECT_NEAR(sinTable[90], 1.0f, 1e-6f) << "the sine tables are built";
     ASSERT_NE(currentSong, nullptr);
     EXPECT_EQ(currentSong->active, 1) << "the song is started";
-    EXPECT_TRUE(audioOutput.device.open);
+    EXPECT_TRUE(audioOutput.waveOut.open);
     EXPECT_EQ(audioOutput.outputRate, 32000);
     EXPECT_EQ(introState, ScrollerPhase);
 }
@@ -118,8 +118,8 @@ TEST(Content, ShutDownFreesTheSongThenClosesTheAudioOutput) {
     }
     EXPECT_EQ(currentSong, nullptr);
     EXPECT_EQ(playingSongs.next, &playingSongs) << "no song is left playing";
-    EXPECT_FALSE(audioOutput.device.open);
-    EXPECT_EQ(audioOutput.voices, nullptr);
+    EXPECT_FALSE(audioOutput.waveOut.open);
+    EXPECT_TRUE(audioOutput.players.empty());
     EXPECT_EQ(display.directDraw, nullptr);
 }
 
@@ -132,7 +132,7 @@ TEST(Content, AMissingOrDamagedModuleLeavesTheIntroRunningSilently) {
         ASSERT_TRUE(intro.started) << startupFailure();
         EXPECT_EQ(startupFailure(), "");
         EXPECT_EQ(currentSong, nullptr);
-        EXPECT_TRUE(audioOutput.device.open);
+        EXPECT_TRUE(audioOutput.waveOut.open);
         EXPECT_EQ(composeFrame(), 1);
         // The ring keeps playing silence.
         std::vector<std::int16_t> played(2 * 32000);
@@ -156,7 +156,7 @@ TEST(Content, NoAudioDeviceEndsStartUpWithOneLineGivingTheReasonAndNamingMuteAnd
     EXPECT_EQ(startupFailure().find('\n'), std::string::npos);
     // The full shut-down ran.
     EXPECT_EQ(display.directDraw, nullptr);
-    EXPECT_FALSE(audioOutput.device.open);
+    EXPECT_FALSE(audioOutput.waveOut.open);
     EXPECT_EQ(currentSong, nullptr);
 }
 

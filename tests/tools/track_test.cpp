@@ -8,8 +8,8 @@
 
 #include "music/parts/embedded_stream.h"
 #include "music/parts/song.h"
-#include "music/module/byte_stream.h"
 #include "music/module/module.h"
+#include "music/player/player.h"
 #include "tests/support/song_render.h"
 #include "tools/module/track.h"
 #include "tools/module/xm_writer.h"
@@ -49,28 +49,28 @@ class LoadedTrack : public testing::Test {
     }
     void TearDown() override { freeSong(song); }
 
-    Module description;
+    ModuleDescription description;
     Song* song = nullptr;
 };
 
 TEST_F(LoadedTrack, HasTheDescribedHeader) {
-    EXPECT_EQ(song->channelCount, trackChannels);
-    EXPECT_EQ(song->patternCount, static_cast<std::int32_t>(description.patterns.size()));
-    EXPECT_EQ(song->instrumentCount, static_cast<std::int16_t>(description.instruments.size()));
-    EXPECT_EQ(song->songLength, static_cast<std::int16_t>(description.orders.size()));
-    EXPECT_EQ(song->restartPosition, description.restartPosition);
-    EXPECT_EQ(song->defaultSpeed, trackSpeed);
-    EXPECT_EQ(song->defaultBpm, trackBpm);
-    EXPECT_EQ(song->songFlags & linearFrequencyFlag, linearFrequencyFlag);
+    EXPECT_EQ(song->module->channelCount, trackChannels);
+    EXPECT_EQ(song->module->patternCount, static_cast<std::int32_t>(description.patterns.size()));
+    EXPECT_EQ(song->module->instrumentCount, static_cast<std::int16_t>(description.instruments.size()));
+    EXPECT_EQ(song->module->songLength, static_cast<std::int16_t>(description.orders.size()));
+    EXPECT_EQ(song->module->restartPosition, description.restartPosition);
+    EXPECT_EQ(song->module->defaultSpeed, trackSpeed);
+    EXPECT_EQ(song->module->defaultBpm, trackBpm);
+    EXPECT_EQ(song->module->songFlags & linearFrequencyFlag, linearFrequencyFlag);
     for (std::size_t i = 0; i < description.orders.size(); ++i)
-        EXPECT_EQ(song->orderTable[i], description.orders[i]) << "order " << i;
+        EXPECT_EQ(song->module->orderTable[i], description.orders[i]) << "order " << i;
 }
 
 TEST_F(LoadedTrack, HasTheDescribedCells) {
-    ASSERT_EQ(song->patternCount, static_cast<std::int32_t>(description.patterns.size()));
+    ASSERT_EQ(song->module->patternCount, static_cast<std::int32_t>(description.patterns.size()));
     for (std::size_t p = 0; p < description.patterns.size(); ++p) {
         const ModulePattern& expected = description.patterns[p];
-        const Pattern& loaded = song->patterns[p];
+        const Pattern& loaded = song->module->patterns[p];
         ASSERT_EQ(loaded.rows, expected.rows) << "pattern " << p;
         for (int row = 0; row < expected.rows; ++row) {
             for (int channel = 0; channel < expected.channels; ++channel) {
@@ -89,10 +89,10 @@ TEST_F(LoadedTrack, HasTheDescribedCells) {
 }
 
 TEST_F(LoadedTrack, HasTheDescribedInstrumentsAndSamples) {
-    ASSERT_EQ(song->instrumentCount, static_cast<std::int16_t>(description.instruments.size()));
+    ASSERT_EQ(song->module->instrumentCount, static_cast<std::int16_t>(description.instruments.size()));
     for (std::size_t i = 0; i < description.instruments.size(); ++i) {
         const ModuleInstrument& expected = description.instruments[i];
-        const Instrument& loaded = song->instruments[i];
+        const Instrument& loaded = song->module->instruments[i];
         ASSERT_EQ(loaded.sampleCount, static_cast<std::int32_t>(expected.samples.size())) << expected.name;
         EXPECT_EQ(loaded.volumePointCount, expected.volumeEnvelope.points.size()) << expected.name;
         EXPECT_EQ(loaded.panningPointCount, expected.panningEnvelope.points.size()) << expected.name;
@@ -131,11 +131,11 @@ TEST(TrackPlayback, LastsNinetySecondsToThreeMinutesAndRarelyClips) {
     std::int64_t loopFrame = -1;
     std::int32_t restart = -1;
     std::int32_t lastOrder = -1;
-    options.stop = [&](const Song& song, std::int64_t frames) {
-        restart = song.restartPosition;
-        lastOrder = song.songLength - 1;
-        if (song.orderPosition == lastOrder) reachedEnd = true;
-        if (reachedEnd && song.orderPosition == restart) {
+    options.stop = [&](const PlayState& play, std::int64_t frames) {
+        restart = play.module->restartPosition;
+        lastOrder = play.module->songLength - 1;
+        if (play.orderPosition == lastOrder) reachedEnd = true;
+        if (reachedEnd && play.orderPosition == restart) {
             loopFrame = frames;
             return true;
         }

@@ -70,8 +70,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<DeltaCase>& info) { return caseName(info.param.name); });
 
 // Two channels, two patterns (the second empty), one instrument with a looped 16-bit sample.
-Module smallModule() {
-    Module module;
+ModuleDescription smallModule() {
+    ModuleDescription module;
     module.name = "small";
     module.channels = 2;
     module.speed = 5;
@@ -171,7 +171,7 @@ TEST(XmWriter, InstrumentAndSampleHeadersCarryEnvelopesLoopsAndWidths) {
 }
 
 TEST(XmWriter, PingPongEightBitSamplesAreFlaggedAndStoredInBytes) {
-    Module module = smallModule();
+    ModuleDescription module = smallModule();
     ModuleSample& sample = module.instruments[0].samples[0];
     sample.bits = 8;
     sample.pcm = {0, 256, 512, 256};
@@ -192,13 +192,13 @@ TEST(XmWriter, PingPongEightBitSamplesAreFlaggedAndStoredInBytes) {
 
 struct RefusedCase {
     const char* what;
-    std::function<void(Module&)> spoil;
+    std::function<void(ModuleDescription&)> spoil;
 };
 
 class RefusedModules : public testing::TestWithParam<RefusedCase> {};
 
 TEST_P(RefusedModules, GiveAnErrorAndNoBytes) {
-    Module module = smallModule();
+    ModuleDescription module = smallModule();
     GetParam().spoil(module);
     std::vector<std::uint8_t> bytes{1, 2, 3};
     std::string error;
@@ -210,29 +210,29 @@ TEST_P(RefusedModules, GiveAnErrorAndNoBytes) {
 INSTANTIATE_TEST_SUITE_P(
     Modules, RefusedModules,
     testing::Values(
-        RefusedCase{"restart beyond the orders", [](Module& m) { m.restartPosition = 3; }},
-        RefusedCase{"order names a missing pattern", [](Module& m) { m.orders.push_back(2); }},
-        RefusedCase{"no orders", [](Module& m) { m.orders.clear(); }},
-        RefusedCase{"tempo too low", [](Module& m) { m.bpm = 31; }},
-        RefusedCase{"pattern without rows", [](Module& m) { m.patterns[1] = ModulePattern(0, 2); }},
-        RefusedCase{"pattern of other width", [](Module& m) { m.patterns[1] = ModulePattern(4, 3); }},
-        RefusedCase{"effect type beyond Z", [](Module& m) { m.patterns[0].at(1, 0).effectType = 36; }},
+        RefusedCase{"restart beyond the orders", [](ModuleDescription& m) { m.restartPosition = 3; }},
+        RefusedCase{"order names a missing pattern", [](ModuleDescription& m) { m.orders.push_back(2); }},
+        RefusedCase{"no orders", [](ModuleDescription& m) { m.orders.clear(); }},
+        RefusedCase{"tempo too low", [](ModuleDescription& m) { m.bpm = 31; }},
+        RefusedCase{"pattern without rows", [](ModuleDescription& m) { m.patterns[1] = ModulePattern(0, 2); }},
+        RefusedCase{"pattern of other width", [](ModuleDescription& m) { m.patterns[1] = ModulePattern(4, 3); }},
+        RefusedCase{"effect type beyond Z", [](ModuleDescription& m) { m.patterns[0].at(1, 0).effectType = 36; }},
         RefusedCase{"seventeen samples",
-                    [](Module& m) { m.instruments[0].samples.resize(17, m.instruments[0].samples[0]); }},
+                    [](ModuleDescription& m) { m.instruments[0].samples.resize(17, m.instruments[0].samples[0]); }},
         RefusedCase{"thirteen envelope points",
-                    [](Module& m) {
+                    [](ModuleDescription& m) {
                         auto& points = m.instruments[0].volumeEnvelope.points;
                         for (std::uint16_t x = 30; points.size() < 13; x += 10)
                             points.push_back({x, 0});
                     }},
         RefusedCase{"envelope ticks going back",
-                    [](Module& m) { m.instruments[0].volumeEnvelope.points[2].x = 5; }},
+                    [](ModuleDescription& m) { m.instruments[0].volumeEnvelope.points[2].x = 5; }},
         RefusedCase{"sustain beyond the points",
-                    [](Module& m) { m.instruments[0].volumeEnvelope.sustainPoint = 3; }},
-        RefusedCase{"loop beyond the sample", [](Module& m) { m.instruments[0].samples[0].loopLength = 5; }},
+                    [](ModuleDescription& m) { m.instruments[0].volumeEnvelope.sustainPoint = 3; }},
+        RefusedCase{"loop beyond the sample", [](ModuleDescription& m) { m.instruments[0].samples[0].loopLength = 5; }},
         RefusedCase{"sample map names a missing sample",
-                    [](Module& m) { m.instruments[0].sampleMap[10] = 1; }},
-        RefusedCase{"volume above 64", [](Module& m) { m.instruments[0].samples[0].volume = 65; }}),
+                    [](ModuleDescription& m) { m.instruments[0].sampleMap[10] = 1; }},
+        RefusedCase{"volume above 64", [](ModuleDescription& m) { m.instruments[0].samples[0].volume = 65; }}),
     [](const testing::TestParamInfo<RefusedCase>& info) { return caseName(info.param.what); });
 
 } // namespace

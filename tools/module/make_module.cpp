@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: make_module OUT.xm (the committed module is resources/track.xm)\n");
         return 2;
     }
-    Module module;
+    ModuleDescription module;
     std::string error;
     std::vector<std::uint8_t> bytes;
     if (!composeTrack(module, error) || !writeXm(module, bytes, error)) {

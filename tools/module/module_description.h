@@ -73,7 +73,7 @@ struct ModuleInstrument {
     std::uint16_t fadeout = 0; // the file's value
 };
 
-struct Module {
+struct ModuleDescription {
     std::string name;
     int channels = 8;
     bool linearFrequencies = true;

@@ -533,8 +533,8 @@ std::vector<ModuleInstrument> instruments() {
 
 } // namespace
 
-bool composeTrack(Module& module, std::string& error) {
-    module = Module{};
+bool composeTrack(ModuleDescription& module, std::string& error) {
+    module = ModuleDescription{};
     module.name = "tarnwick intro";
     module.channels = trackChannels;
     module.linearFrequencies = true;

@@ -10,4 +10,4 @@ constexpr int trackSpeed = 6;
 constexpr int trackChannels = 10;
 
 // Builds the whole module; false with a message naming the faulty pattern text.
-bool composeTrack(Module& module, std::string& error);
+bool composeTrack(ModuleDescription& module, std::string& error);

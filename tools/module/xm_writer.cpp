@@ -255,7 +255,7 @@ void encodeSampleData(const ModuleSample& sample, std::vector<std::uint8_t>& out
     }
 }
 
-bool writeXm(const Module& module, std::vector<std::uint8_t>& bytes, std::string& error) {
+bool writeXm(const ModuleDescription& module, std::vector<std::uint8_t>& bytes, std::string& error) {
     bytes.clear();
     if (module.channels < 1 || module.channels > 32) {
         error = "channel count must be 1 to 32";

@@ -9,7 +9,7 @@
 
 // Fills `bytes` with the file, or leaves it empty and says in `error` which part of the module
 // the format cannot hold.
-bool writeXm(const Module& module, std::vector<std::uint8_t>& bytes, std::string& error);
+bool writeXm(const ModuleDescription& module, std::vector<std::uint8_t>& bytes, std::string& error);
 
 // Packs one cell the way the file stores it: five plain bytes, or a mask byte followed by the
 // fields that are not zero, whichever is shorter.

@@ -18,8 +18,8 @@
 #include "app/intro_shell.h"
 #include "app/recorder.h"
 #include "app/startup_failure.h"
-#include "music/device/device.h"
-#include "music/module/module.h"
+#include "music/parts/audio_output.h"
+#include "music/parts/song.h"
 #include "platform/wave_out.h"
 
 namespace {
@@ -100,12 +100,12 @@ struct Soak {
 // The device plays ring block g % blockCount while in block g since it started, and what it plays there
 // was written by fill number g - blockCount: that fill must have happened.
 void checkDeviceAhead(Soak& soak) {
-    const AudioOutput& out = audioOutput;
+    const Device& out = audioOutput;
     if (out.writeBlock != soak.lastWriteBlock) {
         ++soak.blocksFilled;
         soak.lastWriteBlock = out.writeBlock;
     }
-    const std::uint64_t enteredBlock = platform::waveOutPosition(out.device) / bytesPerSoundFrame /
+    const std::uint64_t enteredBlock = platform::waveOutPosition(out.waveOut) / bytesPerSoundFrame /
                                        static_cast<std::uint64_t>(out.blockFrames);
     const auto blockCount = static_cast<std::uint64_t>(out.blockCount);
     if (enteredBlock >= blockCount && soak.blocksFilled < enteredBlock - blockCount + 1) ++soak.lateBlocks;

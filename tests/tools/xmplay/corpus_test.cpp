@@ -11,7 +11,7 @@
 #include <sstream>
 #include <vector>
 
-#include "music/device/device.h"
+#include "music/player/player.h"
 #include "music/parts/file_stream.h"
 #include "music/parts/song.h"
 #include "music/player/song_end_watch.h"
@@ -65,10 +65,7 @@ class XmplayCorpus : public ::testing::TestWithParam<CorpusFile> {
         folder = fs::path(::testing::TempDir()) / ("xmplay_corpus_" + std::to_string(getpid()));
         fs::create_directories(folder);
     }
-    void TearDown() override {
-        closeAudioOutput();
-        fs::remove_all(folder);
-    }
+    void TearDown() override { fs::remove_all(folder); }
 
     fs::path folder;
 };
@@ -108,26 +105,26 @@ TEST_P(XmplayCorpus, TenSecondWav) {
     EXPECT_TRUE(sound);
 }
 
-// The dry run must end where the engine's own playback ends: tick the engine (no mixing) with the
-// watch in between until it sees the song come round, and compare frame counts.
+// The dry run must end where the engine's own playback ends: tick a play (no mixing), its watch
+// looking at every row, until the watch sees the song come round, and compare frame counts.
 TEST_P(XmplayCorpus, DryRunLengthMatchesTheEngine) {
     const CorpusFile& file = GetParam();
     std::string error;
     useFileStreams();
     Song* song = loadSong(file.path.c_str(), nullptr, &error);
     ASSERT_NE(song, nullptr) << error;
-    ASSERT_TRUE(openAudioOutput(rate, platform::WaveOutBackend::Offline));
-    const SongScan scan = scanSong(*song, rate, 1, static_cast<std::int64_t>(maxRowsPerPass) * rate);
+    const SongScan scan = scanSong(*song->module, rate, 1, static_cast<std::int64_t>(maxRowsPerPass) * rate);
     EXPECT_TRUE(scan.ended);
-    SongEndWatch watch;
-    watchSongEnd(*song, watch, 1);
-    ASSERT_TRUE(startSong(song));
-    for (std::int64_t ticks = 0; watch.endFrame < 0 && ticks <= scan.ticks + 1; ++ticks)
-        song->tickHandler(*song);
-    EXPECT_EQ(watch.endFrame, scan.frames);
-    EXPECT_EQ(watch.rowTicks, scan.rows);
-    stopSong(song);
-    unwatchSongEnd(*song);
+    PlayState play;
+    startPlay(play, *song->module, rate, 1);
+    std::int64_t rows = 0;
+    for (std::int64_t ticks = 0; play.watch.endFrame < 0 && ticks <= scan.ticks + 1; ++ticks) {
+        const bool rowTick = play.tick == 0;
+        playTick(play);
+        if (rowTick && play.watch.endFrame < 0) ++rows;
+    }
+    EXPECT_EQ(play.watch.endFrame, scan.frames);
+    EXPECT_EQ(rows, scan.rows);
     freeSong(song);
 }
 

@@ -9,7 +9,7 @@
 #include <sstream>
 #include <vector>
 
-#include "music/device/device.h"
+#include "music/player/player.h"
 #include "music/module/effect_codes.h"
 #include "music/parts/song.h"
 #include "music/player/song_end_watch.h"
@@ -72,10 +72,7 @@ class SongEndRender : public ::testing::TestWithParam<RenderCase> {
         std::ofstream(path, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
-    void TearDown() override {
-        closeAudioOutput();
-        fs::remove(path);
-    }
+    void TearDown() override { fs::remove(path); }
 
     // Frames xmplay renders to standard output with these options before the file.
     std::int64_t renderedFrames(std::vector<std::string> args) {
@@ -87,7 +84,7 @@ class SongEndRender : public ::testing::TestWithParam<RenderCase> {
     }
 
     std::int64_t scannedFrames() {
-        const xm::SongPtr song = xm::load(xm::build(module(GetParam())));
+        const xm::ModulePtr song = xm::load(xm::build(module(GetParam())));
         EXPECT_TRUE(song);
         const SongScan scan = scanSong(*song, rate, GetParam().passes, noLimit);
         EXPECT_TRUE(scan.ended);
@@ -114,19 +111,18 @@ TEST_P(SongEndRender, SecondsCutTheRender) {
 INSTANTIATE_TEST_SUITE_P(Fixtures, SongEndRender, ::testing::ValuesIn(renderCases),
                          [](const auto& info) { return caseName(info.param.name); });
 
-TEST(RowMarks, TheMarkInForceAtAFrame) {
+TEST(TickMarks, TheMarkInForceAtAFrame) {
     SongEndWatch watch;
     watch.marks.resize(4);
-    EXPECT_EQ(rowMarkAt(watch, 100).row, 0);
+    EXPECT_EQ(tickMarkAt(watch, 100).row, 0);
     for (std::int32_t row = 0; row < 6; ++row) {
-        watch.marks[static_cast<std::size_t>(row) % 4] = RowMark{row * 100, 0, 0, row};
-        watch.rowTicks = row + 1;
+        markTick(watch, TickMark{row * 100, 0, 0, row, 0, 6, 125, true});
     }
-    EXPECT_EQ(rowMarkAt(watch, 550).row, 5);
-    EXPECT_EQ(rowMarkAt(watch, 399).row, 3);
-    EXPECT_EQ(rowMarkAt(watch, 300).row, 3);
+    EXPECT_EQ(tickMarkAt(watch, 550).row, 5);
+    EXPECT_EQ(tickMarkAt(watch, 399).row, 3);
+    EXPECT_EQ(tickMarkAt(watch, 300).row, 3);
     // Older than the ring keeps: the oldest mark kept.
-    EXPECT_EQ(rowMarkAt(watch, 50).row, 2);
+    EXPECT_EQ(tickMarkAt(watch, 50).row, 2);
 }
 
 } // namespace
