@@ -4,8 +4,8 @@
 #include <span>
 
 #include "music/device/device.h"
-#include "music/parts/song.h"
 #include "music/module/byte_stream.h"
+#include "music/parts/song.h"
 
 namespace {
 
