@@ -31,11 +31,19 @@ xm::Sample squareWave(std::int8_t height, std::size_t period) {
 
 // Two rows of notes per pattern over `orders` orders, the pitch set by `note`; `extra` goes on the
 // third row (an effect under test).
-std::vector<std::uint8_t> tune(std::uint8_t note, std::int8_t height, std::size_t orders, xm::Cell extra = {}) {
+std::vector<std::uint8_t> tune(std::uint8_t note, std::int8_t height, std::size_t orders,
+                               xm::Cell extra = {}) {
     xm::Module module = xm::withSample(squareWave(height, 40));
     module.channels = 2;
     module.orders.assign(orders, 0);
-    module.patterns = {xm::pattern(16, {{note, 1, 0, 0, 0}, {}, {}, {}, extra, {}, {}, {},
+    module.patterns = {xm::pattern(16, {{note, 1, 0, 0, 0},
+                                        {},
+                                        {},
+                                        {},
+                                        extra,
+                                        {},
+                                        {},
+                                        {},
                                         {static_cast<std::uint8_t>(note + 7), 1, 0x30, 0, 0}})};
     return xm::build(module);
 }
@@ -155,7 +163,8 @@ TEST(Players, ADeviceWithTwoPlayersPlaysTheSumOfTheirRendersAtTheirGains) {
     ASSERT_TRUE(std::all_of(played.begin(), heard, [](std::int16_t v) { return v == 0; }));
     std::int32_t worst = 0;
     for (std::size_t i = 0; i < 2 * length + 2000; ++i) {
-        const std::int32_t sum = (i < lowAlone.size() ? lowAlone[i] : 0) + (i < highAlone.size() ? highAlone[i] : 0);
+        const std::int32_t sum =
+            (i < lowAlone.size() ? lowAlone[i] : 0) + (i < highAlone.size() ? highAlone[i] : 0);
         const std::int32_t expected = std::clamp(sum, -32768, 32767);
         worst = std::max(worst, std::abs(expected - heard[static_cast<std::ptrdiff_t>(i)]));
     }
@@ -210,7 +219,8 @@ TEST(AudioThreadPlayers, SeeksRacingRendersLandWhole) {
     });
     for (int i = 0; i < 40; ++i) {
         const std::int64_t target = (i * 7919) % (total - 5000);
-        ASSERT_EQ(i % 5 == 4 ? txmSeekOrder(racing.player, i % info.orders) : txmSeekFrame(racing.player, target),
+        ASSERT_EQ(i % 5 == 4 ? txmSeekOrder(racing.player, i % info.orders)
+                             : txmSeekFrame(racing.player, target),
                   TxmOk);
         TxmChannelState states[2];
         ASSERT_EQ(txmGetChannelStates(racing.player, states, 2), TxmOk);
@@ -240,8 +250,8 @@ TEST(Players, ThePositionIsExactToTheFrame) {
         std::int32_t frames; // rendered before the check
         std::int32_t row;
         std::int32_t tick;
-    } cases[] = {{0, 0, 0},           {639, 0, 0}, {1, 0, 1}, {tickFrames * 5 - 1, 0, 5},
-                   {1, 1, 0},           {tickFrames * 6 + 6, 2, 0}};
+    } cases[] = {
+        {0, 0, 0}, {639, 0, 0}, {1, 0, 1}, {tickFrames * 5 - 1, 0, 5}, {1, 1, 0}, {tickFrames * 6 + 6, 2, 0}};
     std::int64_t at = 0;
     for (const auto& c : cases) {
         ASSERT_EQ(txmRender(player.player, piece.data(), c.frames), c.frames);
