@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <optional>
 #include <sstream>
@@ -11,7 +12,9 @@
 
 #include "platform/progress_line.h"
 #include "platform/thread.h"
+#include "tools/xmplay/load_report.h"
 #include "tools/xmplay/loaded_song.h"
+#include "tools/xmplay/seek_anchor.h"
 #include "tools/xmplay/status_line.h"
 #include "tools/xmplay/terminal.h"
 #include "tools/xmplay/terminal_view.h"
@@ -29,6 +32,7 @@ struct Controls {
     double gainDecibels = 0.0;
     std::vector<std::int32_t> muted; // counted from 0
     std::int32_t firstChannel = 0;
+    bool showKeys = false;
 };
 
 enum class Outcome {
@@ -49,8 +53,23 @@ struct Playback {
     Controls& controls;
     RawTerminal& terminal;
     std::ostream& out;
+    std::vector<std::string> messages; // for the view: files skipped and this one's warnings
+    SeekAnchor anchor;
     std::string fatal;
 };
+
+std::int64_t nowMilliseconds() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// A line said about a file ("xmplay: PATH: ..."), as the view shows it: with the file's name only.
+std::string viewMessage(const std::string& line, const std::string& path) {
+    const std::string prefix = "xmplay: " + path + ": ";
+    if (!line.starts_with(prefix)) return line.starts_with("xmplay: ") ? line.substr(8) : line;
+    return fileNameOf(path) + ": " + line.substr(prefix.size());
+}
 
 // The rows of the pattern on show, read again only when another pattern plays.
 struct PatternRows {
@@ -82,6 +101,9 @@ std::optional<Outcome> handleKey(Playback& play, const KeyPress& key, std::int32
     TxmPosition at{};
     txmGetPosition(song, &at);
     const auto seekStep = static_cast<std::int64_t>(seekSeconds * play.options.rate);
+    // Each key counts from the previous key's target, which may not be heard yet.
+    const std::int64_t fromFrame = play.anchor.frameBase(at);
+    const std::int32_t fromOrder = play.anchor.orderBase(at);
     switch (key.command) {
     case Command::Quit:
         return Outcome::Quit;
@@ -93,19 +115,24 @@ std::optional<Outcome> handleKey(Playback& play, const KeyPress& key, std::int32
         controls.paused = !controls.paused;
         txmSetPaused(song, controls.paused ? 1 : 0);
         break;
-    case Command::SeekBack:
-        txmSeekFrame(song, std::max<std::int64_t>(0, at.frame - seekStep));
+    case Command::SeekBack: {
+        const std::int64_t target = std::max<std::int64_t>(0, fromFrame - seekStep);
+        if (txmSeekFrame(song, target) == TxmOk) play.anchor.seekedToFrame(target, at, nowMilliseconds());
         break;
+    }
     case Command::SeekForward:
         // Past the end the song is over, as if it had played there.
-        if (txmSeekFrame(song, at.frame + seekStep) == TxmErrorRange) return Outcome::Ended;
+        if (txmSeekFrame(song, fromFrame + seekStep) == TxmErrorRange) return Outcome::Ended;
+        play.anchor.seekedToFrame(fromFrame + seekStep, at, nowMilliseconds());
         break;
     case Command::OrderBack:
-        txmSeekOrder(song, std::max(at.order - 1, 0));
+        if (txmSeekOrder(song, std::max(fromOrder - 1, 0)) == TxmOk)
+            play.anchor.seekedToOrder(std::max(fromOrder - 1, 0), nowMilliseconds());
         break;
     case Command::OrderForward:
-        if (at.order + 1 >= orders || txmSeekOrder(song, at.order + 1) == TxmErrorRange)
+        if (fromOrder + 1 >= orders || txmSeekOrder(song, fromOrder + 1) == TxmErrorRange)
             return Outcome::Ended;
+        play.anchor.seekedToOrder(fromOrder + 1, nowMilliseconds());
         break;
     case Command::GainUp:
     case Command::GainDown:
@@ -114,17 +141,24 @@ std::optional<Outcome> handleKey(Playback& play, const KeyPress& key, std::int32
                        lowestGain, highestGain);
         txmSetGain(song, controls.gainDecibels);
         break;
-    case Command::ToggleChannel:
-        if (key.channel < channels) {
-            const auto listed = std::find(controls.muted.begin(), controls.muted.end(), key.channel);
+    case Command::ToggleChannel: {
+        // The digits name the columns on show.
+        const std::int32_t channel =
+            firstChannelShown(controls.firstChannel, channels, visible) + key.channel;
+        if (key.channel < visible && channel < channels) {
+            const auto listed = std::find(controls.muted.begin(), controls.muted.end(), channel);
             const bool mute = listed == controls.muted.end();
             if (mute) {
-                controls.muted.push_back(key.channel);
+                controls.muted.push_back(channel);
             } else {
                 controls.muted.erase(listed);
             }
-            txmSetChannelMuted(song, key.channel, mute ? 1 : 0);
+            txmSetChannelMuted(song, channel, mute ? 1 : 0);
         }
+        break;
+    }
+    case Command::ShowKeys:
+        controls.showKeys = !controls.showKeys;
         break;
     case Command::ScrollLeft:
     case Command::ScrollRight:
@@ -166,8 +200,8 @@ Outcome playSong(Playback& play, FullScreen* fullScreen, bool statusLine) {
     view.totalSeconds = totalSeconds;
     view.channels.resize(static_cast<std::size_t>(info.channels));
     // Without the view, a line for each file as it starts says what plays.
-    if (!fullScreen)
-        play.out << "playing " << fileHeading(view) << "  " << formatTime(totalSeconds) << std::endl;
+    if (!fullScreen) play.out << playingLine(view, terminalSize(STDOUT_FILENO).columns - 1) << std::endl;
+    view.messages = play.messages;
     PatternRows pattern;
     platform::ProgressLine progress(true);
     TerminalSize shown{0, 0};
@@ -187,8 +221,13 @@ Outcome playSong(Playback& play, FullScreen* fullScreen, bool statusLine) {
             return Outcome::Failed;
         }
         if (at.ended || at.frame >= cap) break;
+        play.anchor.heard(at, play.controls.paused, nowMilliseconds());
         if (fullScreen) {
             view.position = at;
+            // A seek not heard yet shows its target.
+            if (const auto target = play.anchor.pendingFrame())
+                view.position.seconds = static_cast<double>(*target) / options.rate;
+            view.showKeys = play.controls.showKeys;
             view.paused = play.controls.paused;
             view.gainDecibels = play.controls.gainDecibels;
             view.firstChannel = firstChannelShown(play.controls.firstChannel, info.channels, visible);
@@ -240,15 +279,23 @@ int playFiles(const XmplayOptions& options, std::ostream& out, std::ostream& err
     int code = exitSuccess;
     std::string fatal;
     const auto count = static_cast<std::int32_t>(options.modulePaths.size());
+    std::vector<std::string> messages; // files skipped since the last one played
     for (std::int32_t index = 0; index < count;) {
         const std::string& path = options.modulePaths[static_cast<std::size_t>(index)];
-        const LoadedSong song = loadSongFile(path, report);
+        std::vector<std::string> said;
+        const LoadedSong song = loadForPlay(path, options, report, &said);
         if (!song) {
+            for (const std::string& line : said)
+                messages.push_back("skipped " + viewMessage(line, path));
             code = exitFailure;
             ++index;
             continue;
         }
-        Playback play{options, song.get(), fileNameOf(path), index, count, controls, terminal, out, {}};
+        for (const std::string& line : said)
+            messages.push_back(viewMessage(line, path));
+        Playback play{options, song.get(), fileNameOf(path),         index, count, controls, terminal,
+                      out,     messages,   SeekAnchor(options.rate), {}};
+        messages.clear();
         const Outcome outcome = playSong(play, screen ? &*screen : nullptr, terminalOut && options.noUi);
         if (outcome == Outcome::Failed) {
             fatal = play.fatal;

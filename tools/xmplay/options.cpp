@@ -59,9 +59,9 @@ bool applyOption(const std::string& name, const std::string& value, XmplayOption
             return false;
         }
     } else if (name == "--loops") {
-        if (!parseInteger(value, 1, maxLoops, options.loops)) {
-            error = "--loops takes a whole number from 1 to " + std::to_string(maxLoops) + ", not '" + value +
-                    "'";
+        if (!parseInteger(value, 0, maxLoops, options.loops)) {
+            error = "--loops takes a whole number from 0 (for ever) to " + std::to_string(maxLoops) +
+                    ", not '" + value + "'";
             return false;
         }
     } else if (name == "--rate") {
@@ -140,6 +140,14 @@ bool parseOptions(std::span<const std::string> args, XmplayOptions& options, std
         error = "--stdout and --wav both name the output; choose one";
         return false;
     }
+    if (options.info && options.renders()) {
+        error = "--info plays nothing, so it cannot go with --wav or --stdout";
+        return false;
+    }
+    if (options.loops == 0 && options.renders() && options.seconds == 0.0) {
+        error = "--loops 0 plays for ever: with --wav or --stdout, give --seconds too";
+        return false;
+    }
     return true;
 }
 
@@ -159,7 +167,7 @@ std::string usageText() {
            "  --seconds N            stop each file after N seconds at most\n"
            "  --loops N              play each song N times (1 to " +
            std::to_string(maxLoops) +
-           ", default 1)\n"
+           ", default 1; 0 for ever)\n"
            "  --rate HZ              output rate, " +
            std::to_string(lowestPlayRate) + " to " + std::to_string(highestPlayRate) + " (default " +
            std::to_string(defaultPlayRate) +
@@ -178,5 +186,6 @@ std::string usageText() {
            "\n"
            "While playing: space pauses, left/right seek 10 s, up/down one order, n/p next or previous "
            "file,\n"
-           "+/- gain, 1-9 and 0 mute channels 1 to 10, </> scroll the channels, q or Escape quits.\n";
+           "+/- gain, 1-9 and 0 mute the 1st to 10th channel shown, </> scroll the channels, h or ? lists\n"
+           "the keys, q or Escape quits.\n";
 }

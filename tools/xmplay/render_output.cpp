@@ -16,6 +16,7 @@
 #include "music/wav_header.h"
 #include "platform/progress_line.h"
 #include "platform/stop_signal.h"
+#include "tools/xmplay/load_report.h"
 #include "tools/xmplay/loaded_song.h"
 #include "tools/xmplay/status_line.h"
 #include "tools/xmplay/terminal.h"
@@ -123,13 +124,14 @@ int renderFiles(const XmplayOptions& options, std::ostream& out, std::ostream& e
         }
         // Every length first (a WAV on a pipe states them all before the sound); one song in
         // memory at a time.
-        const LoadedSong song = loadSongFile(path, err);
+        const LoadedSong song = loadForPlay(path, options, err);
         if (!song) {
             anyFailed = true;
             continue;
         }
-        std::int64_t length = 0;
-        txmGetLength(song.get(), options.rate, options.loops, &length);
+        // For ever (--loops 0) is cut by --seconds.
+        std::int64_t length = std::numeric_limits<std::int64_t>::max();
+        if (options.loops > 0) txmGetLength(song.get(), options.rate, options.loops, &length);
         jobs.push_back(RenderJob{path, std::min(length, frameCap(options))});
         dataBytes += static_cast<std::uint64_t>(jobs.back().frames) * bytesPerFrame;
     }

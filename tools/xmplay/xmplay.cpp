@@ -1,6 +1,8 @@
 // xmplay: plays or renders XM files, each to its end, or says what they hold.
 #include "tools/xmplay/xmplay.h"
 
+#include <algorithm>
+
 #include "tools/xmplay/info_json.h"
 #include "tools/xmplay/live_play.h"
 #include "tools/xmplay/loaded_song.h"
@@ -14,6 +16,8 @@ namespace {
 int describeFiles(const XmplayOptions& options, std::ostream& out, std::ostream& err) {
     int code = exitSuccess;
     bool first = true;
+    // For ever (--loops 0) is described by one pass.
+    const std::int32_t loops = std::max(options.loops, 1);
     for (const std::string& path : options.modulePaths) {
         const LoadedSong song = loadSongFile(path, err);
         if (!song) {
@@ -21,10 +25,10 @@ int describeFiles(const XmplayOptions& options, std::ostream& out, std::ostream&
             continue;
         }
         if (options.json) {
-            out << infoJson(songInfoRecord(song.get(), path, options.rate, options.loops));
+            out << infoJson(songInfoRecord(song.get(), path, options.rate, loops));
         } else {
             if (!first) out << "\n";
-            printSongInfo(song.get(), path, options.rate, options.loops, out);
+            printSongInfo(song.get(), path, options.rate, loops, out);
         }
         first = false;
     }

@@ -129,8 +129,20 @@ TEST_F(XmplayOutput, MuteAndSoloSilenceExactlyTheNamedChannels) {
         const std::string reference = write("reference.xm", without(fourVoices(), c.emptied));
         EXPECT_EQ(stdoutOf(args), stdoutOf({"--stdout", reference})) << c.choice[1];
     }
-    // Channels a song lacks are passed over.
+    // Channels a song lacks are passed over, with a warning that names them.
     EXPECT_EQ(stdoutOf({"--stdout", "--mute-channels", "9-12", song}), stdoutOf({"--stdout", song}));
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(runXmplay(std::vector<std::string>{"--stdout", "--mute-channels", "2,5", "--solo", "1-6", song},
+                        out, err),
+              exitSuccess);
+    EXPECT_NE(err.str().find("xmplay: " + song +
+                             ": warning: --mute-channels names channel 5, but the module has 4 channels\n"),
+              std::string::npos)
+        << err.str();
+    EXPECT_NE(err.str().find(": warning: --solo names channels 5-6, but the module has 4 channels\n"),
+              std::string::npos)
+        << err.str();
 }
 
 TEST_F(XmplayOutput, GainScalesTheSound) {

@@ -5,10 +5,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/xm_builder.h"
@@ -23,13 +25,15 @@ constexpr char leaveScreen[] = "\x1b[?1049l";
 constexpr char showCursor[] = "\x1b[?25h";
 constexpr std::uint16_t channels = 12;
 
-// `channels` channels each starting a looped note on row 0; `rows` rows of `speed` ticks.
-void writeModule(const fs::path& path, std::uint16_t rows, std::uint16_t speed) {
+// `channels` channels each starting a looped note on row 0; `rows` rows of `speed` ticks, played
+// `orders` times.
+void writeModule(const fs::path& path, std::uint16_t rows, std::uint16_t speed, std::uint8_t orders = 1) {
     xm::Module module = xm::withSample(xm::sample8({0, 60, 90, 60, 0, -60, -90, -60}));
     module.instruments[0].samples[0].type = 1; // forward loop
     module.instruments[0].samples[0].loopLengthBytes = 8;
     module.speed = speed;
     module.channels = channels;
+    module.orders.assign(orders, 0);
     module.patterns[0].rows = rows;
     module.patterns[0].cells.assign(static_cast<std::size_t>(rows) * channels, xm::Cell{});
     for (std::uint8_t c = 0; c < channels; ++c)
@@ -80,7 +84,7 @@ TEST_F(XmplayView, FollowsTheKeysAndTheWindow) {
     const struct {
         const char* keys;
         const char* shows;
-    } steps[] = {{">", "channels 2-7 of 12"}, {"2", "2 muted"},     {"+", "gain +1 dB"},
+    } steps[] = {{">", "channels 2-7 of 12"}, {"2", "3 muted"},     {"+", "gain +1 dB"},
                  {"--", "gain -1 dB"},        {" ", "PAUSED"},      {" ", "\n0:"},
                  {"\x1b[C", "0:1"},           {"<", "channels 1-6"}};
     for (const auto& step : steps) {
@@ -152,6 +156,93 @@ TEST_F(XmplayView, LinesSaidDuringTheViewFollowItsEnd) {
     EXPECT_NE(session.screen().find("xmplay: " + missing + ": no such file", left), std::string::npos)
         << session.screen().substr(left);
     expectRestored(session, "after a missing file");
+}
+
+// What is heard lags a seek by the output's latency: a burst of keys still moves once per key.
+TEST_F(XmplayView, EveryKeyOfABurstCounts) {
+    const std::string song = (folder / "orders.xm").string();
+    writeModule(song, 64, 6, 8); // 7.68 s an order, 61 s in all
+    PtySession session(XMPLAY_PATH, {song}, {"SDL_AUDIODRIVER=dummy"});
+    ASSERT_NE(session.waitFor("order 0/8"), std::string::npos) << session.screen();
+    const auto typeAndSee = [&](const std::vector<std::string>& keys, const std::string& shows) {
+        const std::size_t typed = session.screen().size();
+        for (const std::string& key : keys) {
+            ASSERT_TRUE(session.type(key));
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        ASSERT_NE(session.waitFor(shows, typed), std::string::npos)
+            << "after " << keys.size() << " keys: " << session.screen().substr(typed);
+    };
+    const std::string right = "\x1b[C";
+    const std::string left = "\x1b[D";
+    // Paused, three presses in one read: 30 s on.
+    typeAndSee({" "}, "PAUSED");
+    typeAndSee({right + right + right}, "PAUSED  0:30 / 1:01");
+    typeAndSee({left}, "PAUSED  0:20 / 1:01");
+    // Playing, presses a tenth of a second apart, each before the one before is heard.
+    typeAndSee({" "}, "0:2");
+    typeAndSee({left, left}, "\n0:0");
+    typeAndSee({right, right, right, right}, "\n0:4");
+    // Orders the same way: from order 5 (the 40 s above), three down are order 2.
+    typeAndSee({}, "order 5/8");
+    typeAndSee({"\x1b[B", "\x1b[B", "\x1b[B"}, "order 2/8");
+    typeAndSee({"\x1b[A\x1b[A\x1b[A\x1b[A"}, "order 6/8");
+    ASSERT_TRUE(session.type("q"));
+    ASSERT_TRUE(session.finish());
+}
+
+// The digits name the columns on show, so every channel can be muted from the keyboard.
+TEST_F(XmplayView, DigitsMuteTheChannelsShown) {
+    PtySession session(XMPLAY_PATH, {longSong}, {"SDL_AUDIODRIVER=dummy"}, 100, 30);
+    ASSERT_NE(session.waitFor("channels 1-6 of 12"), std::string::npos) << session.screen();
+    const struct {
+        const char* keys;
+        const char* shows;
+    } steps[] = {{">>>>>>", "channels 7-12 of 12"}, {"6", "12 muted"}, {"1", "7 muted"},
+                 {"<<<", "channels 4-9 of 12"},     {"4", "7   "},     {"0", "channels 4-9"}};
+    for (const auto& step : steps) {
+        const std::size_t typed = session.screen().size();
+        ASSERT_TRUE(session.type(step.keys)) << step.keys;
+        ASSERT_NE(session.waitFor(step.shows, typed), std::string::npos)
+            << "after '" << step.keys << "': " << session.screen().substr(typed);
+    }
+    // Channel 1 was never on show, so never muted; 0 (the tenth column) names no channel here.
+    EXPECT_EQ(session.screen().find("1 muted"), std::string::npos);
+    EXPECT_EQ(session.screen().find("13 muted"), std::string::npos);
+    ASSERT_TRUE(session.type("q"));
+    ASSERT_TRUE(session.finish());
+}
+
+// Files skipped and the load's warnings show in the view as they happen, and stay after it.
+TEST_F(XmplayView, SkippedFilesAndWarningsShowInTheView) {
+    const std::string missing = (folder / "missing.xm").string();
+    const std::string cut = (folder / "cut.xm").string();
+    {
+        std::ifstream in(longSong, std::ios::binary);
+        std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        bytes.resize(bytes.size() - 10);
+        std::ofstream(cut, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+    PtySession session(XMPLAY_PATH, {"--mute-channels", "3,13-14", missing, cut, longSong},
+                       {"SDL_AUDIODRIVER=dummy"}, 80, 24);
+    std::size_t at = session.waitFor("cut.xm (2/3)");
+    ASSERT_NE(at, std::string::npos) << session.screen();
+    for (const char* said : {"skipped missing.xm: no such file", "cut.xm: warning: the file ends",
+                             "names channels 13-14, but the module has 12"}) {
+        EXPECT_NE(session.waitFor(said, at), std::string::npos)
+            << said << ": " << session.screen().substr(at);
+    }
+    // The next file's view no longer shows them.
+    at = session.screen().size();
+    ASSERT_TRUE(session.type("n"));
+    at = session.waitFor("long.xm (3/3)", at);
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_NE(session.waitFor("q quit", at), std::string::npos);
+    EXPECT_EQ(session.screen().find("skipped", at), std::string::npos);
+    EXPECT_NE(session.screen().find("long.xm: warning: --mute-channels", at), std::string::npos);
+    ASSERT_TRUE(session.type("q"));
+    ASSERT_TRUE(session.finish());
+    EXPECT_EQ(WEXITSTATUS(session.status()), 1); // a file could not be played
 }
 
 TEST_F(XmplayView, NoUiKeepsTheStatusLine) {
