@@ -8,8 +8,10 @@ constexpr std::uint8_t escapeByte = 27;
 constexpr KeyHelp keys[] = {
     {"space", "pause, resume"},
     {"left, right", "seek 10 s back, forward"},
+    {"[, ]", "seek 1 s back, forward"},
     {"down, up", "previous, next order"},
     {"n, p", "next, previous file"},
+    {"l", "loop the song playing, on and off"},
     {"+, -", "gain up, down by 1 dB"},
     {"1-9, 0", "mute the 1st to 9th, 10th channel shown"},
     {"<, >", "scroll the channels (also , and .)"},
@@ -68,6 +70,16 @@ bool plainKey(std::uint8_t byte, KeyPress& press) {
     case '>':
     case '.':
         press.command = Command::ScrollRight;
+        return true;
+    case '[':
+        press.command = Command::SeekBackFine;
+        return true;
+    case ']':
+        press.command = Command::SeekForwardFine;
+        return true;
+    case 'l':
+    case 'L':
+        press.command = Command::ToggleLoop;
         return true;
     case 'h':
     case 'H':

@@ -6,20 +6,23 @@
 #include <vector>
 
 enum class Command {
-    Quit,          // q, Q, a lone Escape
-    Pause,         // space
-    NextFile,      // n
-    PreviousFile,  // p
-    SeekBack,      // left arrow: 10 s
-    SeekForward,   // right arrow
-    OrderBack,     // down arrow: one order entry
-    OrderForward,  // up arrow
-    GainUp,        // + or =
-    GainDown,      // - or _
-    ScrollLeft,    // < or ,
-    ScrollRight,   // > or .
-    ToggleChannel, // 1 to 9 and 0: the first to the tenth channel shown
-    ShowKeys,      // h, H or ?: the list of keys, on and off
+    Quit,            // q, Q, a lone Escape
+    Pause,           // space
+    NextFile,        // n
+    PreviousFile,    // p
+    SeekBack,        // left arrow: 10 s
+    SeekForward,     // right arrow
+    OrderBack,       // down arrow: one order entry
+    OrderForward,    // up arrow
+    GainUp,          // + or =
+    GainDown,        // - or _
+    ScrollLeft,      // < or ,
+    ScrollRight,     // > or .
+    ToggleChannel,   // 1 to 9 and 0: the first to the tenth channel shown
+    ShowKeys,        // h, H or ?: the list of keys, on and off
+    SeekBackFine,    // [: 1 s
+    SeekForwardFine, // ]
+    ToggleLoop,      // l: loop the song playing, on and off
 };
 
 struct KeyPress {

@@ -25,8 +25,10 @@ int shortestWidth(const LineField& field) {
 
 std::string shortenedName(std::string_view name, int columns) {
     if (width(name) <= columns) return std::string(name);
-    if (columns <= width(ellipsis)) return std::string(name.substr(0, static_cast<std::size_t>(std::max(columns, 0))));
-    return std::string(name.substr(0, static_cast<std::size_t>(columns) - ellipsis.size())) + std::string(ellipsis);
+    if (columns <= width(ellipsis))
+        return std::string(name.substr(0, static_cast<std::size_t>(std::max(columns, 0))));
+    return std::string(name.substr(0, static_cast<std::size_t>(columns) - ellipsis.size())) +
+           std::string(ellipsis);
 }
 
 std::string layoutLine(const std::vector<LineField>& fields, int columns, std::string_view separator) {
@@ -79,7 +81,8 @@ std::vector<std::string> wrapWords(std::string_view text, int columns, int maxLi
     std::size_t at = 0;
     while (at < text.size()) {
         const std::size_t space = text.find(' ', at);
-        const std::string_view word = text.substr(at, space == std::string_view::npos ? text.npos : space - at);
+        const std::string_view word =
+            text.substr(at, space == std::string_view::npos ? text.npos : space - at);
         at = space == std::string_view::npos ? text.size() : space + 1;
         if (word.empty()) continue;
         if (!line.empty() && width(line) + 1 + width(word) > columns) {

@@ -8,9 +8,9 @@
 
 struct LineField {
     std::string text;
-    int priority = 0;     // higher stays longer
-    bool isName = false;  // may be shortened with "..." instead of left out
-    bool tight = false;   // follows the field before it after one space, not the separator
+    int priority = 0;    // higher stays longer
+    bool isName = false; // may be shortened with "..." instead of left out
+    bool tight = false;  // follows the field before it after one space, not the separator
 };
 
 // The name in at most `width` characters: cut with "..." at its end when longer.

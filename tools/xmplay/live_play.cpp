@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <sstream>
 #include <vector>
@@ -14,7 +15,9 @@
 #include "platform/thread.h"
 #include "tools/xmplay/load_report.h"
 #include "tools/xmplay/loaded_song.h"
+#include "tools/xmplay/loop_control.h"
 #include "tools/xmplay/seek_anchor.h"
+#include "tools/xmplay/start_point.h"
 #include "tools/xmplay/status_line.h"
 #include "tools/xmplay/terminal.h"
 #include "tools/xmplay/terminal_view.h"
@@ -24,6 +27,7 @@ namespace {
 
 constexpr std::uint32_t refreshMilliseconds = 40;
 constexpr double seekSeconds = 10.0;
+constexpr double fineSeekSeconds = 1.0;
 constexpr double gainStep = 1.0;
 
 // What the keys set, kept from one file to the next.
@@ -54,7 +58,9 @@ struct Playback {
     RawTerminal& terminal;
     std::ostream& out;
     std::vector<std::string> messages; // for the view: files skipped and this one's warnings
+    std::int64_t startFrame;           // --start or --start-order
     SeekAnchor anchor;
+    std::optional<LoopControl> loop; // set as the song starts
     std::string fatal;
 };
 
@@ -100,7 +106,6 @@ std::optional<Outcome> handleKey(Playback& play, const KeyPress& key, std::int32
     TxmSong* song = play.song;
     TxmPosition at{};
     txmGetPosition(song, &at);
-    const auto seekStep = static_cast<std::int64_t>(seekSeconds * play.options.rate);
     // Each key counts from the previous key's target, which may not be heard yet.
     const std::int64_t fromFrame = play.anchor.frameBase(at);
     const std::int32_t fromOrder = play.anchor.orderBase(at);
@@ -115,24 +120,41 @@ std::optional<Outcome> handleKey(Playback& play, const KeyPress& key, std::int32
         controls.paused = !controls.paused;
         txmSetPaused(song, controls.paused ? 1 : 0);
         break;
-    case Command::SeekBack: {
-        const std::int64_t target = std::max<std::int64_t>(0, fromFrame - seekStep);
-        if (txmSeekFrame(song, target) == TxmOk) play.anchor.seekedToFrame(target, at, nowMilliseconds());
+    case Command::SeekBack:
+    case Command::SeekBackFine: {
+        const double seconds = key.command == Command::SeekBack ? seekSeconds : fineSeekSeconds;
+        const std::int64_t target = std::max<std::int64_t>(
+            0, fromFrame - static_cast<std::int64_t>(std::llround(seconds * play.options.rate)));
+        if (txmSeekFrame(song, target) == TxmOk) play.anchor.seekedToFrame(target, nowMilliseconds());
         break;
     }
     case Command::SeekForward:
-        // Past the end the song is over, as if it had played there.
-        if (txmSeekFrame(song, fromFrame + seekStep) == TxmErrorRange) return Outcome::Ended;
-        play.anchor.seekedToFrame(fromFrame + seekStep, at, nowMilliseconds());
+    case Command::SeekForwardFine: {
+        const double seconds = key.command == Command::SeekForward ? seekSeconds : fineSeekSeconds;
+        const std::int64_t target =
+            fromFrame + static_cast<std::int64_t>(std::llround(seconds * play.options.rate));
+        // Past the end the song is over, as if it had played there; while it loops, the seek is not made.
+        if (play.loop->endsBefore(target)) return Outcome::Ended;
+        if (txmSeekFrame(song, target) == TxmErrorRange) {
+            if (!play.loop->looping()) return Outcome::Ended;
+            break;
+        }
+        play.anchor.seekedToFrame(target, nowMilliseconds());
         break;
+    }
     case Command::OrderBack:
         if (txmSeekOrder(song, std::max(fromOrder - 1, 0)) == TxmOk)
             play.anchor.seekedToOrder(std::max(fromOrder - 1, 0), nowMilliseconds());
         break;
     case Command::OrderForward:
-        if (fromOrder + 1 >= orders || txmSeekOrder(song, fromOrder + 1) == TxmErrorRange)
-            return Outcome::Ended;
+        if (fromOrder + 1 >= orders || txmSeekOrder(song, fromOrder + 1) == TxmErrorRange) {
+            if (!play.loop->looping()) return Outcome::Ended;
+            break;
+        }
         play.anchor.seekedToOrder(fromOrder + 1, nowMilliseconds());
+        break;
+    case Command::ToggleLoop:
+        play.loop->toggle(fromFrame);
         break;
     case Command::GainUp:
     case Command::GainDown:
@@ -174,10 +196,18 @@ Outcome playSong(Playback& play, FullScreen* fullScreen, bool statusLine) {
     TxmSong* song = play.song;
     TxmSongInfo info{};
     txmGetSongInfo(song, &info);
-    std::int64_t length = 0;
-    txmGetLength(song, options.rate, options.loops, &length);
-    const std::int64_t cap = frameCap(options);
-    const double totalSeconds = static_cast<double>(std::min(length, cap)) / options.rate;
+    // --seconds counts from the start point; without it only the song's passes end it.
+    const std::int64_t endFrame = options.seconds > 0.0 ? play.startFrame + frameCap(options)
+                                                        : std::numeric_limits<std::int64_t>::max();
+    play.loop.emplace(
+        [song, rate = options.rate](std::int32_t passes) {
+            std::int64_t frames = -1;
+            return txmGetLength(song, rate, passes, &frames) == TxmOk ? frames : std::int64_t{-1};
+        },
+        options.loops, endFrame);
+    const auto totalSeconds = [&](std::int64_t heardFrame) {
+        return static_cast<double>(play.loop->shownEnd(heardFrame)) / options.rate;
+    };
 
     applyChoices(song, play.controls.gainDecibels, play.controls.muted, options.soloChannels);
     if (const TxmResult started = txmStart(song, options.rate, TxmOutputDevice, options.loops);
@@ -190,6 +220,8 @@ Outcome playSong(Playback& play, FullScreen* fullScreen, bool statusLine) {
         return Outcome::Failed;
     }
     if (play.controls.paused) txmSetPaused(song, 1);
+    if (play.startFrame > 0 && txmSeekFrame(song, play.startFrame) == TxmOk)
+        play.anchor.seekedToFrame(play.startFrame, nowMilliseconds());
 
     ViewState view;
     view.fileName = play.fileName;
@@ -197,10 +229,11 @@ Outcome playSong(Playback& play, FullScreen* fullScreen, bool statusLine) {
     view.fileCount = play.fileCount;
     view.title = printableText(info.title);
     view.orders = info.orders;
-    view.totalSeconds = totalSeconds;
+    view.totalSeconds = totalSeconds(play.startFrame);
     view.channels.resize(static_cast<std::size_t>(info.channels));
     // Without the view, a line for each file as it starts says what plays.
-    if (!fullScreen) play.out << playingLine(view, terminalSize(STDOUT_FILENO).columns - 1) << std::endl;
+    if (!fullScreen && !options.quiet)
+        play.out << playingLine(view, terminalSize(STDOUT_FILENO).columns - 1) << std::endl;
     view.messages = play.messages;
     PatternRows pattern;
     platform::ProgressLine progress(true);
@@ -220,14 +253,19 @@ Outcome playSong(Playback& play, FullScreen* fullScreen, bool statusLine) {
             play.fatal = "the audio device went away while playing " + play.fileName;
             return Outcome::Failed;
         }
-        if (at.ended || at.frame >= cap) break;
-        play.anchor.heard(at, play.controls.paused, nowMilliseconds());
+        const LoopControl::Step step = play.loop->step(at);
+        if (step == LoopControl::Step::End) break;
+        if (step == LoopControl::Step::Restart) txmRestart(song);
+        play.anchor.tick(play.controls.paused, nowMilliseconds());
+        const double total = totalSeconds(play.anchor.frameBase(at));
         if (fullScreen) {
             view.position = at;
             // A seek not heard yet shows its target.
             if (const auto target = play.anchor.pendingFrame())
                 view.position.seconds = static_cast<double>(*target) / options.rate;
             view.showKeys = play.controls.showKeys;
+            view.looping = play.loop->looping();
+            view.totalSeconds = total;
             view.paused = play.controls.paused;
             view.gainDecibels = play.controls.gainDecibels;
             view.firstChannel = firstChannelShown(play.controls.firstChannel, info.channels, visible);
@@ -247,9 +285,9 @@ Outcome playSong(Playback& play, FullScreen* fullScreen, bool statusLine) {
             status.row = at.row;
             pattern.load(song, at.pattern, 0);
             status.patternRows = pattern.rows;
-            status.elapsedSeconds = static_cast<double>(std::min(at.frame, cap)) / options.rate;
-            status.totalSeconds = totalSeconds;
-            if (progress.due(totalSeconds > 0.0 ? status.elapsedSeconds / totalSeconds : 1.0))
+            status.elapsedSeconds = static_cast<double>(at.frame) / options.rate;
+            status.totalSeconds = total;
+            if (progress.due(total > 0.0 ? status.elapsedSeconds / total : 1.0))
                 play.out << progress.start() << playStatusLine(status, size.columns - 1) << progress.end()
                          << std::flush;
         }
@@ -261,7 +299,8 @@ Outcome playSong(Playback& play, FullScreen* fullScreen, bool statusLine) {
 
 } // namespace
 
-int playFiles(const XmplayOptions& options, std::ostream& out, std::ostream& err) {
+int playFiles(const XmplayOptions& options, std::ostream& out, std::ostream& err,
+              std::span<const std::string> earlier) {
     const bool terminalOut = isTerminal(STDOUT_FILENO);
     const bool fullScreen = terminalOut && !options.noUi;
     Controls controls;
@@ -279,7 +318,8 @@ int playFiles(const XmplayOptions& options, std::ostream& out, std::ostream& err
     int code = exitSuccess;
     std::string fatal;
     const auto count = static_cast<std::int32_t>(options.modulePaths.size());
-    std::vector<std::string> messages; // files skipped since the last one played
+    // Files skipped since the last one played, and what could not be read before.
+    std::vector<std::string> messages(earlier.begin(), earlier.end());
     for (std::int32_t index = 0; index < count;) {
         const std::string& path = options.modulePaths[static_cast<std::size_t>(index)];
         std::vector<std::string> said;
@@ -291,12 +331,23 @@ int playFiles(const XmplayOptions& options, std::ostream& out, std::ostream& err
             ++index;
             continue;
         }
+        std::string reason;
+        const std::int64_t start = startFrame(song.get(), options, reason);
+        if (start < 0) {
+            report << "xmplay: " << path << ": " << reason << "\n";
+            messages.push_back("skipped " + fileNameOf(path) + ": " + reason);
+            code = exitFailure;
+            ++index;
+            continue;
+        }
         for (const std::string& line : said)
             messages.push_back(viewMessage(line, path));
-        Playback play{options, song.get(), fileNameOf(path),         index, count, controls, terminal,
-                      out,     messages,   SeekAnchor(options.rate), {}};
+        Playback play{
+            options,  song.get(), fileNameOf(path),         index,        count, controls, terminal, out,
+            messages, start,      SeekAnchor(options.rate), std::nullopt, {}};
         messages.clear();
-        const Outcome outcome = playSong(play, screen ? &*screen : nullptr, terminalOut && options.noUi);
+        const Outcome outcome =
+            playSong(play, screen ? &*screen : nullptr, terminalOut && options.noUi && !options.quiet);
         if (outcome == Outcome::Failed) {
             fatal = play.fatal;
             break;

@@ -18,6 +18,7 @@
 #include "platform/stop_signal.h"
 #include "tools/xmplay/load_report.h"
 #include "tools/xmplay/loaded_song.h"
+#include "tools/xmplay/start_point.h"
 #include "tools/xmplay/status_line.h"
 #include "tools/xmplay/terminal.h"
 #include "tools/xmplay/xmplay.h"
@@ -33,7 +34,8 @@ constexpr int bytesPerFrame = 4;
 
 struct RenderJob {
     std::string path;
-    std::int64_t frames = 0; // what the file renders: its passes, cut at --seconds
+    std::int64_t start = 0;  // --start or --start-order
+    std::int64_t frames = 0; // what the file renders from there: its passes, cut at --seconds
 };
 
 // Where the sound goes: a WAV file, or standard output (a WAV or raw PCM).
@@ -80,19 +82,21 @@ class Sink {
 std::int64_t renderJob(TxmSong* song, const RenderJob& job, const XmplayOptions& options, Sink& sink,
                        std::ostream& err) {
     platform::ProgressLine progress(isTerminal(STDERR_FILENO));
+    const bool quiet = options.quiet;
     const int columns = terminalSize(STDERR_FILENO).columns - 1;
     const std::string name = fileNameOf(job.path);
     const double totalSeconds = static_cast<double>(job.frames) / options.rate;
     std::int64_t done = 0;
     const auto showProgress = [&] {
         const double seconds = static_cast<double>(done) / options.rate;
-        if (progress.due(totalSeconds > 0.0 ? seconds / totalSeconds : 1.0))
+        if (!quiet && progress.due(totalSeconds > 0.0 ? seconds / totalSeconds : 1.0))
             err << progress.start() << renderStatusLine(name, seconds, totalSeconds, columns)
                 << progress.end() << std::flush;
     };
     std::vector<std::int16_t> piece(static_cast<std::size_t>(pieceFrames) * 2);
     applyChoices(song, options.gainDecibels, options.mutedChannels, options.soloChannels);
     if (txmStart(song, options.rate, TxmOutputPull, options.loops) != TxmOk) return -1;
+    if (job.start > 0 && txmSeekFrame(song, job.start) != TxmOk) return -1;
     for (std::int32_t pieces = 1; done < job.frames; ++pieces) {
         const auto wanted = static_cast<std::int32_t>(std::min<std::int64_t>(pieceFrames, job.frames - done));
         const std::int32_t got = txmRender(song, piece.data(), wanted);
@@ -129,10 +133,17 @@ int renderFiles(const XmplayOptions& options, std::ostream& out, std::ostream& e
             anyFailed = true;
             continue;
         }
+        std::string reason;
+        const std::int64_t start = startFrame(song.get(), options, reason);
+        if (start < 0) {
+            fail(err, path + ": " + reason);
+            anyFailed = true;
+            continue;
+        }
         // For ever (--loops 0) is cut by --seconds.
         std::int64_t length = std::numeric_limits<std::int64_t>::max();
         if (options.loops > 0) txmGetLength(song.get(), options.rate, options.loops, &length);
-        jobs.push_back(RenderJob{path, std::min(length, frameCap(options))});
+        jobs.push_back(RenderJob{path, start, std::min(length - start, frameCap(options))});
         dataBytes += static_cast<std::uint64_t>(jobs.back().frames) * bytesPerFrame;
     }
     if (jobs.empty()) return exitFailure;
@@ -171,7 +182,7 @@ int renderFiles(const XmplayOptions& options, std::ostream& out, std::ostream& e
     if (rendered < static_cast<std::int64_t>(dataBytes / bytesPerFrame)) {
         return fail(err, target + " cannot be written");
     }
-    if (sink.toFile()) {
+    if (sink.toFile() && !options.quiet) {
         out << "xmplay: wrote " << options.wavPath << ": "
             << formatTime(static_cast<double>(rendered) / options.rate) << " (" << rendered << " frames at "
             << options.rate << " Hz)\n";

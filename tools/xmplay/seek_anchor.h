@@ -1,6 +1,6 @@
 // Where a seek key counts from. What is heard lags a seek by the output's latency, so a burst of
-// presses counted from the frame heard would move once: each counts from the previous target instead,
-// until that target is heard.
+// presses counted from the frame heard would move once: each counts from the previous target instead
+// (plus the time played since), until every seek made must have been heard.
 #pragma once
 
 #include <cstdint>
@@ -17,15 +17,15 @@ class SeekAnchor {
     std::int64_t frameBase(const TxmPosition& heard) const;
     std::int32_t orderBase(const TxmPosition& heard) const;
 
-    // A seek was made to the frame or the order entry at `nowMilliseconds`, while `heard` was heard.
-    void seekedToFrame(std::int64_t frame, const TxmPosition& heard, std::int64_t nowMilliseconds);
+    // A seek was made to the frame or the order entry at `nowMilliseconds`.
+    void seekedToFrame(std::int64_t frame, std::int64_t nowMilliseconds);
     void seekedToOrder(std::int32_t order, std::int64_t nowMilliseconds);
 
-    // Follows what is heard: the target is let go once it is heard, or after long enough playing
-    // (not paused) that it must have been.
-    void heard(const TxmPosition& heard, bool paused, std::int64_t nowMilliseconds);
+    // Time passes, paused or playing: the target is let go once the song has played long enough
+    // since the last seek for it to be heard.
+    void tick(bool paused, std::int64_t nowMilliseconds);
 
-    // The target frame not heard yet, for the time on screen.
+    // Where the last frame seek has got to while it may not be heard yet, for the time on screen.
     std::optional<std::int64_t> pendingFrame() const;
 
   private:
@@ -34,7 +34,6 @@ class SeekAnchor {
     Target target = Target::None;
     std::int64_t frame = 0;
     std::int32_t order = 0;
-    std::int64_t heardAtSeek = 0; // the frame heard when the seek was made
     std::int64_t playedMilliseconds = 0; // since the seek, pauses left out
     std::int64_t lastMilliseconds = 0;
 };

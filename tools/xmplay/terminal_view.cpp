@@ -88,7 +88,8 @@ std::string positionLine(const ViewState& view, int columns) {
     std::snprintf(gain, sizeof gain, "%+.0f dB", view.gainDecibels);
     std::vector<LineField> fields;
     // The pause mark first, where the narrowest window still shows it.
-    if (view.paused) fields.push_back({"PAUSED", 9});
+    if (view.paused) fields.push_back({"PAUSED", 10});
+    if (view.looping) fields.push_back({"LOOP", 9});
     fields.push_back({formatTime(at.seconds) + " / " + formatTime(view.totalSeconds), 8});
     fields.push_back({"order " + std::to_string(at.order) + "/" + std::to_string(view.orders), 5});
     fields.push_back({"pattern " + std::to_string(at.pattern), 4});
@@ -106,6 +107,7 @@ std::string keyLine(int columns) {
                        {"+/- gain", 2},
                        {"1-0 mute", 4},
                        {"</> scroll", 3},
+                       {"l loop", 1},
                        {"h keys", 9},
                        {"q quit", 8}},
                       columns);

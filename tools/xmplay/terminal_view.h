@@ -28,6 +28,7 @@ struct ViewState {
     bool paused = false;
     double gainDecibels = 0.0;
     bool showKeys = false;             // the list of keys in place of the pattern
+    bool looping = false;              // the song repeats until the key turns it off
     std::vector<std::string> messages; // files skipped and load warnings, the newest last
 };
 

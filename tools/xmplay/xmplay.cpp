@@ -2,11 +2,13 @@
 #include "tools/xmplay/xmplay.h"
 
 #include <algorithm>
+#include <random>
 
 #include "tools/xmplay/info_json.h"
 #include "tools/xmplay/live_play.h"
 #include "tools/xmplay/loaded_song.h"
 #include "tools/xmplay/options.h"
+#include "tools/xmplay/playlist.h"
 #include "tools/xmplay/render_output.h"
 #include "tools/xmplay/song_info.h"
 
@@ -48,7 +50,22 @@ int runXmplay(std::span<const std::string> args, std::ostream& out, std::ostream
         out << usageText();
         return exitSuccess;
     }
-    if (options.info) return describeFiles(options, out, err);
-    if (options.renders()) return renderFiles(options, out, err);
-    return playFiles(options, out, err);
+    // Folders and playlists become the files they hold; what cannot be read is said first.
+    const Playlist playlist = expandInputs(options.modulePaths);
+    for (const std::string& problem : playlist.problems)
+        err << "xmplay: " << problem << "\n";
+    if (playlist.files.empty()) return exitFailure; // each input said why
+    options.modulePaths = playlist.files;
+    if (options.shuffle)
+        std::shuffle(options.modulePaths.begin(), options.modulePaths.end(),
+                     std::mt19937(std::random_device{}()));
+    int code = exitSuccess;
+    if (options.info) {
+        code = describeFiles(options, out, err);
+    } else if (options.renders()) {
+        code = renderFiles(options, out, err);
+    } else {
+        code = playFiles(options, out, err, playlist.problems);
+    }
+    return code == exitSuccess && !playlist.problems.empty() ? exitFailure : code;
 }

@@ -70,6 +70,18 @@ TEST(Options, FilesAndTheNewerOptions) {
     EXPECT_EQ(options.wavPath, "-");
     ASSERT_TRUE(parseOptions(std::vector<std::string>{"--info", "--json", "a.xm"}, options, error)) << error;
     EXPECT_TRUE(options.info && options.json);
+    ASSERT_TRUE(
+        parseOptions(std::vector<std::string>{"--shuffle", "-q", "--start", "1:30", "--loops", "0", "a.xm"},
+                     options, error))
+        << error;
+    EXPECT_TRUE(options.shuffle && options.quiet && !options.verbose);
+    EXPECT_EQ(options.startSeconds, 90.0);
+    EXPECT_EQ(options.loops, 0);
+    ASSERT_TRUE(
+        parseOptions(std::vector<std::string>{"--start-order=12", "--verbose", "a.xm"}, options, error))
+        << error;
+    EXPECT_EQ(options.startOrder, 12);
+    EXPECT_TRUE(options.verbose);
 }
 
 struct BadLine {
@@ -104,6 +116,10 @@ TEST(Options, RefusedLinesSayWhy) {
         {{"a.xm", "--json"}, "--json goes with --info"},
         {{"a.xm", "--stdout", "--wav", "o.wav"}, "choose one"},
         {{"a.xm", "--stdout=1"}, "takes no value"},
+        {{"a.xm", "--start", "1:75"}, "--start takes a time such as 75, 1:15"},
+        {{"a.xm", "--start-order", "256"}, "--start-order takes an order entry from 0 to 255"},
+        {{"a.xm", "--start", "3", "--start-order", "1"}, "choose one"},
+        {{"a.xm", "-q", "-v"}, "choose one"},
     };
     for (const BadLine& line : lines) {
         XmplayOptions options;

@@ -43,6 +43,16 @@ void writeModule(const fs::path& path, std::uint16_t rows, std::uint16_t speed, 
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
+// The position lines of what was drawn, for a failure's message.
+std::string positionLines(const std::string& drawn) {
+    std::string lines;
+    for (std::size_t at = drawn.find(" / "); at != std::string::npos; at = drawn.find(" / ", at + 1)) {
+        const std::size_t start = drawn.rfind('\n', at);
+        lines += drawn.substr(start + 1, drawn.find('\x1b', at) - start - 1) + "\n";
+    }
+    return lines;
+}
+
 class XmplayView : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -171,7 +181,7 @@ TEST_F(XmplayView, EveryKeyOfABurstCounts) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
         ASSERT_NE(session.waitFor(shows, typed), std::string::npos)
-            << "after " << keys.size() << " keys: " << session.screen().substr(typed);
+            << "after " << keys.size() << " keys: " << positionLines(session.screen().substr(typed));
     };
     const std::string right = "\x1b[C";
     const std::string left = "\x1b[D";
@@ -243,6 +253,48 @@ TEST_F(XmplayView, SkippedFilesAndWarningsShowInTheView) {
     ASSERT_TRUE(session.type("q"));
     ASSERT_TRUE(session.finish());
     EXPECT_EQ(WEXITSTATUS(session.status()), 1); // a file could not be played
+}
+
+// `l` loops the song playing: a song of a second plays on past its end until `l` again; --loops 0
+// plays for ever until `l` ends it at the end of its pass. [ and ] seek by a second.
+TEST_F(XmplayView, LoopKeyAndFineSeeks) {
+    const std::string second = (folder / "second.xm").string();
+    writeModule(second, 16, 3); // 0.96 s
+    {
+        PtySession session(XMPLAY_PATH, {second}, {"SDL_AUDIODRIVER=dummy"});
+        ASSERT_NE(session.waitFor("row"), std::string::npos) << session.screen();
+        ASSERT_TRUE(session.type("l"));
+        ASSERT_NE(session.waitFor("LOOP"), std::string::npos) << session.screen();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+        // Still playing (it reads keys): turn looping off, and the song ends by itself.
+        ASSERT_TRUE(session.type("l"));
+        ASSERT_TRUE(session.finish());
+        EXPECT_EQ(WEXITSTATUS(session.status()), 0);
+    }
+    {
+        PtySession session(XMPLAY_PATH, {"--loops", "0", second}, {"SDL_AUDIODRIVER=dummy"});
+        ASSERT_NE(session.waitFor("LOOP"), std::string::npos) << session.screen();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+        ASSERT_TRUE(session.type("l"));
+        ASSERT_TRUE(session.finish());
+        EXPECT_EQ(WEXITSTATUS(session.status()), 0);
+        // The time ran past one pass while it looped.
+        EXPECT_NE(session.screen().find("\n0:02 / 0:02"), std::string::npos);
+    }
+    PtySession session(XMPLAY_PATH, {longSong}, {"SDL_AUDIODRIVER=dummy"});
+    ASSERT_NE(session.waitFor("row"), std::string::npos);
+    ASSERT_TRUE(session.type(" "));
+    ASSERT_NE(session.waitFor("PAUSED  0:00"), std::string::npos);
+    std::size_t typed = session.screen().size();
+    ASSERT_TRUE(session.type("]]]"));
+    ASSERT_NE(session.waitFor("PAUSED  0:03 / 0:39", typed), std::string::npos)
+        << session.screen().substr(typed);
+    typed = session.screen().size();
+    ASSERT_TRUE(session.type("["));
+    ASSERT_NE(session.waitFor("PAUSED  0:02 / 0:39", typed), std::string::npos)
+        << session.screen().substr(typed);
+    ASSERT_TRUE(session.type("q"));
+    ASSERT_TRUE(session.finish());
 }
 
 TEST_F(XmplayView, NoUiKeepsTheStatusLine) {

@@ -15,8 +15,10 @@
 namespace {
 
 TEST(XmplayLineLayout, FieldsGoByPriorityAndNamesShortenFirst) {
-    const std::vector<LineField> fields{{"long_module_name.xm", 3, true}, {"(2/7)", 5, false, true},
-                                        {"0:04 / 0:48", 8},               {"bpm 125", 1},
+    const std::vector<LineField> fields{{"long_module_name.xm", 3, true},
+                                        {"(2/7)", 5, false, true},
+                                        {"0:04 / 0:48", 8},
+                                        {"bpm 125", 1},
                                         {"row 45/64", 7}};
     const struct {
         int columns;
@@ -77,8 +79,9 @@ ViewState busyView() {
     view.cells = cells;
     view.paused = true;
     view.gainDecibels = -23.0;
-    view.messages = {"skipped b.xm: no such file",
-                     "c.xm: warning: the file ends at byte 5000, in pattern 17 of 42; the rest is read as zeroes"};
+    view.messages = {
+        "skipped b.xm: no such file",
+        "c.xm: warning: the file ends at byte 5000, in pattern 17 of 42; the rest is read as zeroes"};
     return view;
 }
 
@@ -104,7 +107,8 @@ TEST(XmplayTerminalView, NoWidthCutsANumber) {
             for (std::size_t w = 0; w < said.size(); ++w) {
                 const std::string& word = said[w];
                 // The channels on show depend on the width.
-                if (!hasDigit(word) || word.ends_with("...") || (w > 0 && said[w - 1] == "channels")) continue;
+                if (!hasDigit(word) || word.ends_with("...") || (w > 0 && said[w - 1] == "channels"))
+                    continue;
                 EXPECT_TRUE(words.count(word))
                     << columns << " columns, line " << i << ": '" << word << "' in '" << lines[i] << "'";
             }
@@ -139,7 +143,7 @@ TEST(XmplayTerminalView, TheKeysTakeThePatternsPlace) {
     EXPECT_NE(all.find("Keys"), std::string::npos) << all;
     EXPECT_NE(all.find("seek 10 s back, forward"), std::string::npos) << all;
     EXPECT_NE(all.find("q, Escape"), std::string::npos) << all;
-    EXPECT_EQ(all.find("|...") , std::string::npos) << all;
+    EXPECT_EQ(all.find("|..."), std::string::npos) << all;
 }
 
 TEST(XmplayTerminalView, PlayingLineFitsEightyColumns) {
@@ -155,7 +159,11 @@ TEST(XmplayChannelList, ListsReadBack) {
     const struct {
         std::vector<std::int32_t> channels;
         const char* text;
-    } cases[] = {{{0, 2, 3, 4}, "1,3-5"}, {{8}, "9"}, {{8, 9, 10, 11}, "9-12"}, {{}, ""}, {{0, 1, 5, 255}, "1-2,6,256"}};
+    } cases[] = {{{0, 2, 3, 4}, "1,3-5"},
+                 {{8}, "9"},
+                 {{8, 9, 10, 11}, "9-12"},
+                 {{}, ""},
+                 {{0, 1, 5, 255}, "1-2,6,256"}};
     for (const auto& c : cases) {
         EXPECT_EQ(channelListText(c.channels), c.text);
         std::vector<std::int32_t> back;
@@ -174,71 +182,62 @@ TxmPosition heardAt(std::int64_t frame, std::int32_t order = 0) {
     return position;
 }
 
-// Three presses a tenth of a second apart, while what is heard still lags the first.
+// Presses a tenth of a second apart, while what is heard lags by 0.4 s and the frames of earlier
+// seeks (one sharing the last one's target) are still to come.
 TEST(XmplaySeekAnchor, EachSeekCountsFromThePreviousTarget) {
     constexpr std::int32_t rate = 1000;
     SeekAnchor anchor(rate);
     std::int64_t now = 0;
-    std::int64_t base = anchor.frameBase(heardAt(17000));
-    EXPECT_EQ(base, 17000);
-    for (int press = 1; press <= 3; ++press) {
-        anchor.seekedToFrame(base + 10000, heardAt(17000 + now), now);
+    EXPECT_EQ(anchor.frameBase(heardAt(17000)), 17000);
+    const struct {
+        std::int64_t step;   // the key's seek
+        std::int64_t heard;  // the frame heard as it is pressed
+        std::int64_t target; // where it seeks
+    } presses[] = {{10000, 17000, 27000},
+                   {10000, 17100, 37100},
+                   {-10000, 27000, 27200},
+                   {-10000, 37000, 17300},
+                   {10000, 27100, 27400}};
+    for (const auto& press : presses) {
+        const std::int64_t from = anchor.frameBase(heardAt(press.heard));
+        anchor.seekedToFrame(from + press.step, now);
+        EXPECT_EQ(from + press.step, press.target) << press.heard;
         now += 100;
-        // The old frames are still heard.
-        anchor.heard(heardAt(17000 + now), false, now);
-        base = anchor.frameBase(heardAt(17000 + now));
+        anchor.tick(false, now);
     }
-    EXPECT_EQ(base, 47000);
-    EXPECT_EQ(anchor.pendingFrame(), std::optional<std::int64_t>(47000));
-    // Once the target is heard, keys count from what is heard again.
-    anchor.heard(heardAt(47020), false, now + 300);
+    EXPECT_EQ(anchor.pendingFrame(), std::optional<std::int64_t>(27500));
+    // Once every seek must be heard, keys count from what is heard again.
+    anchor.tick(false, now + 1000);
     EXPECT_FALSE(anchor.pendingFrame());
-    EXPECT_EQ(anchor.frameBase(heardAt(47100)), 47100);
-    // A seek back a second is not taken as heard by the frames heard before it.
-    anchor.seekedToFrame(46100, heardAt(47100), now);
-    anchor.heard(heardAt(47200), false, now + 100);
-    EXPECT_EQ(anchor.frameBase(heardAt(47200)), 46100);
+    EXPECT_EQ(anchor.frameBase(heardAt(28100)), 28100);
 }
 
-// Going back by a burst from 20 s while 0:00 is still heard: the target 0:00 is not heard yet, though
-// the old sound is near it.
-TEST(XmplaySeekAnchor, TheOldSoundNearATargetIsNotTheTarget) {
+TEST(XmplaySeekAnchor, PausedTargetsWait) {
     SeekAnchor anchor(1000);
-    anchor.seekedToFrame(20000, heardAt(100), 0); // made while paused, not heard yet
-    anchor.seekedToFrame(10000, heardAt(100), 100);
-    anchor.seekedToFrame(0, heardAt(200), 200);
-    anchor.heard(heardAt(300), false, 300);
-    EXPECT_EQ(anchor.frameBase(heardAt(300)), 0);
-    anchor.heard(heardAt(20050), false, 400); // an earlier seek arrives
-    EXPECT_EQ(anchor.frameBase(heardAt(20050)), 0);
-    anchor.heard(heardAt(40), false, 500); // and then this one
-    EXPECT_FALSE(anchor.pendingFrame());
-    EXPECT_EQ(anchor.frameBase(heardAt(60)), 60);
-}
-
-TEST(XmplaySeekAnchor, PausedTargetsWaitAndUnheardOnesAreLetGo) {
-    SeekAnchor anchor(1000);
-    anchor.seekedToFrame(30000, heardAt(5000), 0);
-    // Paused: nothing is heard for as long as it lasts.
-    anchor.heard(heardAt(5000), true, 60000);
-    EXPECT_EQ(anchor.frameBase(heardAt(5000)), 30000);
-    // Playing again, a target never heard is let go after two seconds.
-    anchor.heard(heardAt(5100), false, 61000);
-    EXPECT_EQ(anchor.frameBase(heardAt(5100)), 30000);
-    anchor.heard(heardAt(6200), false, 62100);
-    EXPECT_EQ(anchor.frameBase(heardAt(6200)), 6200);
+    anchor.seekedToFrame(30000, 0);
+    anchor.seekedToFrame(anchor.frameBase(heardAt(5000)) + 10000, 100);
+    // Paused: nothing is heard and nothing plays for as long as it lasts.
+    anchor.tick(true, 60000);
+    EXPECT_EQ(anchor.frameBase(heardAt(5000)), 40000);
+    anchor.tick(false, 60500);
+    EXPECT_EQ(anchor.frameBase(heardAt(5100)), 40500);
+    anchor.tick(false, 61200);
+    EXPECT_EQ(anchor.frameBase(heardAt(40600)), 40600);
 }
 
 TEST(XmplaySeekAnchor, OrderKeysCountFromThePreviousOrderTarget) {
     SeekAnchor anchor(1000);
     EXPECT_EQ(anchor.orderBase(heardAt(0, 2)), 2);
     anchor.seekedToOrder(3, 0);
-    anchor.heard(heardAt(100, 2), false, 100);
+    anchor.tick(false, 100);
     EXPECT_EQ(anchor.orderBase(heardAt(100, 2)), 3);
     anchor.seekedToOrder(4, 100);
-    anchor.heard(heardAt(500, 4), false, 500);
-    EXPECT_EQ(anchor.orderBase(heardAt(600, 4)), 4);
+    anchor.tick(false, 500);
+    EXPECT_EQ(anchor.orderBase(heardAt(600, 3)), 4);
     EXPECT_FALSE(anchor.pendingFrame());
+    anchor.tick(false, 1200);
+    EXPECT_EQ(anchor.orderBase(heardAt(1200, 4)), 4);
+    EXPECT_EQ(anchor.orderBase(heardAt(1200, 5)), 5);
 }
 
 } // namespace
