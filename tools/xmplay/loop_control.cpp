@@ -14,7 +14,8 @@ constexpr std::int64_t never = std::numeric_limits<std::int64_t>::max();
 
 LoopControl::LoopControl(std::function<std::int64_t(std::int32_t)> passesLength, std::int32_t loops,
                          std::int64_t endFrame)
-    : passesLength(std::move(passesLength)), passesAsked(loops), endless(loops == 0), loopOn(loops == 0), stopFrame(endFrame) {}
+    : passesLength(std::move(passesLength)), passesAsked(loops), endless(loops == 0), loopOn(loops == 0),
+      stopFrame(endFrame) {}
 
 std::int64_t LoopControl::passesEnd(std::int32_t passes) {
     while (static_cast<std::int32_t>(ends.size()) < passes) {

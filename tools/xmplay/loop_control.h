@@ -13,7 +13,8 @@ class LoopControl {
     // `passesLength(k)`: the frames of the song's first k passes (k from 1), or -1 when unknown.
     // `loops`: the passes the song was started with (0: for ever). `endFrame`: the frame at which
     // --seconds stops it, wherever it is.
-    LoopControl(std::function<std::int64_t(std::int32_t)> passesLength, std::int32_t loops, std::int64_t endFrame);
+    LoopControl(std::function<std::int64_t(std::int32_t)> passesLength, std::int32_t loops,
+                std::int64_t endFrame);
 
     bool looping() const { return loopOn; }
     // The key: looping on, or off with the song ending at the end of the pass heard (or of its
@@ -42,6 +43,6 @@ class LoopControl {
     std::int32_t passesAsked;       // --loops
     bool endless;                   // started for ever: the library never ends it
     bool loopOn;
-    std::int64_t stopFrame; // --seconds
+    std::int64_t stopFrame;       // --seconds
     std::int64_t passesFrame = 0; // endless and not looping: where it ends
 };

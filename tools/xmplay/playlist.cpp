@@ -61,7 +61,8 @@ class Expander {
         fs::recursive_directory_iterator walk(folder, fs::directory_options::skip_permission_denied, error);
         for (; !error && walk != fs::recursive_directory_iterator(); walk.increment(error)) {
             std::error_code ignored;
-            if (walk->is_regular_file(ignored) && isModuleName(walk->path())) found.push_back(walk->path().string());
+            if (walk->is_regular_file(ignored) && isModuleName(walk->path()))
+                found.push_back(walk->path().string());
             if (found.size() > maxPlaylistFiles) break;
         }
         if (error) result.problems.push_back(folder + ": cannot be read: " + error.message());
@@ -75,8 +76,8 @@ class Expander {
 
     void addPlaylist(const std::string& playlist, int depth) {
         if (depth >= maxPlaylistDepth) {
-            result.problems.push_back(playlist + ": playlists nest deeper than " + std::to_string(maxPlaylistDepth) +
-                                      "; left out");
+            result.problems.push_back(playlist + ": playlists nest deeper than " +
+                                      std::to_string(maxPlaylistDepth) + "; left out");
             return;
         }
         std::error_code error;

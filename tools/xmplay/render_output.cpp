@@ -16,6 +16,7 @@
 #include "music/wav_header.h"
 #include "platform/progress_line.h"
 #include "platform/stop_signal.h"
+#include "tools/xmplay/flac_file.h"
 #include "tools/xmplay/load_report.h"
 #include "tools/xmplay/loaded_song.h"
 #include "tools/xmplay/start_point.h"
@@ -38,7 +39,7 @@ struct RenderJob {
     std::int64_t frames = 0; // what the file renders from there: its passes, cut at --seconds
 };
 
-// Where the sound goes: a WAV file, or standard output (a WAV or raw PCM).
+// Where the sound goes: a WAV or FLAC file, or standard output (a WAV or raw PCM).
 class Sink {
   public:
     Sink(const XmplayOptions& options, std::ostream& out) : options(options), out(out) {}
@@ -51,10 +52,12 @@ class Sink {
             }
             return true;
         }
+        if (toFlac()) return flac.open(options.wavPath, options.rate, dataBytes / bytesPerFrame, error);
         return openWav(wav, options.wavPath, options.rate, error);
     }
 
     bool write(std::span<const std::int16_t> samples) {
+        if (toFlac()) return flac.append(samples);
         if (toFile()) return appendWav(wav, samples);
         out.write(reinterpret_cast<const char*>(samples.data()),
                   static_cast<std::streamsize>(samples.size_bytes()));
@@ -62,6 +65,7 @@ class Sink {
     }
 
     bool close(std::string& error) {
+        if (toFlac()) return flac.close(options.wavPath, error);
         if (toFile()) return closeWav(wav, options.wavPath, error);
         out.flush();
         if (out) return true;
@@ -70,11 +74,13 @@ class Sink {
     }
 
     bool toFile() const { return !options.wavPath.empty() && options.wavPath != standardOutputName; }
+    bool toFlac() const { return toFile() && isFlacName(options.wavPath); }
 
   private:
     const XmplayOptions& options;
     std::ostream& out;
     WavFile wav;
+    FlacFile flac;
 };
 
 // Renders one song into the sink with a progress line; the frames rendered, fewer than asked only
@@ -117,6 +123,7 @@ std::int64_t renderJob(TxmSong* song, const RenderJob& job, const XmplayOptions&
 
 int renderFiles(const XmplayOptions& options, std::ostream& out, std::ostream& err) {
     Sink sink(options, out);
+    if (std::string reason; sink.toFlac() && !flacWritable(reason)) return fail(err, reason);
     std::vector<RenderJob> jobs;
     bool anyFailed = false;
     std::uint64_t dataBytes = 0;

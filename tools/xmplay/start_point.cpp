@@ -19,9 +19,11 @@ std::int64_t startFrame(TxmSong* song, const XmplayOptions& options, std::string
         TxmPosition at{};
         if (options.startOrder >= info.orders) {
             reason = "--start-order " + std::to_string(options.startOrder) + ": the song has " +
-                     std::to_string(info.orders) + " order entries (0 to " + std::to_string(info.orders - 1) + ")";
+                     std::to_string(info.orders) + " order entries (0 to " + std::to_string(info.orders - 1) +
+                     ")";
         } else if (txmSeekOrder(song, options.startOrder) != TxmOk || txmGetPosition(song, &at) != TxmOk) {
-            reason = "--start-order " + std::to_string(options.startOrder) + ": the song never plays that entry";
+            reason =
+                "--start-order " + std::to_string(options.startOrder) + ": the song never plays that entry";
         } else {
             frame = at.frame;
         }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,7 @@
 
 #include "music/wav_header.h"
 #include "tests/support/xm_builder.h"
+#include "tools/xmplay/flac_file.h"
 #include "tools/xmplay/xmplay.h"
 
 namespace {
@@ -223,6 +225,55 @@ TEST_F(XmplayOutput, ShufflePlaysEveryFileOnce) {
         EXPECT_EQ(files, sorted);
     }
     EXPECT_TRUE(changed); // the same order four times: one chance in 40320^3
+}
+
+// The sound bytes of a WAV file: what its data chunk holds.
+std::string wavData(const std::string& bytes) {
+    std::size_t at = 12;
+    while (at + 8 <= bytes.size()) {
+        std::uint32_t size = 0;
+        std::memcpy(&size, bytes.data() + at + 4, 4);
+        if (bytes.compare(at, 4, "data") == 0) return bytes.substr(at + 8, size);
+        at += 8 + size + (size & 1);
+    }
+    return {};
+}
+
+// --wav NAME.flac writes FLAC that decodes to exactly the WAV's samples; a build without an encoder
+// refuses the name with one line and writes nothing.
+TEST_F(XmplayOutput, FlacHoldsExactlyTheWavsSamples) {
+    xm::Module module = fourVoices();
+    module.orders = {0, 0, 0};
+    const std::string song = write("song.xm", module);
+    const std::string wav = (folder / "song.wav").string();
+    const std::string flac = (folder / "song.FLAC").string();
+    std::string reason;
+    if (!flacWritable(reason)) {
+        std::ostringstream out;
+        std::ostringstream err;
+        EXPECT_EQ(runXmplay(std::vector<std::string>{"--wav", flac, song}, out, err), exitFailure);
+        EXPECT_EQ(err.str(), "xmplay: " + reason + "\n");
+        EXPECT_FALSE(fs::exists(flac));
+        return;
+    }
+    stdoutOf({"--wav", wav, song});
+    EXPECT_EQ(stdoutOf({"--wav", flac, song}),
+              "xmplay: wrote " + flac + ": 0:05 (184320 frames at 32000 Hz)\n");
+    if (std::system("flac --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no flac tool to decode with";
+    const std::string decoded = (folder / "decoded.wav").string();
+    ASSERT_EQ(std::system(("flac -d -s -f -o '" + decoded + "' '" + flac + "'").c_str()), 0);
+    const std::string expected = wavData(slurp(wav));
+    ASSERT_EQ(expected.size(), 184320u * 4);
+    EXPECT_TRUE(wavData(slurp(decoded)) == expected);
+    EXPECT_LT(fs::file_size(flac), fs::file_size(wav)); // compressed
+    // An output that cannot be created says why in one line.
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(
+        runXmplay(std::vector<std::string>{"--wav", (folder / "no" / "x.flac").string(), song}, out, err),
+        exitFailure);
+    EXPECT_EQ(err.str(), "xmplay: " + (folder / "no" / "x.flac").string() +
+                             ": cannot be created: No such file or directory\n");
 }
 
 TEST_F(XmplayOutput, GainScalesTheSound) {

@@ -5,8 +5,8 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <limits>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -39,7 +39,8 @@ class XmplayPlaylist : public ::testing::Test {
 };
 
 TEST_F(XmplayPlaylist, AFolderPlaysEveryModuleUnderItByName) {
-    for (const char* name : {"b.xm", "A.MOD", "notes.txt", "sub/c.Xm", "sub/deeper/a.mod", "z/readme", "c.xm.bak"})
+    for (const char* name :
+         {"b.xm", "A.MOD", "notes.txt", "sub/c.Xm", "sub/deeper/a.mod", "z/readme", "c.xm.bak"})
         file(name);
     fs::create_directories(folder / "empty");
     const std::vector<std::string> inputs{folder.string()};
@@ -57,15 +58,16 @@ TEST_F(XmplayPlaylist, PlaylistEntriesAreRelativeToTheirFolder) {
     file("songs/one.xm");
     file("songs/two.mod");
     file("lists/inner.m3u8", "../songs/two.mod\n");
-    const std::string outer = file("lists/outer.M3U", "#EXTM3U\r\n# a comment\r\n\r\n  ../songs/one.xm  \r\n" +
-                                                          at("songs") + "\r\ninner.m3u8\r\nmissing.xm\r\n");
+    const std::string outer =
+        file("lists/outer.M3U", "#EXTM3U\r\n# a comment\r\n\r\n  ../songs/one.xm  \r\n" + at("songs") +
+                                    "\r\ninner.m3u8\r\nmissing.xm\r\n");
     const std::vector<std::string> inputs{outer, "plain.xm"};
     const Playlist playlist = expandInputs(inputs);
     // A missing entry stays: it says so when its turn comes.
-    EXPECT_EQ(playlist.files,
-              (std::vector<std::string>{(fs::path(at("lists")) / "../songs/one.xm").string(), at("songs/one.xm"),
-                                        at("songs/two.mod"), (fs::path(at("lists")) / "../songs/two.mod").string(),
-                                        (fs::path(at("lists")) / "missing.xm").string(), "plain.xm"}));
+    EXPECT_EQ(playlist.files, (std::vector<std::string>{
+                                  (fs::path(at("lists")) / "../songs/one.xm").string(), at("songs/one.xm"),
+                                  at("songs/two.mod"), (fs::path(at("lists")) / "../songs/two.mod").string(),
+                                  (fs::path(at("lists")) / "missing.xm").string(), "plain.xm"}));
     EXPECT_TRUE(playlist.problems.empty());
 }
 
@@ -101,9 +103,10 @@ TEST(XmplayOptions, StartTimes) {
     const struct {
         const char* text;
         double seconds; // -1: refused
-    } cases[] = {{"75", 75.0},       {"7.5", 7.5},    {"1:15", 75.0}, {"1:02:03.5", 3723.5}, {"0:00", 0.0},
-                 {"1:60", -1},       {"1:2:3:4", -1}, {"", -1},       {"-5", -1},            {"1e3", -1},
-                 {"1.5:00", -1},     {":30", -1},     {"3:", -1},     {"4:00:00", -1},       {"nan", -1}};
+    } cases[] = {{"75", 75.0},  {"7.5", 7.5},    {"1:15", 75.0},  {"1:02:03.5", 3723.5},
+                 {"0:00", 0.0}, {"1:60", -1},    {"1:2:3:4", -1}, {"", -1},
+                 {"-5", -1},    {"1e3", -1},     {"1.5:00", -1},  {":30", -1},
+                 {"3:", -1},    {"4:00:00", -1}, {"nan", -1}};
     for (const auto& c : cases) {
         double seconds = -1.0;
         EXPECT_EQ(parseTime(c.text, seconds), c.seconds >= 0.0) << c.text;
