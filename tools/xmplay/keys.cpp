@@ -13,7 +13,7 @@ constexpr KeyHelp keys[] = {
     {"n, p", "next, previous file"},
     {"l", "loop the song playing, on and off"},
     {"+, -", "gain up, down by 1 dB"},
-    {"1-9, 0", "mute the 1st to 9th, 10th channel shown"},
+    {"1-9, 0", "mute or unmute the 1st to 10th channel shown"},
     {"<, >", "scroll the channels (also , and .)"},
     {"h, ?", "show, hide these keys"},
     {"q, Escape", "quit"},

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "tools/xmplay/channel_list.h"
+#include "tools/xmplay/keys.h"
 
 namespace {
 
@@ -214,41 +215,40 @@ std::int64_t frameCap(const XmplayOptions& options) {
 }
 
 std::string usageText() {
-    return "usage: xmplay [options] FILE.xm|FOLDER|LIST.m3u...\n"
-           "Plays Extended Module (XM) files one after another on the intro's music engine, each to its "
-           "end.\n"
-           "A folder plays every .xm and .mod file under it in name order; a .m3u playlist its entries.\n"
-           "\n"
-           "  --wav OUT.wav          render to a WAV file as fast as possible instead of playing\n"
-           "                         (- writes the WAV to standard output)\n"
-           "  --stdout               render raw 16-bit little-endian stereo PCM to standard output\n"
-           "  --seconds N            stop each file after N seconds at most\n"
-           "  --loops N              play each song N times (1 to " +
-           std::to_string(maxLoops) +
-           ", default 1; 0 for ever)\n"
-           "  --rate HZ              output rate, " +
-           std::to_string(lowestPlayRate) + " to " + std::to_string(highestPlayRate) + " (default " +
-           std::to_string(defaultPlayRate) +
-           ")\n"
-           "  --gain DB              output gain in decibels, " +
-           std::to_string(static_cast<int>(lowestGain)) + " to +" +
-           std::to_string(static_cast<int>(highestGain)) +
-           " (default 0)\n"
-           "  --mute-channels LIST   silence channels, LIST like 1,3-5\n"
-           "  --solo LIST            play only these channels\n"
-           "  --info                 print the header, orders, patterns, instruments and samples; play "
-           "nothing\n"
-           "  --json                 with --info: one JSON object per file\n"
-           "  --no-ui                a one-line status instead of the channel and pattern view\n"
-           "  --shuffle              play the files in a random order\n"
-           "  --start TIME           start each file at TIME (seconds, M:SS or H:MM:SS)\n"
-           "  --start-order N        start each file where its order entry N first plays\n"
-           "  -q, --quiet            say nothing but errors\n"
-           "  -v, --verbose          also say what each load found\n"
-           "  --help                 show this text\n"
-           "\n"
-           "While playing: space pauses, left/right seek 10 s, up/down one order, n/p next or previous "
-           "file,\n"
-           "+/- gain, 1-9 and 0 mute the 1st to 10th channel shown, </> scroll the channels, h or ? lists\n"
-           "the keys, q or Escape quits.\n";
+    std::string text =
+        "usage: xmplay [options] FILE.xm|FOLDER|LIST.m3u...\n"
+        "Plays Extended Module (XM) files one after another on the intro's music engine, each to its end.\n"
+        "A folder plays every .xm and .mod file under it in name order; a .m3u playlist its entries.\n"
+        "\n"
+        "  --wav OUT.wav          render to a WAV file as fast as possible instead of playing\n"
+        "                         (- writes the WAV to standard output; OUT.flac writes FLAC)\n"
+        "  --stdout               render raw 16-bit little-endian stereo PCM to standard output\n"
+        "  --seconds N            stop each file after N seconds at most\n"
+        "  --loops N              play each song N times (1 to " +
+        std::to_string(maxLoops) +
+        ", default 1; 0 for ever)\n"
+        "  --rate HZ              output rate, " +
+        std::to_string(lowestPlayRate) + " to " + std::to_string(highestPlayRate) + " (default " +
+        std::to_string(defaultPlayRate) +
+        ")\n"
+        "  --gain DB              output gain in decibels, " +
+        std::to_string(static_cast<int>(lowestGain)) + " to +" +
+        std::to_string(static_cast<int>(highestGain)) +
+        " (default 0)\n"
+        "  --mute-channels LIST   silence channels, LIST like 1,3-5\n"
+        "  --solo LIST            play only these channels\n"
+        "  --start TIME           start each file at TIME (seconds, M:SS or H:MM:SS)\n"
+        "  --start-order N        start each file where its order entry N first plays\n"
+        "  --shuffle              play the files in a random order\n"
+        "  --info                 print the header, orders, patterns, instruments and samples; play nothing\n"
+        "  --json                 with --info: one JSON object per file\n"
+        "  --no-ui                a one-line status instead of the channel and pattern view\n"
+        "  -q, --quiet            say nothing but errors\n"
+        "  -v, --verbose          also say what each load found\n"
+        "  -h, --help             show this text\n"
+        "\n"
+        "Keys while playing (h or ? shows them too):\n";
+    for (const KeyHelp& key : keyHelp())
+        text += "  " + (key.keys + std::string(23, ' ')).substr(0, 23) + key.action + "\n";
+    return text + "\nman xmplay tells more.\n";
 }

@@ -1,9 +1,12 @@
 // xmplay's command line and its status line.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "tools/xmplay/keys.h"
 #include "tools/xmplay/options.h"
 #include "tools/xmplay/status_line.h"
 
@@ -127,6 +130,41 @@ TEST(Options, RefusedLinesSayWhy) {
         EXPECT_FALSE(parseOptions(line.args, options, error)) << line.reason;
         EXPECT_NE(error.find(line.reason), std::string::npos) << error;
         EXPECT_EQ(error.find('\n'), std::string::npos);
+    }
+}
+
+// The manual: the page as a reader sees its words, troff's escaped hyphens as hyphens.
+std::string manualText() {
+    std::ifstream file(XMPLAY_MANUAL);
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    for (std::size_t at = text.find("\\-"); at != std::string::npos; at = text.find("\\-", at))
+        text.erase(at, 1);
+    return text;
+}
+
+// The manual and --help name the same options, and the manual has every key the view lists.
+TEST(Options, TheManualTellsEveryOptionAndKey) {
+    const std::string manual = manualText();
+    ASSERT_NE(manual.find(".TH XMPLAY 1"), std::string::npos);
+    std::istringstream help(usageText());
+    int options = 0;
+    for (std::string line; std::getline(help, line);) {
+        if (!line.starts_with("  -")) continue;
+        std::istringstream words(line);
+        for (std::string word; words >> word && word.starts_with("-");) {
+            if (word.ends_with(",")) word.pop_back();
+            // A word of its own on the page: not the start of a longer option.
+            EXPECT_TRUE(manual.find(" " + word + " ") != std::string::npos ||
+                        manual.find(" " + word + ",") != std::string::npos ||
+                        manual.find(" " + word + "\n") != std::string::npos)
+                << word;
+            ++options;
+        }
+    }
+    EXPECT_GE(options, 19);
+    for (const KeyHelp& key : keyHelp()) {
+        EXPECT_NE(manual.find("\n.B " + std::string(key.keys) + "\n"), std::string::npos) << key.keys;
+        EXPECT_NE(usageText().find(std::string("  ") + key.keys), std::string::npos) << key.keys;
     }
 }
 

@@ -49,7 +49,8 @@ bool FlacFile::open(const std::string& path, std::int32_t rate, std::uint64_t fr
         return false;
     }
     // The encoder owns the file from here, and closes it.
-    const FLAC__StreamEncoderInitStatus status = FLAC__stream_encoder_init_FILE(stream, file, nullptr, nullptr);
+    const FLAC__StreamEncoderInitStatus status =
+        FLAC__stream_encoder_init_FILE(stream, file, nullptr, nullptr);
     if (status != FLAC__STREAM_ENCODER_INIT_STATUS_OK) {
         error = path + ": the FLAC encoder cannot start: " + FLAC__StreamEncoderInitStatusString[status];
         return false;
@@ -61,7 +62,8 @@ bool FlacFile::append(std::span<const std::int16_t> samples) {
     if (!encoder || encoder->failed) return false;
     encoder->wide.assign(samples.begin(), samples.end());
     const auto frames = static_cast<unsigned>(samples.size() / channels);
-    encoder->failed = !FLAC__stream_encoder_process_interleaved(encoder->stream, encoder->wide.data(), frames);
+    encoder->failed =
+        !FLAC__stream_encoder_process_interleaved(encoder->stream, encoder->wide.data(), frames);
     return !encoder->failed;
 }
 
