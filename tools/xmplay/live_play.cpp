@@ -99,6 +99,18 @@ std::int32_t firstChannelShown(std::int32_t wanted, std::int32_t channels, int v
     return std::clamp(wanted, 0, std::max(channels - visible, 0));
 }
 
+// Marks the channels the choices silence: the muted ones, and while any is soloed, the others.
+void showSilenced(std::vector<TxmChannelState>& channels, const std::vector<std::int32_t>& muted,
+                  const std::vector<std::int32_t>& solo) {
+    const auto listed = [](const std::vector<std::int32_t>& list, std::int32_t channel) {
+        return std::find(list.begin(), list.end(), channel) != list.end();
+    };
+    for (std::size_t i = 0; i < channels.size(); ++i) {
+        const auto channel = static_cast<std::int32_t>(i);
+        channels[i].silenced = listed(muted, channel) || (!solo.empty() && !listed(solo, channel)) ? 1 : 0;
+    }
+}
+
 // Carries out one key; an outcome when it ends the file's playback.
 std::optional<Outcome> handleKey(Playback& play, const KeyPress& key, std::int32_t channels,
                                  std::int32_t orders, int visible) {
@@ -270,6 +282,9 @@ Outcome playSong(Playback& play, FullScreen* fullScreen, bool statusLine) {
             view.gainDecibels = play.controls.gainDecibels;
             view.firstChannel = firstChannelShown(play.controls.firstChannel, info.channels, visible);
             txmGetChannelStates(song, view.channels.data(), info.channels);
+            // The library's states are those of the last block mixed (none while paused): a mute
+            // shows as the key is pressed.
+            showSilenced(view.channels, play.controls.muted, options.soloChannels);
             pattern.load(song, at.pattern, info.channels);
             view.patternRows = pattern.rows;
             view.cells = pattern.cells; // a view of the kept rows, not a copy

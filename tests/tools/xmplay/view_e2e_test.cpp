@@ -201,15 +201,20 @@ TEST_F(XmplayView, EveryKeyOfABurstCounts) {
     ASSERT_TRUE(session.finish());
 }
 
-// The digits name the columns on show, so every channel can be muted from the keyboard.
+// The digits name the columns on show, so every channel can be muted from the keyboard, paused too.
 TEST_F(XmplayView, DigitsMuteTheChannelsShown) {
     PtySession session(XMPLAY_PATH, {longSong}, {"SDL_AUDIODRIVER=dummy"}, 100, 30);
     ASSERT_NE(session.waitFor("channels 1-6 of 12"), std::string::npos) << session.screen();
     const struct {
         const char* keys;
         const char* shows;
-    } steps[] = {{">>>>>>", "channels 7-12 of 12"}, {"6", "12 muted"}, {"1", "7 muted"},
-                 {"<<<", "channels 4-9 of 12"},     {"4", "7   "},     {"0", "channels 4-9"}};
+    } steps[] = {{" ", "PAUSED"}, // a mute shows at once, though nothing plays
+                 {">>>>>>", "channels 7-12 of 12"},
+                 {"6", "12 muted"},
+                 {"1", "7 muted"},
+                 {"<<<", "channels 4-9 of 12"},
+                 {"4", "7   "},
+                 {"0", "channels 4-9"}};
     for (const auto& step : steps) {
         const std::size_t typed = session.screen().size();
         ASSERT_TRUE(session.type(step.keys)) << step.keys;
