@@ -32,46 +32,41 @@ std::string shortenedName(std::string_view name, int columns) {
 }
 
 std::string layoutLine(const std::vector<LineField>& fields, int columns, std::string_view separator) {
-    std::vector<bool> kept(fields.size(), true);
-    for (;;) {
-        std::vector<int> widths(fields.size(), 0);
-        int total = 0;
-        int count = 0;
+    // The fields taken so far, each as wide as it is drawn.
+    std::vector<int> widths(fields.size(), -1);
+    const auto total = [&] {
+        int sum = 0;
+        bool first = true;
         for (std::size_t i = 0; i < fields.size(); ++i) {
-            if (!kept[i]) continue;
-            widths[i] = width(fields[i].text);
-            total += widths[i] + (count > 0 ? gap(fields[i], separator) : 0);
-            ++count;
+            if (widths[i] < 0) continue;
+            sum += widths[i] + (first ? 0 : gap(fields[i], separator));
+            first = false;
         }
-        if (count == 0) return {};
-        // Names give up letters, the least important first.
-        std::vector<std::size_t> byPriority;
-        for (std::size_t i = 0; i < fields.size(); ++i)
-            if (kept[i]) byPriority.push_back(i);
-        std::stable_sort(byPriority.begin(), byPriority.end(), [&](std::size_t a, std::size_t b) {
-            return fields[a].priority < fields[b].priority;
-        });
-        for (const std::size_t i : byPriority) {
-            if (total <= columns) break;
-            const int give = std::min(total - columns, widths[i] - shortestWidth(fields[i]));
-            widths[i] -= give;
-            total -= give;
-        }
-        if (total <= columns) {
-            std::string line;
-            for (std::size_t i = 0; i < fields.size(); ++i) {
-                if (!kept[i]) continue;
-                if (!line.empty()) line += fields[i].tight ? " " : separator;
-                line += shortenedName(fields[i].text, widths[i]);
-            }
-            return line;
-        }
-        // The least important field goes (the later one of equals).
-        std::size_t least = byPriority.front();
-        for (const std::size_t i : byPriority)
-            if (fields[i].priority == fields[least].priority) least = std::max(least, i);
-        kept[least] = false;
+        return sum;
+    };
+    std::vector<std::size_t> byPriority(fields.size());
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        byPriority[i] = i;
+    std::stable_sort(byPriority.begin(), byPriority.end(),
+                     [&](std::size_t a, std::size_t b) { return fields[a].priority > fields[b].priority; });
+    // The most important first, names as short as they go; a field that does not fit is left out, and
+    // a less important one that does still comes in.
+    for (const std::size_t i : byPriority) {
+        widths[i] = shortestWidth(fields[i]);
+        if (total() > columns) widths[i] = -1;
     }
+    // The room left gives the names back their letters, the most important first.
+    for (const std::size_t i : byPriority) {
+        if (widths[i] < 0 || !fields[i].isName) continue;
+        widths[i] += std::min(columns - total(), width(fields[i].text) - widths[i]);
+    }
+    std::string line;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (widths[i] < 0) continue;
+        if (!line.empty()) line += fields[i].tight ? " " : separator;
+        line += shortenedName(fields[i].text, widths[i]);
+    }
+    return line;
 }
 
 std::vector<std::string> wrapWords(std::string_view text, int columns, int maxLines) {

@@ -16,9 +16,9 @@ struct LineField {
 // The name in at most `width` characters: cut with "..." at its end when longer.
 std::string shortenedName(std::string_view name, int width);
 
-// The fields in their order, separated by `separator`, in at most `columns` characters. When they
-// do not fit, names are shortened first (lowest priority first, to no less than a few letters),
-// then the field of lowest priority is left out, and so on; a field is never cut otherwise.
+// The fields in their order, separated by `separator`, in at most `columns` characters. The fields
+// are taken by priority, names as short as a few letters and "...", each one that still fits; then
+// the names get back what room is left. A field that is not a name is whole or left out.
 std::string layoutLine(const std::vector<LineField>& fields, int columns, std::string_view separator = "  ");
 
 // The text in lines of at most `columns` characters, broken at spaces (a word longer than a line is

@@ -15,6 +15,7 @@
 
 #include "tests/support/xm_builder.h"
 #include "tests/tools/xmplay/pty_session.h"
+#include "tools/xmplay/terminal_view.h"
 
 namespace {
 
@@ -258,6 +259,64 @@ TEST_F(XmplayView, SkippedFilesAndWarningsShowInTheView) {
     ASSERT_TRUE(session.type("q"));
     ASSERT_TRUE(session.finish());
     EXPECT_EQ(WEXITSTATUS(session.status()), 1); // a file could not be played
+}
+
+// The lines of the last whole frame drawn, as the window shows them: each frame starts at the top
+// left, each line ends by clearing to the window's edge.
+std::vector<std::string> lastFrame(const std::string& drawn) {
+    const std::size_t last = drawn.rfind("\x1b[H");
+    const std::size_t home = drawn.rfind("\x1b[H", last - 1) + 3;
+    std::vector<std::string> lines;
+    std::string line;
+    for (std::size_t at = home; at < last; ++at) {
+        if (drawn[at] != '\x1b') {
+            if (drawn[at] != '\r' && drawn[at] != '\n') line += drawn[at];
+            continue;
+        }
+        const std::size_t letter = drawn.find_first_of("ABCDEFGHJKSTfmhl", at + 2);
+        if (drawn[letter] == 'K') {
+            lines.push_back(line);
+            line.clear();
+        }
+        at = letter;
+    }
+    return lines;
+}
+
+// At any width every line fits, and what matters most is there whole: the place in the list, the
+// time, the row, the channels shown.
+TEST_F(XmplayView, EveryWidthShowsWholeNumbers) {
+    const std::string named = (folder / "a_module_with_a_rather_long_file_name.xm").string();
+    writeModule(named, 64, 31);
+    for (const int columns : {40, 60, 80, 200}) {
+        PtySession session(XMPLAY_PATH, {"--mute-channels", "13", named, otherSong},
+                           {"SDL_AUDIODRIVER=dummy"}, columns, 24);
+        ASSERT_NE(session.waitFor("q quit"), std::string::npos) << columns << ": " << session.screen();
+        ASSERT_TRUE(session.type(" "));
+        std::size_t at = session.waitFor("PAUSED");
+        // Two frames more: the one between them is whole.
+        at = session.waitFor("\x1b[H", session.waitFor("\x1b[H", at));
+        ASSERT_NE(at, std::string::npos);
+        const std::vector<std::string> lines = lastFrame(session.screen().substr(0, at));
+        ASSERT_EQ(lines.size(), 24u) << columns;
+        for (const std::string& line : lines)
+            EXPECT_LE(static_cast<int>(line.size()), columns) << line;
+        const int shown = std::min(visibleChannels(columns), 12);
+        EXPECT_NE(lines[0].find(" (1/2)"), std::string::npos) << lines[0];
+        const std::string range = "channels 1-" + std::to_string(shown) + " of 12";
+        EXPECT_EQ(lines[0].find(range) != std::string::npos, shown < 12) << lines[0];
+        EXPECT_EQ(lines[1].rfind("PAUSED  0:00 / 0:39  ", 0), 0u) << lines[1];
+        EXPECT_NE(lines[1].find("row 0/64"), std::string::npos) << lines[1];
+        EXPECT_NE(lines[1].find("order 0/1"), std::string::npos) << lines[1];
+        EXPECT_EQ(lines[1].find("gain +0 dB") != std::string::npos, columns >= 60) << lines[1];
+        // The warning, wrapped at spaces: its numbers whole.
+        std::string said;
+        for (const std::string& line : lines)
+            said += line + " ";
+        EXPECT_NE(said.find("names channel 13, but the module has 12 channels"), std::string::npos) << said;
+        ASSERT_TRUE(session.type("q"));
+        ASSERT_TRUE(session.finish());
+    }
 }
 
 // `l` loops the song playing: a song of a second plays on past its end until `l` again; --loops 0

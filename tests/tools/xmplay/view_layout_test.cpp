@@ -32,7 +32,9 @@ TEST(XmplayLineLayout, FieldsGoByPriorityAndNamesShortenFirst) {
         {30, "(2/7)  0:04 / 0:48  row 45/64"},
         {22, "0:04 / 0:48  row 45/64"},
         {12, "0:04 / 0:48"},
-        {10, ""},
+        {10, "row 45/64"}, // a less important field that still fits comes in
+        {8, "(2/7)"},
+        {4, ""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(layoutLine(fields, c.columns), c.line) << c.columns;
