@@ -42,7 +42,12 @@ void LoopControl::toggle(std::int64_t heardFrame) {
 LoopControl::Step LoopControl::step(const TxmPosition& heard) {
     if (heard.frame >= stopFrame) return Step::End;
     if (endless) return !loopOn && heard.frame >= passesFrame ? Step::End : Step::Play;
-    if (!heard.ended) return Step::Play;
+    if (!heard.ended) {
+        restarted = false;
+        return Step::Play;
+    }
+    if (restarted) return Step::Play;
+    restarted = loopOn;
     return loopOn ? Step::Restart : Step::End;
 }
 

@@ -45,4 +45,5 @@ class LoopControl {
     bool loopOn;
     std::int64_t stopFrame;       // --seconds
     std::int64_t passesFrame = 0; // endless and not looping: where it ends
+    bool restarted = false;       // the end is still heard until the restart is
 };

@@ -153,6 +153,10 @@ TEST(XmplayLoopControl, LoopingAFiniteSongRestartsItAtItsEnd) {
     EXPECT_EQ(loop.step(heard(1800, true)), LoopControl::Step::End);
     loop.toggle(100);
     EXPECT_EQ(loop.step(heard(1800, true)), LoopControl::Step::Restart);
+    // Once: the end is heard a while longer, until the restart is.
+    EXPECT_EQ(loop.step(heard(1800, true)), LoopControl::Step::Play);
+    EXPECT_EQ(loop.step(heard(20)), LoopControl::Step::Play);
+    EXPECT_EQ(loop.step(heard(1800, true)), LoopControl::Step::Restart);
     // --seconds stops it wherever it is.
     EXPECT_EQ(loop.step(heard(50000)), LoopControl::Step::End);
     EXPECT_TRUE(loop.endsBefore(50000));
