@@ -95,7 +95,7 @@ std::vector<std::string> wrapWords(std::string_view text, int columns, int maxLi
             const std::size_t space = last.rfind(' ');
             last.resize(space == std::string::npos ? 0 : space);
         }
-        last += (last.empty() ? "" : " ") + std::string(ellipsis);
+        last = shortenedName(last + (last.empty() ? "" : " ") + std::string(ellipsis), columns);
     }
     return lines;
 }

@@ -58,19 +58,6 @@ std::string padded(std::string text, int width) {
     return text;
 }
 
-} // namespace
-
-std::string printableText(std::string_view name) {
-    std::string text(name);
-    for (char& c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 32 || byte >= 127) c = '?';
-    }
-    return text;
-}
-
-namespace {
-
 // The heading's fields: the place in the list and the channels on show outlast the names.
 std::vector<LineField> headingFields(const ViewState& view) {
     std::vector<LineField> fields{{view.fileName, 3, true}};
@@ -138,6 +125,15 @@ std::vector<std::string> messageLinesOf(const std::vector<std::string>& messages
 }
 
 } // namespace
+
+std::string printableText(std::string_view name) {
+    std::string text(name);
+    for (char& c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 32 || byte >= 127) c = '?';
+    }
+    return text;
+}
 
 std::string playingLine(const ViewState& view, int columns) {
     std::vector<LineField> fields = headingFields(view);

@@ -50,6 +50,8 @@ TEST(XmplayLineLayout, MessagesWrapAtSpaces) {
     EXPECT_EQ(wrapWords("a_very_long_file_name.xm: gone", 12, 2),
               (std::vector<std::string>{"a_very_lo...", "gone"}));
     EXPECT_TRUE(wrapWords("anything", 0, 3).empty());
+    for (const std::string& line : wrapWords("a few words to wrap", 2, 2))
+        EXPECT_LE(line.size(), 2u) << line;
 }
 
 std::vector<std::string> tokens(const std::string& line) {
