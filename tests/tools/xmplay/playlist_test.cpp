@@ -33,7 +33,10 @@ class XmplayPlaylist : public ::testing::Test {
         std::ofstream(path, std::ios::binary) << text;
         return path.string();
     }
-    std::string at(const std::string& name) const { return (folder / name).string(); }
+    // The path as the walk of a folder gives it, with the system's separators.
+    std::string at(const std::string& name) const {
+        return (folder / fs::path(name).make_preferred()).string();
+    }
 
     fs::path folder;
 };
