@@ -75,7 +75,12 @@ ViewState busyView() {
     view.title = "Some Title Of 20 Chr";
     view.orders = 128;
     view.patternRows = 256;
-    view.position = TxmPosition{0, 754.0, 117, 203, 249, 31, 255, 0};
+    view.position.seconds = 754.0;
+    view.position.order = 117;
+    view.position.pattern = 203;
+    view.position.row = 249;
+    view.position.speed = 31;
+    view.position.bpm = 255;
     view.totalSeconds = 3599.0;
     view.channels.resize(32);
     view.channels[13].silenced = 1;
