@@ -111,7 +111,8 @@ bool readPatterns(Module& module, Reader& in, std::int32_t filePatternCount, Mem
         Pattern& pattern = module.patterns[p];
         // A pattern of no rows would leave the replay nothing to read: it plays as empty rows.
         pattern.rows = fileRows == 0 ? defaultPatternRows : fileRows;
-        if (!budget.take(cellBytes(module.channelCount, pattern.rows), "pattern " + std::to_string(p), error)) {
+        if (!budget.take(cellBytes(module.channelCount, pattern.rows), "pattern " + std::to_string(p),
+                         error)) {
             return false;
         }
         pattern.cells = emptyCells(module.channelCount, pattern.rows);
@@ -284,7 +285,8 @@ void readSampleData(SampleDataHook hook, Reader& in, Sample& sample, std::int32_
     applyLoopGuard(sample);
 }
 
-bool readInstruments(Module& module, Reader& in, MemoryBudget& budget, SampleDataHook hook, std::string& error) {
+bool readInstruments(Module& module, Reader& in, MemoryBudget& budget, SampleDataHook hook,
+                     std::string& error) {
     for (std::int32_t i = 0; i < module.instrumentCount; ++i) {
         Instrument& instrument = module.instruments[i];
         const std::int32_t start = in.tell();
@@ -400,8 +402,8 @@ bool loadXm(Module& module, Stream& stream, std::string& error, SampleDataHook h
 
     module.usedPatternCount = 0;
     for (std::int32_t i = 0; i < module.songLength; ++i) {
-        module.usedPatternCount =
-            std::max<std::int32_t>(module.usedPatternCount, module.orderTable[static_cast<std::size_t>(i)] + 1);
+        module.usedPatternCount = std::max<std::int32_t>(module.usedPatternCount,
+                                                         module.orderTable[static_cast<std::size_t>(i)] + 1);
     }
     module.patternCount = std::max<std::int32_t>(module.usedPatternCount, filePatternCount);
     module.patterns = std::make_unique<Pattern[]>(static_cast<std::size_t>(module.patternCount));
@@ -415,7 +417,8 @@ bool loadXm(Module& module, Stream& stream, std::string& error, SampleDataHook h
     return readInstruments(module, in, budget, hook, error);
 }
 
-std::unique_ptr<Module> loadModule(std::span<const std::uint8_t> bytes, std::string& error, SampleDataHook hook) {
+std::unique_ptr<Module> loadModule(std::span<const std::uint8_t> bytes, std::string& error,
+                                   SampleDataHook hook) {
     Stream stream = byteStream(bytes.data(), bytes.size());
     const std::unique_ptr<void, void (*)(void*)> closer(stream.handle, resourceClose);
     auto module = std::make_unique<Module>();
@@ -424,12 +427,13 @@ std::unique_ptr<Module> loadModule(std::span<const std::uint8_t> bytes, std::str
     }
     // The loader reads zeroes past the file's end; the module still plays, so this is a warning. A file
     // cut inside its signature never gets here: zeroes are no signature.
-    const std::int64_t missing =
-        static_cast<const ResourceStream*>(stream.handle)->furthestRequested - static_cast<std::int64_t>(bytes.size());
+    const std::int64_t missing = static_cast<const ResourceStream*>(stream.handle)->furthestRequested -
+                                 static_cast<std::int64_t>(bytes.size());
     if (missing > 0) {
-        module->warnings.push_back({ModuleWarningKind::Truncated,
-                                    "the file ends " + std::to_string(missing) +
-                                        " bytes before the data the module declares; they are read as zeroes"});
+        module->warnings.push_back(
+            {ModuleWarningKind::Truncated,
+             "the file ends " + std::to_string(missing) +
+                 " bytes before the data the module declares; they are read as zeroes"});
     }
     return module;
 }
