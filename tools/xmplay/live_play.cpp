@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "platform/progress_line.h"
-#include "platform/thread.h"
 #include "tarnwick/xm_device.h"
 #include "tools/xmplay/load_report.h"
 #include "tools/xmplay/loaded_song.h"
@@ -324,7 +323,7 @@ Outcome playSong(Playback& play, FullScreen* fullScreen, bool statusLine) {
                 play.out << progress.start() << playStatusLine(status, size.columns - 1) << progress.end()
                          << std::flush;
         }
-        platform::sleepMilliseconds(refreshMilliseconds);
+        play.terminal.waitForKey(refreshMilliseconds);
     }
     play.out << progress.finish();
     return Outcome::Ended;

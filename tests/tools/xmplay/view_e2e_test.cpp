@@ -5,7 +5,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/sound_match.h"
 #include "tests/support/xm_builder.h"
 #include "tests/tools/xmplay/pty_session.h"
 #include "tools/xmplay/terminal_view.h"
@@ -372,6 +375,41 @@ TEST_F(XmplayView, NoUiKeepsTheStatusLine) {
     ASSERT_TRUE(session.finish());
     EXPECT_EQ(session.screen().find(enterScreen), std::string::npos);
     EXPECT_EQ(session.localFlags() & (ICANON | ECHO), tcflag_t{ICANON | ECHO});
+}
+
+// A mute is heard within 0.1 s of its key on xmplay's short ring. SDL's disk driver writes what the
+// device plays as it plays it, so the file's size when the key is typed is what had been heard then
+// (at most its write buffer more, which only makes the figure larger).
+TEST_F(XmplayView, AMuteIsHeardWithinATenthOfASecond) {
+    constexpr std::int64_t rate = 32000;
+    constexpr std::int64_t bytesPerFrame = 4;
+    const fs::path live = folder / "live.raw";
+    const auto framesHeard = [&] {
+        std::error_code missing;
+        const auto bytes = fs::file_size(live, missing);
+        return missing ? std::int64_t{0} : static_cast<std::int64_t>(bytes) / bytesPerFrame;
+    };
+    // Only channel 1 plays; its mute leaves silence.
+    PtySession session(XMPLAY_PATH, {"--solo", "1", longSong},
+                       {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + live.string()});
+    ASSERT_NE(session.waitFor("0:01 / "), std::string::npos) << session.screen();
+    const std::int64_t keyFrame = framesHeard();
+    ASSERT_TRUE(session.type("1"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const std::int64_t after = framesHeard();
+    ASSERT_TRUE(session.type("q"));
+    ASSERT_TRUE(session.finish());
+    const std::vector<std::int16_t> samples = readSoundSamples(live.string());
+    const auto lastSound =
+        std::find_if(samples.rbegin(), samples.rend(), [](std::int16_t s) { return s != 0; });
+    ASSERT_NE(lastSound, samples.rend()) << "nothing was heard";
+    const auto silentFrom = static_cast<std::int64_t>(samples.rend() - lastSound) / 2;
+    // It played up to the key, and the silence came before the program left.
+    EXPECT_GT(silentFrom, keyFrame - rate / 100);
+    EXPECT_LT(silentFrom, after);
+    const double latency = static_cast<double>(silentFrom - keyFrame) / rate;
+    EXPECT_LT(latency, 0.1) << "heard " << latency << " s after the key";
+    RecordProperty("muteHeardMilliseconds", static_cast<int>(std::lround(latency * 1000.0)));
 }
 
 } // namespace
