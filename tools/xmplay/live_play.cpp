@@ -299,8 +299,8 @@ Outcome playSong(Playback& play, FullScreen* fullScreen, bool statusLine) {
             view.gainDecibels = play.controls.gainDecibels;
             view.firstChannel = firstChannelShown(play.controls.firstChannel, info.channels, visible);
             txmGetChannelStates(player, view.channels.data(), info.channels);
-            // The library's states are those of the last block mixed (none while paused): a mute
-            // shows as the key is pressed.
+            // The library's states are those heard, which trail a key by the ring (and stand still
+            // while paused): a mute shows as the key is pressed.
             showSilenced(view.channels, play.controls.muted, options.soloChannels);
             pattern.load(song, at.pattern, info.channels);
             view.patternRows = pattern.rows;
