@@ -5,6 +5,20 @@ namespace {
 
 constexpr std::uint8_t escapeByte = 27;
 
+constexpr KeyHelp keys[] = {
+    {"space", "pause, resume"},
+    {"left, right", "seek 10 s back, forward"},
+    {"[, ]", "seek 1 s back, forward"},
+    {"down, up", "previous, next order"},
+    {"n, p", "next, previous file"},
+    {"l", "loop the song playing, on and off"},
+    {"+, -", "gain up, down by 1 dB"},
+    {"1-9, 0", "mute or unmute the 1st to 10th channel shown"},
+    {"<, >", "scroll the channels (also , and .)"},
+    {"h, ?", "show, hide these keys"},
+    {"q, Escape", "quit"},
+};
+
 bool arrow(std::uint8_t letter, KeyPress& press) {
     switch (letter) {
     case 'A':
@@ -57,6 +71,21 @@ bool plainKey(std::uint8_t byte, KeyPress& press) {
     case '.':
         press.command = Command::ScrollRight;
         return true;
+    case '[':
+        press.command = Command::SeekBackFine;
+        return true;
+    case ']':
+        press.command = Command::SeekForwardFine;
+        return true;
+    case 'l':
+    case 'L':
+        press.command = Command::ToggleLoop;
+        return true;
+    case 'h':
+    case 'H':
+    case '?':
+        press.command = Command::ShowKeys;
+        return true;
     default:
         break;
     }
@@ -69,6 +98,10 @@ bool plainKey(std::uint8_t byte, KeyPress& press) {
 }
 
 } // namespace
+
+std::span<const KeyHelp> keyHelp() {
+    return keys;
+}
 
 std::vector<KeyPress> decodeKeys(std::span<const std::uint8_t> bytes) {
     std::vector<KeyPress> presses;

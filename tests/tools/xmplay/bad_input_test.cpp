@@ -190,8 +190,9 @@ TEST_F(XmplayBadInput, MissingFileAndDirectory) {
     const std::string missing = (folder / "missing.xm").string();
     EXPECT_EQ(run({"--wav", (folder / "out.wav").string(), missing}), exitFailure);
     EXPECT_EQ(err.str(), "xmplay: " + missing + ": no such file\n");
+    // A folder plays what it holds: this one holds no module.
     EXPECT_EQ(run({"--info", folder.string()}), exitFailure);
-    EXPECT_EQ(err.str(), "xmplay: " + folder.string() + ": is a directory, not an XM file\n");
+    EXPECT_EQ(err.str(), "xmplay: " + folder.string() + ": holds no .xm or .mod file\n");
 }
 
 TEST_F(XmplayBadInput, UnreadableFile) {

@@ -52,6 +52,7 @@ TEST(XmplayKeys, BytesBecomeCommands) {
     using enum Command;
     EXPECT_EQ(commandsOf("q"), std::vector<Command>{Quit});
     EXPECT_EQ(commandsOf("\x1b"), std::vector<Command>{Quit});
+    EXPECT_EQ(commandsOf("hH?"), (std::vector<Command>{ShowKeys, ShowKeys, ShowKeys}));
     EXPECT_EQ(commandsOf(" np+-<>"), (std::vector<Command>{Pause, NextFile, PreviousFile, GainUp, GainDown,
                                                            ScrollLeft, ScrollRight}));
     EXPECT_EQ(commandsOf("\x1b[A\x1b[B\x1b[C\x1b[D\x1bOD"),
@@ -140,7 +141,7 @@ TEST(XmplayTerminalView, ThePauseShowsInTheNarrowestWindow) {
     ViewState view = eightChannels();
     view.paused = true;
     const std::vector<std::string> lines = renderView(view, 20, 10);
-    EXPECT_EQ(lines[1], "PAUSED  0:00 / 0:00 ");
+    EXPECT_EQ(lines[1], "PAUSED  0:00 / 0:00");
 }
 
 TEST(XmplayTerminalView, ScrollingStartsTheColumnsAtTheFirstChannelShown) {
