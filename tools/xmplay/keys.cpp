@@ -13,6 +13,10 @@ constexpr KeyHelp keys[] = {
     {"n, p", "next, previous file"},
     {"l", "loop the song playing, on and off"},
     {"+, -", "gain up, down by 1 dB"},
+    {"i", "interpolation: nearest, linear, cubic in turn"},
+    {"x, X", "stereo separation down, up by 25 %"},
+    {"t, T", "tempo down, up by 5 %"},
+    {"k, K", "pitch down, up by a semitone"},
     {"1-9, 0", "mute or unmute the 1st to 10th channel shown"},
     {"<, >", "scroll the channels (also , and .)"},
     {"h, ?", "show, hide these keys"},
@@ -85,6 +89,28 @@ bool plainKey(std::uint8_t byte, KeyPress& press) {
     case 'H':
     case '?':
         press.command = Command::ShowKeys;
+        return true;
+    case 'i':
+    case 'I':
+        press.command = Command::Interpolation;
+        return true;
+    case 'x':
+        press.command = Command::StereoNarrower;
+        return true;
+    case 'X':
+        press.command = Command::StereoWider;
+        return true;
+    case 't':
+        press.command = Command::TempoDown;
+        return true;
+    case 'T':
+        press.command = Command::TempoUp;
+        return true;
+    case 'k':
+        press.command = Command::PitchDown;
+        return true;
+    case 'K':
+        press.command = Command::PitchUp;
         return true;
     default:
         break;

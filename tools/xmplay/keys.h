@@ -23,6 +23,13 @@ enum class Command {
     SeekBackFine,    // [: 1 s
     SeekForwardFine, // ]
     ToggleLoop,      // l: loop the song playing, on and off
+    Interpolation,   // i: nearest, linear, cubic in turn
+    StereoNarrower,  // x: less stereo separation
+    StereoWider,     // X: more
+    TempoDown,       // t: slower
+    TempoUp,         // T: faster
+    PitchDown,       // k: a semitone lower
+    PitchUp,         // K: higher
 };
 
 struct KeyPress {

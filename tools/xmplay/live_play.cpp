@@ -18,6 +18,7 @@
 #include "tools/xmplay/loaded_song.h"
 #include "tools/xmplay/loop_control.h"
 #include "tools/xmplay/seek_anchor.h"
+#include "tools/xmplay/sound_choices.h"
 #include "tools/xmplay/start_point.h"
 #include "tools/xmplay/status_line.h"
 #include "tools/xmplay/terminal.h"
@@ -38,10 +39,34 @@ constexpr std::int32_t ringMilliseconds = 40;
 struct Controls {
     bool paused = false;
     double gainDecibels = 0.0;
+    SoundChoices sound;
     std::vector<std::int32_t> muted; // counted from 0
     std::int32_t firstChannel = 0;
     bool showKeys = false;
 };
+
+// What a sound key changes.
+void changeSound(SoundChoices& sound, Command command) {
+    switch (command) {
+    case Command::Interpolation:
+        nextInterpolation(sound);
+        break;
+    case Command::StereoNarrower:
+    case Command::StereoWider:
+        stepStereo(sound, command == Command::StereoWider ? 1 : -1);
+        break;
+    case Command::TempoDown:
+    case Command::TempoUp:
+        stepTempo(sound, command == Command::TempoUp ? 1 : -1);
+        break;
+    case Command::PitchDown:
+    case Command::PitchUp:
+        stepPitch(sound, command == Command::PitchUp ? 1 : -1);
+        break;
+    default:
+        break;
+    }
+}
 
 enum class Outcome {
     Ended,    // played to its end (or its --seconds)
@@ -186,6 +211,16 @@ std::optional<Outcome> handleKey(Playback& play, const KeyPress& key, std::int32
                        lowestGain, highestGain);
         txmSetGain(player, controls.gainDecibels);
         break;
+    case Command::Interpolation:
+    case Command::StereoNarrower:
+    case Command::StereoWider:
+    case Command::TempoDown:
+    case Command::TempoUp:
+    case Command::PitchDown:
+    case Command::PitchUp:
+        changeSound(controls.sound, key.command);
+        applySound(player, controls.sound);
+        break;
     case Command::ToggleChannel: {
         // The digits name the columns on show.
         const std::int32_t channel =
@@ -223,12 +258,9 @@ Outcome playSong(Playback& play, FullScreen* fullScreen, bool statusLine) {
     // --seconds counts from the start point; without it only the song's passes end it.
     const std::int64_t endFrame = options.seconds > 0.0 ? play.startFrame + frameCap(options)
                                                         : std::numeric_limits<std::int64_t>::max();
-    play.loop.emplace(
-        [song, rate = options.rate](std::int32_t passes) {
-            std::int64_t frames = -1;
-            return txmGetLength(song, rate, passes, &frames) == TxmOk ? frames : std::int64_t{-1};
-        },
-        options.loops, endFrame);
+    play.loop.emplace([song, rate = options.rate, &sound = play.controls.sound](
+                          std::int32_t passes) { return soundLength(song, rate, passes, sound); },
+                      options.loops, endFrame);
     const auto totalSeconds = [&](std::int64_t heardFrame) {
         return static_cast<double>(play.loop->shownEnd(heardFrame)) / options.rate;
     };
@@ -245,6 +277,7 @@ Outcome playSong(Playback& play, FullScreen* fullScreen, bool statusLine) {
         play.device.reset(opened);
     }
     applyChoices(player, play.controls.gainDecibels, play.controls.muted, options.soloChannels);
+    applySound(player, play.controls.sound);
     txmSetDevicePaused(play.device.get(), play.controls.paused ? 1 : 0);
     // The player was put at the start point before it joined the device, so the song's opening is
     // never heard; until its first block is, the time shows the start point.
@@ -297,6 +330,7 @@ Outcome playSong(Playback& play, FullScreen* fullScreen, bool statusLine) {
             view.totalSeconds = total;
             view.paused = play.controls.paused;
             view.gainDecibels = play.controls.gainDecibels;
+            view.sound = soundSummary(play.controls.sound);
             view.firstChannel = firstChannelShown(play.controls.firstChannel, info.channels, visible);
             txmGetChannelStates(player, view.channels.data(), info.channels);
             // The library's states are those heard, which trail a key by the ring (and stand still
@@ -337,6 +371,7 @@ int playFiles(const XmplayOptions& options, std::ostream& out, std::ostream& err
     const bool fullScreen = terminalOut && !options.noUi;
     Controls controls;
     controls.gainDecibels = options.gainDecibels;
+    controls.sound = options.sound;
     controls.muted = options.mutedChannels;
     RawTerminal terminal;
     // Lines said while the view covers the screen are shown once it is gone.

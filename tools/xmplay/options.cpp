@@ -35,7 +35,8 @@ constexpr std::int32_t maxOrderEntry = 255;
 bool takesValue(const std::string& name) {
     return name == "--wav" || name == "--seconds" || name == "--loops" || name == "--rate" ||
            name == "--gain" || name == "--mute-channels" || name == "--solo" || name == "--start" ||
-           name == "--start-order";
+           name == "--start-order" || name == "--interpolation" || name == "--stereo" || name == "--tempo" ||
+           name == "--pitch";
 }
 
 // Applies one option with its value; false with the reason in `error`.
@@ -97,6 +98,26 @@ bool applyOption(const std::string& name, const std::string& value, XmplayOption
         if (!parseNumber(value, lowestGain, highestGain, options.gainDecibels)) {
             error = "--gain takes decibels from " + std::to_string(static_cast<int>(lowestGain)) + " to +" +
                     std::to_string(static_cast<int>(highestGain)) + ", not '" + value + "'";
+            return false;
+        }
+    } else if (name == "--interpolation") {
+        if (!parseInterpolation(value, options.sound.interpolation)) {
+            error = "--interpolation takes nearest, linear or cubic, not '" + value + "'";
+            return false;
+        }
+    } else if (name == "--stereo") {
+        if (!parseInteger(value, 0, 200, options.sound.stereoPercent)) {
+            error = "--stereo takes a separation in percent from 0 to 200, not '" + value + "'";
+            return false;
+        }
+    } else if (name == "--tempo") {
+        if (!parseNumber(value, 0.25, 4.0, options.sound.tempoFactor)) {
+            error = "--tempo takes a factor from 0.25 to 4, not '" + value + "'";
+            return false;
+        }
+    } else if (name == "--pitch") {
+        if (!parseInteger(value, -1200, 1200, options.sound.pitchCents)) {
+            error = "--pitch takes cents from -1200 to 1200, not '" + value + "'";
             return false;
         }
     } else if (name == "--mute-channels" || name == "--solo") {
@@ -235,6 +256,10 @@ std::string usageText() {
         std::to_string(static_cast<int>(lowestGain)) + " to +" +
         std::to_string(static_cast<int>(highestGain)) +
         " (default 0)\n"
+        "  --interpolation MODE   nearest, linear (default) or cubic\n"
+        "  --stereo PERCENT       stereo separation, 0 (mono) to 200 (default 100)\n"
+        "  --tempo FACTOR         play faster or slower at the same pitch, 0.25 to 4 (default 1)\n"
+        "  --pitch CENTS          play higher or lower at the same tempo, -1200 to 1200 (default 0)\n"
         "  --mute-channels LIST   silence channels, LIST like 1,3-5\n"
         "  --solo LIST            play only these channels\n"
         "  --start TIME           start each file at TIME (seconds, M:SS or H:MM:SS)\n"

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/xmplay/sound_choices.h"
+
 constexpr std::int32_t lowestPlayRate = 8000;
 constexpr std::int32_t highestPlayRate = 96000; // the library's highest
 constexpr std::int32_t defaultPlayRate = 32000;
@@ -37,6 +39,7 @@ struct XmplayOptions {
     std::int32_t startOrder = -1; // --start-order: the order entry each file starts at; -1 for none
     bool quiet = false;           // -q: errors only
     bool verbose = false;         // -v: the load's details too
+    SoundChoices sound;           // --interpolation, --stereo, --tempo, --pitch
 
     // Rendering as fast as possible instead of playing on the device.
     bool renders() const { return !wavPath.empty() || rawOutput; }

@@ -19,6 +19,7 @@
 #include "tools/xmplay/flac_file.h"
 #include "tools/xmplay/load_report.h"
 #include "tools/xmplay/loaded_song.h"
+#include "tools/xmplay/sound_choices.h"
 #include "tools/xmplay/start_point.h"
 #include "tools/xmplay/status_line.h"
 #include "tools/xmplay/terminal.h"
@@ -149,7 +150,7 @@ int renderFiles(const XmplayOptions& options, std::ostream& out, std::ostream& e
         }
         // For ever (--loops 0) is cut by --seconds.
         std::int64_t length = std::numeric_limits<std::int64_t>::max();
-        if (options.loops > 0) txmGetLength(song.get(), options.rate, options.loops, &length);
+        if (options.loops > 0) length = soundLength(song.get(), options.rate, options.loops, options.sound);
         jobs.push_back(RenderJob{path, std::min(length - start, frameCap(options))});
         dataBytes += static_cast<std::uint64_t>(jobs.back().frames) * bytesPerFrame;
     }

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "tools/xmplay/sound_choices.h"
 #include "tools/xmplay/status_line.h"
 
 PlayerHandle playerAtStart(const TxmModule* module, const XmplayOptions& options, std::int64_t& frame,
@@ -13,6 +14,8 @@ PlayerHandle playerAtStart(const TxmModule* module, const XmplayOptions& options
         reason = "the song cannot be started";
         return nullptr;
     }
+    // The tempo decides where a time falls in the song: the sound is set before any seek.
+    applySound(player.get(), options.sound);
     // A player not yet on a device seeks exactly, and says exactly where it is.
     if (options.startOrder >= 0) {
         TxmModuleInfo info{};

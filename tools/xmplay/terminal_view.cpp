@@ -84,6 +84,7 @@ std::string positionLine(const ViewState& view, int columns) {
     fields.push_back({"speed " + std::to_string(at.speed), 3});
     fields.push_back({"bpm " + std::to_string(at.bpm), 2});
     fields.push_back({std::string("gain ") + gain, 6});
+    if (!view.sound.empty()) fields.push_back({view.sound, 1});
     return layoutLine(fields, columns);
 }
 

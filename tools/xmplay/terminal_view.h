@@ -27,6 +27,7 @@ struct ViewState {
     std::int32_t firstChannel = 0;
     bool paused = false;
     double gainDecibels = 0.0;
+    std::string sound;                 // the sound options that differ from the engine's own, or empty
     bool showKeys = false;             // the list of keys in place of the pattern
     bool looping = false;              // the song repeats until the key turns it off
     std::vector<std::string> messages; // files skipped and load warnings, the newest last

@@ -85,6 +85,14 @@ TEST(Options, FilesAndTheNewerOptions) {
         << error;
     EXPECT_EQ(options.startOrder, 12);
     EXPECT_TRUE(options.verbose);
+    ASSERT_TRUE(parseOptions(std::vector<std::string>{"--interpolation", "cubic", "--stereo", "150",
+                                                      "--tempo=0.5", "--pitch", "-300", "a.xm"},
+                             options, error))
+        << error;
+    EXPECT_EQ(options.sound.interpolation, TxmInterpolationCubic);
+    EXPECT_EQ(options.sound.stereoPercent, 150);
+    EXPECT_EQ(options.sound.tempoFactor, 0.5);
+    EXPECT_EQ(options.sound.pitchCents, -300);
 }
 
 struct BadLine {
@@ -123,6 +131,11 @@ TEST(Options, RefusedLinesSayWhy) {
         {{"a.xm", "--start-order", "256"}, "--start-order takes an order entry from 0 to 255"},
         {{"a.xm", "--start", "3", "--start-order", "1"}, "choose one"},
         {{"a.xm", "-q", "-v"}, "choose one"},
+        {{"a.xm", "--interpolation", "sinc"}, "--interpolation takes nearest, linear or cubic"},
+        {{"a.xm", "--stereo", "201"}, "--stereo takes"},
+        {{"a.xm", "--tempo", "0.2"}, "--tempo takes a factor from 0.25 to 4"},
+        {{"a.xm", "--tempo", "5"}, "--tempo takes"},
+        {{"a.xm", "--pitch", "1300"}, "--pitch takes cents from -1200 to 1200"},
     };
     for (const BadLine& line : lines) {
         XmplayOptions options;

@@ -297,4 +297,33 @@ TEST_F(XmplayOutput, GainScalesTheSound) {
     EXPECT_GT(loudest, 1000);
 }
 
+// The sound options reach the render: the tempo halves the length (and the WAV's header says so),
+// separation 0 gives both sides the same samples, and cubic, nearest and a pitch change the sound.
+TEST_F(XmplayOutput, SoundOptionsShapeTheRender) {
+    const std::string song = write("song.xm", fourVoices());
+    const std::string plain = stdoutOf({"--stdout", song});
+    ASSERT_FALSE(plain.empty());
+    const std::string fast = stdoutOf({"--stdout", "--tempo", "2", song});
+    EXPECT_NEAR(static_cast<double>(fast.size()), plain.size() / 2.0, plain.size() * 0.01);
+    const std::string wav = (folder / "fast.wav").string();
+    stdoutOf({"--wav", wav, "--tempo", "2", song});
+    EXPECT_EQ(wavData(slurp(wav)), fast);
+    const std::string mono = stdoutOf({"--stdout", "--stereo", "0", song});
+    ASSERT_EQ(mono.size(), plain.size());
+    for (std::size_t frame = 0; frame + 4 <= mono.size(); frame += 4) {
+        ASSERT_EQ(mono.compare(frame, 2, mono, frame + 2, 2), 0) << "frame " << frame / 4;
+    }
+    for (const std::vector<std::string>& changed : {std::vector<std::string>{"--interpolation", "cubic"},
+                                                    {"--interpolation", "nearest"},
+                                                    {"--pitch", "-300"}}) {
+        std::vector<std::string> args{"--stdout"};
+        args.insert(args.end(), changed.begin(), changed.end());
+        args.push_back(song);
+        EXPECT_NE(stdoutOf(args), plain) << changed[0] << " " << changed[1];
+    }
+    EXPECT_EQ(stdoutOf({"--stdout", "--interpolation", "linear", "--stereo", "100", "--tempo", "1", "--pitch",
+                        "0", song}),
+              plain);
+}
+
 } // namespace
