@@ -128,6 +128,8 @@ bool startSong(Song* song) {
     for (std::int32_t i = 0; i < song->channelCount; ++i) {
         song->channels[i].voice = &audioOutput.voices[i];
         song->channels[i].voiceIndex = i;
+        if (static_cast<std::size_t>(i) < song->startPanning.size())
+            song->channels[i].panning = song->startPanning[i];
     }
     listAppend(*song, playingSongs);
     song->active = 1;

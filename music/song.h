@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "music/list.h"
 #include "music/position_flow.h"
@@ -12,6 +13,10 @@ struct Channel; // one module channel's replay state, defined in music/channel.h
 
 // The mixer's loop modes; the shared empty sample has 0, which plays like LoopNone.
 enum LoopMode : std::uint8_t { LoopNone = 1, LoopForward = 2, LoopPingPong = 4 };
+
+// `panning` of a sample that leaves the channel's panning as it is: in a MOD the panning belongs to
+// the channel.
+constexpr std::int32_t keepChannelPanning = -1;
 
 // `savedSample` value of a sample whose loop guard has not replaced anything.
 constexpr std::int32_t noSavedSample = INT32_MIN;
@@ -65,7 +70,7 @@ struct Sample {
     std::uint8_t volume = 0;              // 0 to 64
     std::int8_t finetune = 0;             // 128 = one semitone
     std::int32_t savedSample = 0;         // element value the loop guard replaced, or noSavedSample
-    std::int32_t panning = 0;             // 0 to 255
+    std::int32_t panning = 0;             // 0 to 255, or keepChannelPanning
     std::uint8_t sampleBits = 0;          // 8 or 16 in the file; 16 once loaded
     std::uint8_t fileBits = 0;            // 8 or 16, as the file stores the data
     std::uint8_t loopMode = 0;            // a LoopMode
@@ -143,6 +148,7 @@ struct Song : ListNode, SongPosition {
     std::int16_t defaultBpm = 0;
     std::array<std::uint8_t, orderTableSize> orderTable{};
     std::uint8_t initialGlobalVolume = 0;
+    std::vector<std::uint8_t> startPanning; // each channel's panning at the start; none: 0 (XM)
     // Replay state.
     std::int32_t globalVolume = 0;
     std::uint8_t globalVolumeSlide = 0;

@@ -27,11 +27,14 @@ void setStreamCallbacks(const StreamCallbacks& callbacks);
 const StreamCallbacks& streamCallbacks();
 bool streamCallbacksInstalled();
 
+struct ReadMarks; // music/read_marks.h
+
 // An open stream keeps the routines it was opened with, so changing the installed set later
 // never mixes two implementations on one handle.
 struct Stream {
     StreamCallbacks callbacks;
     void* handle = nullptr;
+    ReadMarks* marks = nullptr; // where the loader notes the parts it reads; none: not noted
 };
 
 // Opens through the installed routines; none when they are empty or `open` gives none.

@@ -18,6 +18,7 @@
 
 #include "music/audio_output.h"
 #include "music/channel.h"
+#include "music/module_load.h"
 #include "music/player.h"
 #include "music/resource_stream.h"
 #include "music/song_end_watch.h"
@@ -351,50 +352,20 @@ template <std::size_t N> void copyName(char* destination, const std::array<char,
     destination[n] = '\0';
 }
 
-// Loading from bytes keeps the furthest byte the loader asked for, by a read or by a seek from the
-// start or the current position: past the end it takes zeroes, so a module cut short would
-// otherwise play wrong without a word, and the distance says how much of it the file lacks.
-std::int64_t furthestRequested = 0; // one past the last byte asked for
-
-void checkedRead(void* destination, std::int32_t byteCount, void* handle) {
-    if (byteCount > 0) {
-        furthestRequested = std::max(furthestRequested, std::int64_t{resourceTell(handle)} + byteCount);
-    }
-    resourceRead(destination, byteCount, handle);
-}
-
-void checkedSeek(void* handle, std::int32_t offset, std::uint8_t origin) {
-    if (origin == seekFromStart || origin == seekFromCurrent) {
-        const std::int64_t base = origin == seekFromStart ? 0 : resourceTell(handle);
-        furthestRequested = std::max(furthestRequested, base + offset);
-    }
-    resourceSeek(handle, offset, origin);
-}
-
 TxmResult loadBytes(const std::uint8_t* bytes, std::size_t size, TxmSong** result, std::string& error) {
     if (size > static_cast<std::size_t>(maxModuleBytes)) {
         error = "the module is larger than 1 GiB";
         return TxmErrorModule;
     }
     auto handle = std::make_unique<TxmSong>();
-    std::int64_t missingBytes = 0;
-    {
-        std::lock_guard lock(loadMutex);
-        setMemoryStreamBytes(std::span<const std::uint8_t>(bytes, size));
-        setStreamCallbacks(memoryOpen, resourceClose, checkedRead, checkedSeek, resourceTell);
-        furthestRequested = 0;
-        handle->song.reset(loadSong("memory", nullptr, &error));
-        setMemoryStreamBytes({});
-        missingBytes = furthestRequested - static_cast<std::int64_t>(size);
-    }
+    std::string truncation;
+    handle->song.reset(loadModuleBytes(std::span<const std::uint8_t>(bytes, size), error, truncation));
     if (!handle->song) {
         return error.find("out of memory") != std::string::npos ? TxmErrorMemory : TxmErrorModule;
     }
-    // The loader reads zeroes past the file's end; the module still plays, so this is a warning. A file
-    // cut inside its signature never gets here: zeroes are no signature.
-    if (missingBytes > 0) {
-        handle->warnings.push_back("the file ends " + std::to_string(missingBytes) +
-                                   " bytes before the data the module declares; they are read as zeroes");
+    // The loader reads zeroes past the file's end; the module still plays, so this is a warning.
+    if (!truncation.empty()) {
+        handle->warnings.push_back(truncation);
         handle->warningKinds.push_back(TxmWarningTruncated);
     }
     const auto channels = static_cast<std::size_t>(handle->song->channelCount);

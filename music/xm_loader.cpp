@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "music/player.h"
+#include "music/read_marks.h"
 #include "music/replay.h"
 #include "music/xm_format.h"
 
@@ -106,6 +107,7 @@ std::uint64_t cellBytes(std::int32_t channels, std::int32_t rows) {
 bool readPatterns(Song& song, Reader& in, std::int32_t filePatternCount, MemoryBudget& budget,
                   std::string& error) {
     for (std::int32_t p = 0; p < filePatternCount; ++p) {
+        noteReading(in.stream, FilePart::Pattern, p);
         const auto header = in.record<xmfile::PatternHeader>();
         const std::int32_t fileRows = header.rows.value();
         const std::uint16_t packedSize = header.packedSize.value();
@@ -288,6 +290,7 @@ void readSampleData(Song& song, Reader& in, Sample& sample, std::int32_t instrum
 bool readInstruments(Song& song, Reader& in, MemoryBudget& budget, std::string& error) {
     for (std::int32_t i = 0; i < song.instrumentCount; ++i) {
         Instrument& instrument = song.instruments[i];
+        noteReading(in.stream, FilePart::Instrument, i + 1);
         const std::int32_t start = in.tell();
         const auto header = in.record<xmfile::InstrumentHeader>();
         const std::int64_t end = std::int64_t{start} + header.headerSize.value();
@@ -318,6 +321,7 @@ bool readInstruments(Song& song, Reader& in, MemoryBudget& budget, std::string& 
                 return false;
             }
         }
+        noteReading(in.stream, FilePart::InstrumentSamples, i + 1);
         for (std::int32_t j = 0; j < sampleCount; ++j) {
             Sample& sample = *instrument.samples[j];
             if (sample.length != 0) {
