@@ -19,9 +19,9 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::int32_t rate = 32000;
-constexpr double lengthTolerance = 1.0;  // seconds
-constexpr double correlationGoal = 0.9;  // of the envelopes
-constexpr double agreementGoal = 0.9;    // of the files
+constexpr double lengthTolerance = 1.0; // seconds
+constexpr double correlationGoal = 0.9; // of the envelopes
+constexpr double agreementGoal = 0.9;   // of the files
 constexpr std::int32_t windowFrames = rate / 20;
 constexpr std::int64_t envelopeFrames = std::int64_t{30} * rate;
 constexpr std::int64_t frameLimit = std::int64_t{3600} * rate;
@@ -160,9 +160,10 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
     }
     const double share = static_cast<double>(agreeing) / compared;
-    std::printf("\nAgree (length within %.0f s, envelope correlation %.1f or more): %d of %d = %.0f%% (goal %.0f%%): "
-                "%s\n",
-                lengthTolerance, correlationGoal, agreeing, compared, 100.0 * share, 100.0 * agreementGoal,
-                share >= agreementGoal ? "met" : "NOT met");
+    std::printf(
+        "\nAgree (length within %.0f s, envelope correlation %.1f or more): %d of %d = %.0f%% (goal %.0f%%): "
+        "%s\n",
+        lengthTolerance, correlationGoal, agreeing, compared, 100.0 * share, 100.0 * agreementGoal,
+        share >= agreementGoal ? "met" : "NOT met");
     return 0;
 }

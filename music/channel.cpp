@@ -151,7 +151,8 @@ void updateVoice(Channel& channel, const Sample& sample, const Song& song) {
     std::int32_t hertz = 0;
     const bool linearTable = (song.songFlags & linearFrequencyFlag) != 0;
     if ((flags & FrequencyChanged) &&
-        periodFrequency(channel.period, channel.periodDelta, linearTable, hertz)) {
+        periodFrequency(channel.period, channel.periodDelta, linearTable, hertz,
+                        song.palAmigaClock ? palAmigaClock : fastTrackerAmigaClock)) {
         setVoiceFrequency(voice, hertz);
     }
     if (flags & StopVoice) {

@@ -60,15 +60,15 @@ struct FileCell {
 
 FileCell decodeCell(const std::uint8_t* bytes) {
     return {static_cast<std::uint8_t>((bytes[0] & 0xF0) | bytes[2] >> 4),
-            static_cast<std::uint16_t>((bytes[0] & 0x0F) << 8 | bytes[1]), static_cast<std::uint8_t>(bytes[2] & 0x0F),
-            bytes[3]};
+            static_cast<std::uint16_t>((bytes[0] & 0x0F) << 8 | bytes[1]),
+            static_cast<std::uint8_t>(bytes[2] & 0x0F), bytes[3]};
 }
 
 // Everything about a Soundtracker module that a file of other bytes is unlikely to match: names of
 // text, volumes up to 64, no finetune, an order table of up to 128 patterns, and pattern cells that
 // name samples 0 to 15 with periods of the Amiga's notes. Empty when it is plausible.
-std::string soundtrackerDoubt(const modfile::SoundtrackerHeader& header, std::span<const std::uint8_t> patterns,
-                              std::int32_t patternCount) {
+std::string soundtrackerDoubt(const modfile::SoundtrackerHeader& header,
+                              std::span<const std::uint8_t> patterns, std::int32_t patternCount) {
     const auto textual = [](const char* field, std::size_t length) {
         return std::all_of(field, field + length, [](char c) {
             const auto byte = static_cast<std::uint8_t>(c);
@@ -105,7 +105,8 @@ std::string soundtrackerDoubt(const modfile::SoundtrackerHeader& header, std::sp
 std::uint8_t noteOfPeriod(std::uint16_t period) {
     static const std::array<std::int32_t, sampleMapSize> notePeriods = [] {
         std::array<std::int32_t, sampleMapSize> periods{};
-        for (std::int32_t n = 0; n < sampleMapSize; ++n) periods[static_cast<std::size_t>(n)] = amigaPeriod(n, 0);
+        for (std::int32_t n = 0; n < sampleMapSize; ++n)
+            periods[static_cast<std::size_t>(n)] = amigaPeriod(n, 0);
         return periods;
     }();
     const std::int32_t target = 4 * period;
@@ -119,7 +120,8 @@ std::uint8_t noteOfPeriod(std::uint16_t period) {
 // A MOD effect as the engine's effect column plays it. The engine keeps the last non-zero
 // parameter of several effects where ProTracker has no memory; those zero parameters become no
 // effect (or the effect without its slide). Set volume stops at 64; EC0 cuts at once; F00 (which
-// stops some players) and a note delay without a note do nothing.
+// stops some players), a note delay without a note and ED0 (which delays nothing) do nothing. The panning
+// effects 8xx and E8x do nothing, as in ProTracker: the Amiga's channels have fixed sides.
 PatternCell engineCell(const FileCell& file, std::uint8_t note) {
     PatternCell cell;
     cell.note = note;
@@ -143,6 +145,9 @@ PatternCell engineCell(const FileCell& file, std::uint8_t note) {
     case Effect::SetVolume:
         parameter = std::min<std::uint8_t>(parameter, 64);
         break;
+    case Effect::SetPanning:
+        type = parameter = 0;
+        break;
     case Effect::SpeedTempo:
         if (parameter == 0) type = 0;
         break;
@@ -159,7 +164,10 @@ PatternCell engineCell(const FileCell& file, std::uint8_t note) {
             }
             break;
         case ExtendedEffect::NoteDelay:
-            if (note == 0) type = parameter = 0;
+            if (note == 0 || y == 0) type = parameter = 0;
+            break;
+        case ExtendedEffect::SetPanning:
+            type = parameter = 0;
             break;
         default:
             break;
@@ -192,14 +200,44 @@ void readPatterns(Song& song, Stream& stream, const Layout& layout, std::int32_t
             streamRead(bytes.data(), static_cast<std::int32_t>(bytes.size()), &stream);
             for (std::int32_t row = 0; row < modfile::patternRows; ++row) {
                 for (std::int32_t c = 0; c < blockChannels; ++c) {
-                    const std::size_t at = static_cast<std::size_t>(row * blockChannels + c) * modfile::cellBytes;
+                    const std::size_t at =
+                        static_cast<std::size_t>(row * blockChannels + c) * modfile::cellBytes;
                     FileCell file = decodeCell(bytes.data() + at);
                     if (file.sample > maxSample) file.sample = 0;
                     const std::uint8_t note = file.period != 0 ? noteOfPeriod(file.period) : 0;
-                    pattern.cells[static_cast<std::size_t>(row * layout.channels + block * blockChannels + c)] =
+                    pattern
+                        .cells[static_cast<std::size_t>(row * layout.channels + block * blockChannels + c)] =
                         engineCell(file, note);
                 }
             }
+        }
+    }
+}
+
+// ProTracker's pattern delay EEx repeats its row x times at the speed the row ends with; the engine
+// multiplies x by the speed in force when it reaches the EEx, so an Fxx speed in a later channel of
+// the row would come too late. Both effects act on the whole song, so the two cells swap them.
+void delayAfterSpeed(Song& song) {
+    const auto isDelay = [](const PatternCell& cell) {
+        return cell.effectType == effectCode(Effect::Extended) &&
+               cell.effectParameter >> 4 == static_cast<std::uint8_t>(ExtendedEffect::PatternDelay);
+    };
+    const auto isSpeed = [](const PatternCell& cell) {
+        return cell.effectType == effectCode(Effect::SpeedTempo) && cell.effectParameter != 0 &&
+               cell.effectParameter < firstTempoValue;
+    };
+    for (std::int32_t p = 0; p < song.patternCount; ++p) {
+        for (std::int32_t row = 0; row < song.patterns[p].rows; ++row) {
+            PatternCell* cells = &song.patterns[p].cells[static_cast<std::size_t>(row * song.channelCount)];
+            std::int32_t delay = -1;
+            std::int32_t speed = -1;
+            for (std::int32_t c = 0; c < song.channelCount; ++c) {
+                if (delay < 0 && isDelay(cells[c])) delay = c;
+                if (isSpeed(cells[c])) speed = c;
+            }
+            if (delay < 0 || speed < delay) continue;
+            std::swap(cells[delay].effectType, cells[speed].effectType);
+            std::swap(cells[delay].effectParameter, cells[speed].effectParameter);
         }
     }
 }
@@ -210,7 +248,8 @@ void readSampleHeader(const modfile::SampleHeader& header, Sample& sample, bool 
     sample.length = 2u * header.length.value();
     sample.volume = std::min<std::uint8_t>(header.volume, 64);
     // Eighths of a semitone, signed in 4 bits; the engine counts 128 to the semitone.
-    const std::int32_t eighths = (header.finetune & 0x0F) >= 8 ? (header.finetune & 0x0F) - 16 : header.finetune & 0x0F;
+    const std::int32_t eighths =
+        (header.finetune & 0x0F) >= 8 ? (header.finetune & 0x0F) - 16 : header.finetune & 0x0F;
     sample.finetune = static_cast<std::int8_t>(16 * eighths);
     sample.panning = keepChannelPanning;
     sample.sampleBits = 8;
@@ -218,7 +257,8 @@ void readSampleHeader(const modfile::SampleHeader& header, Sample& sample, bool 
     std::uint32_t loopStart = 2u * header.loopStart.value();
     const std::uint32_t loopLength = 2u * header.loopLength.value();
     // The first Soundtrackers counted the loop start in bytes.
-    if (soundtracker && loopStart + loopLength > sample.length && loopStart / 2 + loopLength <= sample.length) {
+    if (soundtracker && loopStart + loopLength > sample.length &&
+        loopStart / 2 + loopLength <= sample.length) {
         loopStart /= 2;
     }
     if (loopLength > 2 && loopStart < sample.length) {
@@ -263,39 +303,47 @@ bool loadMod(Song& song, Stream& stream, std::string& error) {
     std::optional<Layout> layout = signatureLayout(tag);
     const modfile::SongHeader* songHeader = &header.song;
     std::array<const modfile::SampleHeader*, modfile::samplesWithSignature> sampleHeaders{};
-    for (int s = 0; s < modfile::samplesWithSignature; ++s) sampleHeaders[s] = &header.samples[s];
+    for (int s = 0; s < modfile::samplesWithSignature; ++s)
+        sampleHeaders[s] = &header.samples[s];
     modfile::SoundtrackerHeader old{};
     std::memcpy(&old, &header, sizeof old);
     if (!layout) {
-        const std::size_t patternBytes = modfile::patternRows * modfile::soundtrackerChannels * modfile::cellBytes;
+        const std::size_t patternBytes =
+            modfile::patternRows * modfile::soundtrackerChannels * modfile::cellBytes;
         std::int32_t count = 0;
-        for (std::uint8_t entry : old.song.orderTable) count = std::max<std::int32_t>(count, entry + 1);
-        std::vector<std::uint8_t> patterns(std::min(size, modfile::soundtrackerPatternOffset +
-                                                               static_cast<std::size_t>(count) * patternBytes) -
-                                           std::min(size, modfile::soundtrackerPatternOffset));
+        for (std::uint8_t entry : old.song.orderTable)
+            count = std::max<std::int32_t>(count, entry + 1);
+        std::vector<std::uint8_t> patterns(
+            std::min(size,
+                     modfile::soundtrackerPatternOffset + static_cast<std::size_t>(count) * patternBytes) -
+            std::min(size, modfile::soundtrackerPatternOffset));
         streamSeek(&stream, static_cast<std::int32_t>(modfile::soundtrackerPatternOffset), seekFromStart);
         streamRead(patterns.data(), static_cast<std::int32_t>(patterns.size()), &stream);
         const std::string doubt = size < modfile::soundtrackerPatternOffset + patternBytes
                                       ? "it is too short"
                                       : soundtrackerDoubt(old, patterns, count);
         if (!doubt.empty()) {
-            return fail(error, "no MOD signature at byte 1080, and not a 15-sample Soundtracker module: " + doubt);
+            return fail(error,
+                        "no MOD signature at byte 1080, and not a 15-sample Soundtracker module: " + doubt);
         }
         layout = Layout{modfile::soundtrackerChannels, modfile::soundtrackerSamples, false,
                         modfile::soundtrackerPatternOffset, "MOD 15 samples"};
         songHeader = &old.song;
-        for (int s = 0; s < modfile::soundtrackerSamples; ++s) sampleHeaders[s] = &old.samples[s];
+        for (int s = 0; s < modfile::soundtrackerSamples; ++s)
+            sampleHeaders[s] = &old.samples[s];
     }
     const bool soundtracker = layout->samples == modfile::soundtrackerSamples;
 
     std::copy(std::begin(header.title), std::end(header.title), song.title.begin());
     std::fill(song.trackerName.begin(), song.trackerName.end(), '\0');
-    std::copy_n(layout->name.begin(), std::min(layout->name.size(), song.trackerName.size()), song.trackerName.begin());
+    std::copy_n(layout->name.begin(), std::min(layout->name.size(), song.trackerName.size()),
+                song.trackerName.begin());
     song.tickHandler = replayTick;
     song.initialGlobalVolume = 64;
     song.defaultSpeed = 6;
     song.defaultBpm = 125;
     song.songFlags = 0; // Amiga periods
+    song.palAmigaClock = true;
     song.channelCount = static_cast<std::int16_t>(layout->channels);
     song.songLength = songHeader->songLength;
     if (song.songLength < 1 || song.songLength > static_cast<std::int16_t>(modfile::orderTableLength)) {
@@ -316,8 +364,8 @@ bool loadMod(Song& song, Stream& stream, std::string& error) {
         const std::int32_t pattern = songHeader->orderTable[i] / step;
         song.orderTable[i] = static_cast<std::uint8_t>(pattern);
         if (i < static_cast<std::size_t>(song.songLength) && pattern >= modfile::maxPatterns) {
-            return fail(error, "order entry " + std::to_string(i) + " names pattern " + std::to_string(pattern) +
-                                   ", beyond the 128 a MOD holds");
+            return fail(error, "order entry " + std::to_string(i) + " names pattern " +
+                                   std::to_string(pattern) + ", beyond the 128 a MOD holds");
         }
         if (pattern < modfile::maxPatterns) allCount = std::max(allCount, pattern + 1);
     }
@@ -326,17 +374,20 @@ bool loadMod(Song& song, Stream& stream, std::string& error) {
         song.usedPatternCount = std::max<std::int32_t>(song.usedPatternCount, song.orderTable[i] + 1);
     }
     std::uint64_t sampleBytes = 0;
-    for (std::int32_t s = 0; s < layout->samples; ++s) sampleBytes += 2u * sampleHeaders[s]->length.value();
-    const std::uint64_t patternBytes =
-        std::uint64_t{modfile::patternRows} * static_cast<std::uint64_t>(layout->channels) * modfile::cellBytes;
+    for (std::int32_t s = 0; s < layout->samples; ++s)
+        sampleBytes += 2u * sampleHeaders[s]->length.value();
+    const std::uint64_t patternBytes = std::uint64_t{modfile::patternRows} *
+                                       static_cast<std::uint64_t>(layout->channels) * modfile::cellBytes;
     const auto fits = [&](std::int32_t patterns) {
         return layout->patternOffset + patterns * patternBytes + sampleBytes <= size;
     };
-    const std::int32_t filePatterns = !fits(allCount) && fits(song.usedPatternCount) ? song.usedPatternCount : allCount;
+    const std::int32_t filePatterns =
+        !fits(allCount) && fits(song.usedPatternCount) ? song.usedPatternCount : allCount;
     song.patternCount = std::max(filePatterns, song.usedPatternCount);
     song.patterns = std::make_unique<Pattern[]>(static_cast<std::size_t>(song.patternCount));
     streamSeek(&stream, static_cast<std::int32_t>(layout->patternOffset), seekFromStart);
     readPatterns(song, stream, *layout, filePatterns, layout->samples);
+    delayAfterSpeed(song);
 
     song.instrumentCount = static_cast<std::int16_t>(layout->samples);
     song.instruments = std::make_unique<Instrument[]>(static_cast<std::size_t>(layout->samples));

@@ -16,9 +16,6 @@ namespace {
 constexpr std::int32_t highestAmigaNote = 255 + 16;
 static_assert(highestAmigaNote + 1 < amigaPeriodCount);
 
-// Hz x period of the Amiga table.
-constexpr std::int64_t amigaClock = 14317056;
-
 // The linear table: 64 period units a semitone down from the period of note 0.
 constexpr std::int32_t linearNoteZeroPeriod = 7680;
 constexpr std::int32_t linearUnitsPerSemitone = 64;
@@ -87,7 +84,8 @@ void setNotePeriod(Channel& channel, std::uint8_t note, const Sample& sample, bo
     }
 }
 
-bool periodFrequency(std::int32_t period, std::int32_t periodDelta, bool linearTable, std::int32_t& hertz) {
+bool periodFrequency(std::int32_t period, std::int32_t periodDelta, bool linearTable, std::int32_t& hertz,
+                     std::int64_t amigaClock) {
     const std::int64_t sum = std::int64_t{period} + periodDelta;
     if (sum == 0) return false;
     if (linearTable) {

@@ -18,9 +18,15 @@ std::int32_t amigaPeriod(std::int32_t note, std::int32_t finetune);
 // Sets realNote and notePeriod for a note 1 to 96 played with the sample.
 void setNotePeriod(Channel& channel, std::uint8_t note, const Sample& sample, bool linearTable);
 
+// Hz x period of the Amiga table: FastTracker's (8363 Hz at period 1712), and the PAL Amiga's that
+// MOD periods are counted in (3546894.6 Hz at ProTracker's period 1, which is 4 of ours).
+constexpr std::int64_t fastTrackerAmigaClock = 14317056;
+constexpr std::int64_t palAmigaClock = 14187578;
+
 // Frequency in Hz of period + periodDelta; false when it has none (a period of 0). A negative
 // Amiga period gives a negative frequency; frequencies beyond 32 bits come out as INT32_MAX.
-bool periodFrequency(std::int32_t period, std::int32_t periodDelta, bool linearTable, std::int32_t& hertz);
+bool periodFrequency(std::int32_t period, std::int32_t periodDelta, bool linearTable, std::int32_t& hertz,
+                     std::int64_t amigaClock = fastTrackerAmigaClock);
 
 // period + amount, kept within +-periodLimit.
 std::int32_t slidePeriod(std::int32_t period, std::int32_t amount);

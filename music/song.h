@@ -149,6 +149,7 @@ struct Song : ListNode, SongPosition {
     std::array<std::uint8_t, orderTableSize> orderTable{};
     std::uint8_t initialGlobalVolume = 0;
     std::vector<std::uint8_t> startPanning; // each channel's panning at the start; none: 0 (XM)
+    bool palAmigaClock = false;             // Amiga periods at the PAL Amiga's clock (MOD), not FT2's
     // Replay state.
     std::int32_t globalVolume = 0;
     std::uint8_t globalVolumeSlide = 0;
