@@ -135,7 +135,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: libxmp_agreement FILE-OR-FOLDER...\n");
         return 2;
     }
-    std::printf("%-44s %8s %8s %7s %6s\n", "file", "ours s", "xmp s", "diff s", "corr");
+    std::printf("%-48s %8s %8s %7s %6s\n", "file", "ours s", "xmp s", "diff s", "corr");
     int agreeing = 0;
     int compared = 0;
     for (const std::string& path : files) {
@@ -143,7 +143,7 @@ int main(int argc, char** argv) {
         const Render xmp = renderLibxmp(path);
         const std::string name = fs::path(path).filename().string();
         if (!ours.ok || !xmp.ok) {
-            std::printf("%-44.44s  cannot be rendered by:%s%s\n", name.c_str(), ours.ok ? "" : " ours",
+            std::printf("%-48.48s  cannot be rendered by:%s%s\n", name.c_str(), ours.ok ? "" : " ours",
                         xmp.ok ? "" : " libxmp");
             ++compared;
             continue;
@@ -155,7 +155,7 @@ int main(int argc, char** argv) {
         const bool agree = std::fabs(oursSeconds - xmpSeconds) <= lengthTolerance && r >= correlationGoal;
         agreeing += agree;
         ++compared;
-        std::printf("%-44.44s %8.2f %8.2f %7.2f %6.3f%s\n", name.c_str(), oursSeconds, xmpSeconds,
+        std::printf("%-48.48s %8.2f %8.2f %7.2f %6.3f%s\n", name.c_str(), oursSeconds, xmpSeconds,
                     oursSeconds - xmpSeconds, r, agree ? "" : "  differs");
         std::fflush(stdout);
     }
