@@ -56,7 +56,8 @@ mod::Module notesInEveryChannel(const std::string& signature, int channels, int 
     module.channels = channels;
     module.samples = {mod::squareSample(64, 0, 32)};
     module.patterns = {std::vector<mod::Cell>(static_cast<std::size_t>(64 * channels))};
-    for (int c = 0; c < channels; ++c) module.patterns[0][static_cast<std::size_t>(row * channels + c)] = {1, middleC, 0, 0};
+    for (int c = 0; c < channels; ++c)
+        module.patterns[0][static_cast<std::size_t>(row * channels + c)] = {1, middleC, 0, 0};
     return module;
 }
 
@@ -68,9 +69,9 @@ TEST(ModLoader, EveryHeaderVariantLoadsWithItsChannels) {
         const char* tracker;
     };
     const std::vector<Case> cases = {
-        {"M.K.", 4, 31, "MOD M.K."}, {"M!K!", 4, 31, "MOD M!K!"}, {"FLT4", 4, 31, "MOD FLT4"},
-        {"FLT8", 8, 31, "MOD FLT8"}, {"4CHN", 4, 31, "MOD 4CHN"}, {"1CHN", 1, 31, "MOD 1CHN"},
-        {"6CHN", 6, 31, "MOD 6CHN"}, {"8CHN", 8, 31, "MOD 8CHN"}, {"10CH", 10, 31, "MOD 10CH"},
+        {"M.K.", 4, 31, "MOD M.K."},  {"M!K!", 4, 31, "MOD M!K!"},  {"FLT4", 4, 31, "MOD FLT4"},
+        {"FLT8", 8, 31, "MOD FLT8"},  {"4CHN", 4, 31, "MOD 4CHN"},  {"1CHN", 1, 31, "MOD 1CHN"},
+        {"6CHN", 6, 31, "MOD 6CHN"},  {"8CHN", 8, 31, "MOD 8CHN"},  {"10CH", 10, 31, "MOD 10CH"},
         {"16CH", 16, 31, "MOD 16CH"}, {"32CH", 32, 31, "MOD 32CH"}, {"", 4, 15, "MOD 15 samples"},
     };
     for (const Case& c : cases) {
@@ -123,12 +124,14 @@ TEST(ModLoader, RefusesWhatIsNoMod) {
     std::mt19937 random(25);
     const auto noise = [&](std::size_t size) {
         Bytes bytes(size);
-        for (std::uint8_t& byte : bytes) byte = static_cast<std::uint8_t>(random());
+        for (std::uint8_t& byte : bytes)
+            byte = static_cast<std::uint8_t>(random());
         return bytes;
     };
     const auto text = [](std::size_t size) {
         std::string line;
-        while (line.size() < size) line += "This is a text file and no module at all. ";
+        while (line.size() < size)
+            line += "This is a text file and no module at all. ";
         return Bytes(line.begin(), line.begin() + static_cast<std::ptrdiff_t>(size));
     };
     const auto with = [](mod::Module module, auto change) {
@@ -152,17 +155,30 @@ TEST(ModLoader, RefusesWhatIsNoMod) {
         {"noise of 5000 bytes", noise(5000), "not a 15-sample"},
         {"noise of 70000 bytes", noise(70000), "not a 15-sample"},
         {"text", text(3000), "not a 15-sample"},
-        {"an unknown signature", with(protracker, [](mod::Module& m) { m.signature = "ABCD"; }), "not a 15-sample"},
+        {"an unknown signature", with(protracker, [](mod::Module& m) { m.signature = "ABCD"; }),
+         "not a 15-sample"},
         {"33 channels", with(protracker, [](mod::Module& m) { m.signature = "33CH"; }), "not a 15-sample"},
         {"0 channels", with(protracker, [](mod::Module& m) { m.signature = "0CHN"; }), "not a 15-sample"},
         {"song length 0", with(protracker, [](mod::Module& m) { m.songLength = 0; }), "song length 0"},
         {"song length 129", with(protracker, [](mod::Module& m) { m.songLength = 129; }), "song length 129"},
-        {"an order beyond 128 patterns", with(protracker, [](mod::Module& m) { m.orders = {0, 200}; }),
+        {"an order beyond 128 patterns",
+         with(protracker,
+              [](mod::Module& m) {
+                  m.orders = {0, 200};
+              }),
          "names pattern 200"},
         {"Soundtracker: sample 16 in a pattern",
-         with(soundtracker, [](mod::Module& m) { m.patterns[0][9] = {16, middleC, 0, 0}; }), "sample above 15"},
+         with(soundtracker,
+              [](mod::Module& m) {
+                  m.patterns[0][9] = {16, middleC, 0, 0};
+              }),
+         "sample above 15"},
         {"Soundtracker: a period no note has",
-         with(soundtracker, [](mod::Module& m) { m.patterns[0][9] = {1, 3000, 0, 0}; }), "period"},
+         with(soundtracker,
+              [](mod::Module& m) {
+                  m.patterns[0][9] = {1, 3000, 0, 0};
+              }),
+         "period"},
         {"Soundtracker: volume 65", with(soundtracker, [](mod::Module& m) { m.samples[0].volume = 65; }),
          "out of range"},
         {"Soundtracker: a control character in a name",
@@ -170,7 +186,12 @@ TEST(ModLoader, RefusesWhatIsNoMod) {
         {"Soundtracker: song length 0", with(soundtracker, [](mod::Module& m) { m.songLength = 0; }),
          "song length"},
         {"Soundtracker: a pattern missing",
-         cut(with(soundtracker, [](mod::Module& m) { m.orders = {0, 1}; }), 2000), "shorter than its patterns"},
+         cut(with(soundtracker,
+                  [](mod::Module& m) {
+                      m.orders = {0, 1};
+                  }),
+             2000),
+         "shorter than its patterns"},
     };
     for (const Case& c : cases) {
         const std::string error = refusal(c.bytes);
@@ -242,14 +263,16 @@ TEST(ModLoader, SoundtrackerLoopStartInBytes) {
 
 TEST(ModLoader, PeriodsBecomeNotes) {
     const std::vector<std::pair<std::uint16_t, std::uint8_t>> cases = {
-        {1712, 25}, {856, 37}, {428, 49}, {453, 48}, {404, 50}, {214, 61}, {113, 72}, {57, 84},
-        {430, 49}, {0, 0}}; // a period near a note is that note
+        {1712, 25}, {856, 37}, {428, 49}, {453, 48}, {404, 50},
+        {214, 61},  {113, 72}, {57, 84},  {430, 49}, {0, 0}}; // a period near a note is that note
     mod::Module module = notesInEveryChannel("M.K.", 4);
-    for (std::size_t i = 0; i < cases.size(); ++i) module.patterns[0][i * 4] = {1, cases[i].first, 0, 0};
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        module.patterns[0][i * 4] = {1, cases[i].first, 0, 0};
     const xm::SongPtr song = loadBytes(mod::build(module));
     ASSERT_TRUE(song);
     for (std::size_t i = 0; i < cases.size(); ++i) {
-        EXPECT_EQ(cellAt(*song, 0, static_cast<std::int32_t>(i), 0).note, cases[i].second) << "period " << cases[i].first;
+        EXPECT_EQ(cellAt(*song, 0, static_cast<std::int32_t>(i), 0).note, cases[i].second)
+            << "period " << cases[i].first;
     }
 }
 
@@ -264,23 +287,23 @@ TEST(ModLoader, EffectsAsTheEnginePlaysThem) {
         std::uint8_t engineParameter;
     };
     const std::vector<Case> cases = {
-        {0x0, 0x37, true, 0x0, 0x37},  {0x1, 0x00, false, 0x0, 0x00},  {0x1, 0x05, false, 0x1, 0x05},
-        {0x2, 0x00, false, 0x0, 0x00}, {0x3, 0x00, true, 0x3, 0x00},   {0x4, 0x00, false, 0x4, 0x00},
-        {0x5, 0x00, true, 0x3, 0x00},  {0x5, 0x04, true, 0x5, 0x04},   {0x6, 0x00, false, 0x4, 0x00},
-        {0x7, 0x48, false, 0x7, 0x48}, {0x8, 0x80, false, 0x0, 0x00},  {0x9, 0x00, true, 0x9, 0x00},
-        {0xA, 0x00, false, 0x0, 0x00}, {0xA, 0x0F, false, 0xA, 0x0F},  {0xB, 0x02, false, 0xB, 0x02},
-        {0xC, 0x50, false, 0xC, 0x40}, {0xC, 0x20, false, 0xC, 0x20},  {0xD, 0x10, false, 0xD, 0x10},
-        {0xE, 0xA0, false, 0x0, 0x00}, {0xE, 0xA3, false, 0xE, 0xA3},  {0xE, 0xB0, false, 0x0, 0x00},
-        {0xE, 0xC0, true, 0xC, 0x00},  {0xE, 0xC2, true, 0xE, 0xC2},   {0xE, 0xD0, true, 0x0, 0x00},
-        {0xE, 0xD3, true, 0xE, 0xD3},  {0xE, 0xD3, false, 0x0, 0x00},  {0xE, 0x8F, false, 0x0, 0x00},
-        {0xE, 0x52, true, 0xE, 0x52},  {0xF, 0x00, false, 0x0, 0x00},  {0xF, 0x03, false, 0xF, 0x03},
+        {0x0, 0x37, true, 0x0, 0x37},  {0x1, 0x00, false, 0x0, 0x00}, {0x1, 0x05, false, 0x1, 0x05},
+        {0x2, 0x00, false, 0x0, 0x00}, {0x3, 0x00, true, 0x3, 0x00},  {0x4, 0x00, false, 0x4, 0x00},
+        {0x5, 0x00, true, 0x3, 0x00},  {0x5, 0x04, true, 0x5, 0x04},  {0x6, 0x00, false, 0x4, 0x00},
+        {0x7, 0x48, false, 0x7, 0x48}, {0x8, 0x80, false, 0x0, 0x00}, {0x9, 0x00, true, 0x9, 0x00},
+        {0xA, 0x00, false, 0x0, 0x00}, {0xA, 0x0F, false, 0xA, 0x0F}, {0xB, 0x02, false, 0xB, 0x02},
+        {0xC, 0x50, false, 0xC, 0x40}, {0xC, 0x20, false, 0xC, 0x20}, {0xD, 0x10, false, 0xD, 0x10},
+        {0xE, 0xA0, false, 0x0, 0x00}, {0xE, 0xA3, false, 0xE, 0xA3}, {0xE, 0xB0, false, 0x0, 0x00},
+        {0xE, 0xC0, true, 0xC, 0x00},  {0xE, 0xC2, true, 0xE, 0xC2},  {0xE, 0xD0, true, 0x0, 0x00},
+        {0xE, 0xD3, true, 0xE, 0xD3},  {0xE, 0xD3, false, 0x0, 0x00}, {0xE, 0x8F, false, 0x0, 0x00},
+        {0xE, 0x52, true, 0xE, 0x52},  {0xF, 0x00, false, 0x0, 0x00}, {0xF, 0x03, false, 0xF, 0x03},
         {0xF, 0x7D, false, 0xF, 0x7D},
     };
     mod::Module module = notesInEveryChannel("M.K.", 4);
     module.patterns[0].assign(64 * 4, mod::Cell{});
     for (std::size_t i = 0; i < cases.size(); ++i) {
-        module.patterns[0][i * 4 + 1] = {0, static_cast<std::uint16_t>(cases[i].note ? middleC : 0), cases[i].effect,
-                                         cases[i].parameter};
+        module.patterns[0][i * 4 + 1] = {0, static_cast<std::uint16_t>(cases[i].note ? middleC : 0),
+                                         cases[i].effect, cases[i].parameter};
     }
     const xm::SongPtr song = loadBytes(mod::build(module));
     ASSERT_TRUE(song);
@@ -307,7 +330,8 @@ TEST(ModLoader, PatternDelayCountsTheRowsNewSpeed) {
     ASSERT_TRUE(openAudioOutput(32000, platform::WaveOutBackend::Offline));
     ASSERT_TRUE(startSong(song.get()));
     int rowTicks = 0;
-    for (int tick = 0; tick < 40 && song->row == 0; ++tick, ++rowTicks) replayTick(*song);
+    for (int tick = 0; tick < 40 && song->row == 0; ++tick, ++rowTicks)
+        replayTick(*song);
     // The first tick of row 1 sets the row; every tick before it belongs to row 0.
     EXPECT_EQ(rowTicks - 1, 9);
     EXPECT_EQ(cellAt(*song, 0, 0, 3).note, 49); // the swap moved effects only
@@ -340,9 +364,11 @@ class ModPlayback : public testing::Test {
 TEST_F(ModPlayback, ChannelsKeepTheirSidesAndPeriodsPlayAtThePalClock) {
     mod::Module module = notesInEveryChannel("8CHN", 8, 0);
     module.samples.push_back(mod::squareSample(64, 0, 32));
-    for (int c = 0; c < 8; ++c) module.patterns[0][static_cast<std::size_t>(8 + c)] = {2, 0, 0, 0}; // sample change
+    for (int c = 0; c < 8; ++c)
+        module.patterns[0][static_cast<std::size_t>(8 + c)] = {2, 0, 0, 0}; // sample change
     start(module);
-    for (int tick = 0; tick < 7; ++tick) replayTick(*song);
+    for (int tick = 0; tick < 7; ++tick)
+        replayTick(*song);
     ASSERT_EQ(song->row, 1);
     for (int c = 0; c < 8; ++c) {
         EXPECT_EQ(audioOutput.voices[c].panning, c % 4 == 0 || c % 4 == 3 ? 0 : 255) << c;
@@ -370,7 +396,8 @@ std::vector<CorpusFile> manifest() {
     while (std::getline(in, line)) {
         std::vector<std::string> fields;
         std::istringstream row(line);
-        for (std::string field; std::getline(row, field, '\t');) fields.push_back(field);
+        for (std::string field; std::getline(row, field, '\t');)
+            fields.push_back(field);
         if (fields.size() < 9) continue;
         files.push_back({fields[0], fields[4], std::stoi(fields[5]), std::stod(fields[7])});
     }
@@ -396,7 +423,8 @@ TEST(ModFiles, LoadAndRenderToTheirLengths) {
     for (const CorpusFile& file : files) {
         TxmSong* loaded = nullptr;
         char error[200] = "";
-        ASSERT_EQ(txmLoadFile((corpusFolder() + "/" + file.file).c_str(), &loaded, error, sizeof error), TxmOk)
+        ASSERT_EQ(txmLoadFile((corpusFolder() + "/" + file.file).c_str(), &loaded, error, sizeof error),
+                  TxmOk)
             << file.file << ": " << error;
         const TxmSongPtr song(loaded);
         EXPECT_EQ(txmWarningCount(song.get()), 0) << file.file;
@@ -416,7 +444,8 @@ TEST(ModFiles, LoadAndRenderToTheirLengths) {
             got = txmRender(song.get(), block.data(), 4096);
             ASSERT_GE(got, 0) << file.file;
             frames += got;
-            audible = audible || std::any_of(block.begin(), block.begin() + 2 * got, [](std::int16_t v) { return v != 0; });
+            audible = audible || std::any_of(block.begin(), block.begin() + 2 * got,
+                                             [](std::int16_t v) { return v != 0; });
         }
         EXPECT_EQ(frames, length) << file.file;
         EXPECT_TRUE(audible) << file.file;
@@ -453,8 +482,9 @@ TEST(ModFiles, ACutFileSaysWhereItEnds) {
     for (std::int32_t i = 0; i < lastCut->instrumentCount; ++i) {
         if (lastCut->instruments[i].samples[0]->length != 0) last = i + 1;
     }
-    EXPECT_EQ(truncation, "the file ends after " + std::to_string(whole.size() - 1) + " bytes, while sample " +
-                              std::to_string(last) + "'s data is being read; the missing data is read as zeroes");
+    EXPECT_EQ(truncation, "the file ends after " + std::to_string(whole.size() - 1) +
+                              " bytes, while sample " + std::to_string(last) +
+                              "'s data is being read; the missing data is read as zeroes");
     TxmSong* none = nullptr;
     EXPECT_EQ(txmLoadMemory(whole.data(), 1000, &none, nullptr, 0), TxmErrorModule);
 }

@@ -18,7 +18,7 @@ struct Cell {
 
 struct Sample {
     std::string name;
-    std::vector<std::int8_t> data;           // signed 8-bit PCM; an odd byte is padded
+    std::vector<std::int8_t> data;            // signed 8-bit PCM; an odd byte is padded
     std::optional<std::uint16_t> lengthWords; // stated length; by default the data's
     std::uint8_t finetune = 0;                // low 4 bits, signed
     std::uint8_t volume = 64;
