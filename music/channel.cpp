@@ -38,7 +38,7 @@ std::int32_t boundedPointCount(std::int32_t pointCount) {
 
 void triggerInstrument(Channel& channel, const Sample& sample) {
     channel.volume = sample.volume;
-    if (sample.panning != keepChannelPanning) channel.panning = sample.panning;
+    if (!sample.keepsChannelPanning) channel.panning = sample.panning;
     channel.volumeEnvelopeState.output = 64;
     channel.volumeEnvelopeState.pointIndex = 0;
     channel.volumeEnvelopeState.tick = 0;

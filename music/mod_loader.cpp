@@ -251,7 +251,8 @@ void readSampleHeader(const modfile::SampleHeader& header, Sample& sample, bool 
     const std::int32_t eighths =
         (header.finetune & 0x0F) >= 8 ? (header.finetune & 0x0F) - 16 : header.finetune & 0x0F;
     sample.finetune = static_cast<std::int8_t>(16 * eighths);
-    sample.panning = keepChannelPanning;
+    sample.panning = 128;
+    sample.keepsChannelPanning = true;
     sample.sampleBits = 8;
     sample.fileBits = 8;
     std::uint32_t loopStart = 2u * header.loopStart.value();

@@ -14,10 +14,6 @@ struct Channel; // one module channel's replay state, defined in music/channel.h
 // The mixer's loop modes; the shared empty sample has 0, which plays like LoopNone.
 enum LoopMode : std::uint8_t { LoopNone = 1, LoopForward = 2, LoopPingPong = 4 };
 
-// `panning` of a sample that leaves the channel's panning as it is: in a MOD the panning belongs to
-// the channel.
-constexpr std::int32_t keepChannelPanning = -1;
-
 // `savedSample` value of a sample whose loop guard has not replaced anything.
 constexpr std::int32_t noSavedSample = INT32_MIN;
 
@@ -70,11 +66,12 @@ struct Sample {
     std::uint8_t volume = 0;              // 0 to 64
     std::int8_t finetune = 0;             // 128 = one semitone
     std::int32_t savedSample = 0;         // element value the loop guard replaced, or noSavedSample
-    std::int32_t panning = 0;             // 0 to 255, or keepChannelPanning
+    std::int32_t panning = 0;             // 0 to 255
     std::uint8_t sampleBits = 0;          // 8 or 16 in the file; 16 once loaded
     std::uint8_t fileBits = 0;            // 8 or 16, as the file stores the data
     std::uint8_t loopMode = 0;            // a LoopMode
     std::int8_t relativeNote = 0;         // semitones added to every note
+    bool keepsChannelPanning = false;     // a MOD's: the panning belongs to the channel, `panning` is unused
 };
 
 struct Instrument {

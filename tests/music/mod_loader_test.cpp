@@ -221,7 +221,7 @@ TEST(ModLoader, SamplesBecomeSingleSampleInstruments) {
         ASSERT_EQ(instrument.sampleCount, 1) << i;
         EXPECT_EQ(instrument.samples[1], &emptySample) << i;
         EXPECT_EQ(instrument.volumeType, 0) << i;
-        EXPECT_EQ(instrument.samples[0]->panning, keepChannelPanning) << i;
+        EXPECT_TRUE(instrument.samples[0]->keepsChannelPanning) << i;
         EXPECT_TRUE(std::all_of(instrument.sampleMap.begin(), instrument.sampleMap.end(),
                                 [](std::uint8_t slot) { return slot == 0; }));
     }
