@@ -54,6 +54,7 @@ void triggerInstrument(Channel& channel, const Sample& sample) {
     channel.autoVibratoSweep = 0;
     channel.autoVibratoPosition = 0;
     if ((channel.waveControl & 0x0F) < 4) channel.vibratoPosition = 0;
+    if ((channel.waveControl >> 4) < 4) channel.tremoloPosition = 0;
     channel.tremorCount = 0;
     channel.updateFlags |= VolumeChanged | PanningChanged;
 }

@@ -169,6 +169,10 @@ PatternCell engineCell(const FileCell& file, std::uint8_t note) {
         case ExtendedEffect::SetPanning:
             type = parameter = 0;
             break;
+        case ExtendedEffect::SetFinetune: // a signed x here, x - 8 in the engine as in XM
+            parameter =
+                extendedParameter(ExtendedEffect::SetFinetune, static_cast<std::uint8_t>((y + 8) & 0x0F));
+            break;
         default:
             break;
         }

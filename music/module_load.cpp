@@ -83,6 +83,7 @@ Song* loadModuleBytes(std::span<const std::uint8_t> bytes, std::string& error, s
             error = xmReason + "; " + error;
             return nullptr;
         }
+        song->completeEffects = true;
         if (source.ended) {
             const std::vector<ReadMark>& marks = source.marks.marks;
             const ReadMark* part = source.marksAtEnd > 0 ? &marks[source.marksAtEnd - 1] : nullptr;

@@ -3,6 +3,7 @@
 #include "music/pitch.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "music/channel.h"
 #include "music/pitch_tables.h"
@@ -137,6 +138,36 @@ void advanceVibrato(Channel& channel) {
     std::int32_t position = channel.vibratoPosition + channel.vibratoSpeed;
     if (position > 31) position -= 64;
     channel.vibratoPosition = static_cast<std::int8_t>(position);
+}
+
+void tremolo(Channel& channel) {
+    const std::int32_t delta =
+        (channel.tremoloDepth * vibratoMagnitude(channel.waveControl >> 4, channel.tremoloPosition)) >> 6;
+    const std::int32_t heard =
+        std::clamp(channel.volume + (channel.tremoloPosition >= 0 ? delta : -delta), 0, 64);
+    channel.volumeDelta = heard - channel.volume;
+    channel.updateFlags |= VolumeChanged;
+    std::int32_t position = channel.tremoloPosition + channel.tremoloSpeed;
+    if (position > 31) position -= 64;
+    channel.tremoloPosition = static_cast<std::int8_t>(position);
+}
+
+void glissando(Channel& channel, const Sample& sample, bool linearTable) {
+    if (!channel.glissando) return;
+    std::int32_t nearest = 0;
+    if (linearTable) {
+        const std::int32_t top = linearNoteZeroPeriod - sample.finetune / 2;
+        const std::int32_t note =
+            (top - channel.period + linearUnitsPerSemitone / 2) / linearUnitsPerSemitone;
+        nearest = top - linearUnitsPerSemitone * std::max(note, 0);
+    } else {
+        nearest = amigaPeriod(0, sample.finetune);
+        for (std::int32_t n = 1; n <= highestAmigaNote; ++n) {
+            const std::int32_t period = amigaPeriod(n, sample.finetune);
+            if (std::abs(period - channel.period) < std::abs(nearest - channel.period)) nearest = period;
+        }
+    }
+    channel.periodDelta = nearest - channel.period;
 }
 
 std::int32_t autoVibratoWave(std::uint8_t type, std::int32_t position) {

@@ -38,6 +38,13 @@ void tonePortamento(Channel& channel);
 void vibrato(Channel& channel);
 void advanceVibrato(Channel& channel);
 
+// Sets volumeDelta from the tremolo position, depth and waveform (the heard volume stays within 0 to
+// 64), then moves the position on.
+void tremolo(Channel& channel);
+
+// With glissando on, sets periodDelta so that the period is heard at the nearest note of the sample.
+void glissando(Channel& channel, const Sample& sample, bool linearTable);
+
 // Adds the instrument's auto-vibrato to periodDelta and moves it on by one tick.
 void autoVibrato(Channel& channel, const Instrument& instrument);
 

@@ -147,6 +147,9 @@ struct Song : ListNode, SongPosition {
     std::uint8_t initialGlobalVolume = 0;
     std::vector<std::uint8_t> startPanning; // each channel's panning at the start; none: 0 (XM)
     bool palAmigaClock = false;             // Amiga periods at the PAL Amiga's clock (MOD), not FT2's
+    // Also play 7xy tremolo, E3x glissando and E7x tremolo waveform, and take E5x as the finetune it
+    // names: the library's players do; the intro's song plays them as its format's first player did.
+    bool completeEffects = false;
     // Replay state.
     std::int32_t globalVolume = 0;
     std::uint8_t globalVolumeSlide = 0;
