@@ -2,7 +2,7 @@
 #include "tests/support/xm_builder.h"
 
 #include "music/parts/song.h"
-#include "music/module/xm_loader.h"
+#include "music/module/module_load.h"
 #include "music/parts/memory_stream.h"
 #include "music/module/xm_format.h"
 
