@@ -20,7 +20,7 @@ namespace {
 // start or the current position. Past the end the loader reads zeroes, and its marks after that
 // all sit at the end, so the part it was in is the last one noted before.
 struct TrackedBytes {
-    ResourceStream bytes; // first, so the handle is also the plain stream's
+    ResourceStream bytes;
     ReadMarks marks;
     bool ended = false;
     std::size_t marksAtEnd = 0;
@@ -37,17 +37,21 @@ TrackedBytes& tracked(void* handle) {
     return *static_cast<TrackedBytes*>(handle);
 }
 
+std::int32_t trackedTell(void* handle) {
+    return resourceTell(&tracked(handle).bytes);
+}
+
 void trackedRead(void* destination, std::int32_t byteCount, void* handle) {
-    if (byteCount > 0) tracked(handle).request(std::int64_t{resourceTell(handle)} + byteCount);
-    resourceRead(destination, byteCount, handle);
+    if (byteCount > 0) tracked(handle).request(std::int64_t{trackedTell(handle)} + byteCount);
+    resourceRead(destination, byteCount, &tracked(handle).bytes);
 }
 
 void trackedSeek(void* handle, std::int32_t offset, std::uint8_t origin) {
     if (origin == seekFromStart || origin == seekFromCurrent) {
-        const std::int64_t base = origin == seekFromStart ? 0 : resourceTell(handle);
+        const std::int64_t base = origin == seekFromStart ? 0 : trackedTell(handle);
         tracked(handle).request(base + offset);
     }
-    resourceSeek(handle, offset, origin);
+    resourceSeek(&tracked(handle).bytes, offset, origin);
 }
 
 // Streams are opened by name through installed routines elsewhere; this one is made in place.
@@ -72,7 +76,7 @@ Song* loadModuleBytes(std::span<const std::uint8_t> bytes, std::string& error, s
         TrackedBytes source;
         source.bytes.data = bytes.data();
         source.bytes.size = static_cast<std::int32_t>(std::min<std::size_t>(bytes.size(), INT32_MAX));
-        Stream stream{{noOpen, noClose, trackedRead, trackedSeek, resourceTell}, &source, &source.marks};
+        Stream stream{{noOpen, noClose, trackedRead, trackedSeek, trackedTell}, &source, &source.marks};
         std::unique_ptr<Song, SongFreer> song(std::make_unique<Song>().release());
         listInit(*song);
         if (startsAsXm(bytes)) {
