@@ -64,7 +64,7 @@ FileCell decodeCell(const std::uint8_t* bytes) {
 }
 
 // Everything about a Soundtracker module that a file of other bytes is unlikely to match: names of
-// text, volumes up to 64, no finetune, an order table of up to 128 patterns, and pattern cells that
+// text, volumes up to 64, finetunes of 4 bits, a song length of 1 to 128, and patterns whose cells
 // name samples 0 to 15 with periods of the Amiga's notes. Empty when it is plausible.
 std::string soundtrackerDoubt(const modfile::SoundtrackerHeader& header,
                               std::span<const std::uint8_t> patterns, std::int32_t patternCount) {

@@ -363,6 +363,24 @@ TEST_F(ModPlayback, ChannelsKeepTheirSidesAndPeriodsPlayAtThePalClock) {
     }
 }
 
+// The library plays glissando: a tone portamento from C-2 toward C-3, 20 of the engine's period units a
+// tick, is heard in the Amiga table's semitones (1712, then 1615 from halfway).
+TEST_F(ModPlayback, GlissandoStepsInAmigaSemitones) {
+    mod::Module module = notesInEveryChannel("M.K.", 4, 2);
+    module.patterns[0][0] = {1, middleC, 0xE, 0x31};
+    module.patterns[0][4] = {0, middleC / 2, 0x3, 0x05};
+    start(module);
+    for (int tick = 0; tick < 6; ++tick)
+        replayTick(play);
+    std::vector<std::int32_t> heard;
+    for (int tick = 0; tick < 6; ++tick) {
+        replayTick(play);
+        heard.push_back(play.channels[0].period + play.channels[0].periodDelta);
+    }
+    EXPECT_EQ(heard, (std::vector<std::int32_t>{1712, 1712, 1712, 1615, 1615, 1615}));
+    EXPECT_EQ(play.channels[0].period, 1612);
+}
+
 std::string corpusFolder() {
     return MOD_DATA_DIR;
 }
