@@ -141,7 +141,8 @@ typedef struct TxmCell {
 /* Rows of a pattern (patterns count from 0), and the cells of one row: the first `count` channels
  * (at most the module's) go to cells. */
 TxmResult txmGetPatternRows(const TxmModule* module, int32_t pattern, int32_t* rows);
-TxmResult txmGetPatternRow(const TxmModule* module, int32_t pattern, int32_t row, TxmCell* cells, int32_t count);
+TxmResult txmGetPatternRow(const TxmModule* module, int32_t pattern, int32_t row, TxmCell* cells,
+                           int32_t count);
 /* The pattern an order entry plays. */
 TxmResult txmGetOrderPattern(const TxmModule* module, int32_t order, int32_t* pattern);
 

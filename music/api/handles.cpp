@@ -88,7 +88,8 @@ std::shared_ptr<void> findHandle(std::uintptr_t handle, HandleKind kind) {
     return slot ? slot->object : nullptr;
 }
 
-bool releaseHandle(std::uintptr_t handle, HandleKind kind, bool (*mayRelease)(const void* object), bool* refused) {
+bool releaseHandle(std::uintptr_t handle, HandleKind kind, bool (*mayRelease)(const void* object),
+                   bool* refused) {
     Registry& r = registry();
     std::shared_ptr<void> object;
     {

@@ -154,7 +154,8 @@ TxmResult txmLoadMemory(const void* bytes, size_t size, TxmModule** module, char
     std::string reason;
     try {
         auto object = std::make_shared<ModuleObject>();
-        object->module = loadModule(std::span<const std::uint8_t>(static_cast<const std::uint8_t*>(bytes), size), reason);
+        object->module =
+            loadModule(std::span<const std::uint8_t>(static_cast<const std::uint8_t*>(bytes), size), reason);
         if (!object->module) {
             copyText(error, errorSize, reason);
             return reason.find("out of memory") != std::string::npos ? TxmErrorMemory : TxmErrorModule;
@@ -247,7 +248,8 @@ TxmResult txmGetInstrumentInfo(const TxmModule* module, std::int32_t instrument,
     return TxmOk;
 }
 
-TxmResult txmGetSampleInfo(const TxmModule* module, std::int32_t instrument, std::int32_t sample, TxmSampleInfo* info) {
+TxmResult txmGetSampleInfo(const TxmModule* module, std::int32_t instrument, std::int32_t sample,
+                           TxmSampleInfo* info) {
     std::shared_ptr<ModuleObject> keep;
     const Module* s = moduleOf(module, keep);
     if (!s || !info || instrument < 1 || instrument > s->instrumentCount) return TxmErrorArgument;
@@ -313,14 +315,16 @@ TxmResult txmGetOrderPattern(const TxmModule* module, std::int32_t order, std::i
 
 TxmResult txmFreePlayer(TxmPlayer* player) {
     const std::shared_ptr<PlayerObject> object = playerOf(player);
-    if (!object || !releaseHandle(reinterpret_cast<std::uintptr_t>(player), HandleKind::Player, nullptr, nullptr)) {
+    if (!object ||
+        !releaseHandle(reinterpret_cast<std::uintptr_t>(player), HandleKind::Player, nullptr, nullptr)) {
         return TxmErrorArgument;
     }
     leaveDevice(*object->player);
     return TxmOk;
 }
 
-TxmResult txmCreatePlayer(const TxmModule* module, std::int32_t rate, std::int32_t loops, TxmPlayer** player) {
+TxmResult txmCreatePlayer(const TxmModule* module, std::int32_t rate, std::int32_t loops,
+                          TxmPlayer** player) {
     if (!player) return TxmErrorArgument;
     *player = nullptr;
     std::shared_ptr<ModuleObject> owner = findObject<ModuleObject>(module, HandleKind::Module);
@@ -417,7 +421,8 @@ TxmResult txmSetChannelSolo(TxmPlayer* player, std::int32_t channel, std::int32_
 TxmResult txmSetGain(TxmPlayer* player, double decibels) {
     const std::shared_ptr<PlayerObject> object = playerOf(player);
     if (!object || !(decibels >= lowestGain && decibels <= highestGain)) return TxmErrorArgument;
-    setPlayerGain(*object->player, decibels == 0.0 ? 1.0f : static_cast<float>(std::pow(10.0, decibels / 20.0)));
+    setPlayerGain(*object->player,
+                  decibels == 0.0 ? 1.0f : static_cast<float>(std::pow(10.0, decibels / 20.0)));
     return TxmOk;
 }
 

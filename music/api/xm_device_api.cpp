@@ -43,7 +43,8 @@ TxmResult txmOpenDevice(std::int32_t rate, const TxmDeviceOptions* options, TxmD
     try {
         auto object = std::make_shared<DeviceObject>();
         platform::setLastError({});
-        if (!openDevice(object->device, rate, silent ? platform::WaveOutBackend::Silent : platform::WaveOutBackend::Device,
+        if (!openDevice(object->device, rate,
+                        silent ? platform::WaveOutBackend::Silent : platform::WaveOutBackend::Device,
                         milliseconds / blockMilliseconds)) {
             setDeviceErrorText(platform::lastError());
             return TxmErrorDevice;
@@ -63,7 +64,8 @@ const char* txmDeviceErrorText(void) {
 
 TxmResult txmCloseDevice(TxmDevice* device) {
     const std::shared_ptr<DeviceObject> object = deviceOf(device);
-    if (!object || !releaseHandle(reinterpret_cast<std::uintptr_t>(device), HandleKind::Device, nullptr, nullptr)) {
+    if (!object ||
+        !releaseHandle(reinterpret_cast<std::uintptr_t>(device), HandleKind::Device, nullptr, nullptr)) {
         return TxmErrorArgument;
     }
     closeDevice(object->device);

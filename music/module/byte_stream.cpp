@@ -22,7 +22,8 @@ void resourceClose(void* handle) {
 void resourceRead(void* destination, std::int32_t byteCount, void* handle) {
     auto& stream = *static_cast<ResourceStream*>(handle);
     if (byteCount > 0) {
-        stream.furthestRequested = std::max(stream.furthestRequested, std::int64_t{stream.position} + byteCount);
+        stream.furthestRequested =
+            std::max(stream.furthestRequested, std::int64_t{stream.position} + byteCount);
     }
     const std::int32_t count = readableBytes(stream.position, stream.size, byteCount);
     if (count > 0) {

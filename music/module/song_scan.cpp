@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "music/module/position_flow.h"
-#include "music/module/position_flow.h"
 
 namespace {
 

@@ -112,7 +112,8 @@ bool readPatterns(Module& module, Reader& in, std::int32_t filePatternCount, Mem
         Pattern& pattern = module.patterns[p];
         // A pattern of no rows would leave the replay nothing to read: it plays as empty rows.
         pattern.rows = fileRows == 0 ? defaultPatternRows : fileRows;
-        if (!budget.take(cellBytes(module.channelCount, pattern.rows), "pattern " + std::to_string(p), error)) {
+        if (!budget.take(cellBytes(module.channelCount, pattern.rows), "pattern " + std::to_string(p),
+                         error)) {
             return false;
         }
         pattern.cells = emptyCells(module.channelCount, pattern.rows);
@@ -285,7 +286,8 @@ void readSampleData(SampleDataHook hook, Reader& in, Sample& sample, std::int32_
     applyLoopGuard(sample);
 }
 
-bool readInstruments(Module& module, Reader& in, MemoryBudget& budget, SampleDataHook hook, std::string& error) {
+bool readInstruments(Module& module, Reader& in, MemoryBudget& budget, SampleDataHook hook,
+                     std::string& error) {
     for (std::int32_t i = 0; i < module.instrumentCount; ++i) {
         Instrument& instrument = module.instruments[i];
         noteReading(in.stream, FilePart::Instrument, i + 1);
@@ -403,8 +405,8 @@ bool loadXm(Module& module, Stream& stream, std::string& error, SampleDataHook h
 
     module.usedPatternCount = 0;
     for (std::int32_t i = 0; i < module.songLength; ++i) {
-        module.usedPatternCount =
-            std::max<std::int32_t>(module.usedPatternCount, module.orderTable[static_cast<std::size_t>(i)] + 1);
+        module.usedPatternCount = std::max<std::int32_t>(module.usedPatternCount,
+                                                         module.orderTable[static_cast<std::size_t>(i)] + 1);
     }
     module.patternCount = std::max<std::int32_t>(module.usedPatternCount, filePatternCount);
     module.patterns = std::make_unique<Pattern[]>(static_cast<std::size_t>(module.patternCount));

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "music/module/module.h"
 #include "music/player/pitch.h"
 #include "music/player/player.h"
-#include "music/module/module.h"
 #include "music/player/voice.h"
 
 namespace {

@@ -35,8 +35,8 @@ struct Channel {
     std::uint8_t noteIndex = 0;   // last note minus 1, 0 to 95
     std::uint8_t updateFlags = 0; // UpdateFlag bits of the current tick
     std::int32_t voiceIndex = 0;  // the voice it plays through
-    std::int32_t period = 0; // linear: 64 units per semitone; Amiga: Amiga period
-    std::int32_t volume = 0; // 0 to 64; set-volume may store up to 255
+    std::int32_t period = 0;      // linear: 64 units per semitone; Amiga: Amiga period
+    std::int32_t volume = 0;      // 0 to 64; set-volume may store up to 255
     std::int32_t panning = 0;
     std::int32_t volumeDelta = 0; // this tick only (tremor)
     std::int32_t periodDelta = 0; // this tick only (arpeggio, vibrato, auto-vibrato)

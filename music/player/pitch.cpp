@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "music/module/module.h"
 #include "music/player/channel.h"
 #include "music/player/pitch_tables.h"
-#include "music/module/module.h"
 #include "platform/exact_math.h"
 
 namespace {
@@ -79,8 +79,7 @@ void setNotePeriod(Channel& channel, std::uint8_t note, const Sample& sample, st
                    bool linearTable) {
     channel.realNote = static_cast<std::uint8_t>(note + sample.relativeNote - 1);
     if (linearTable) {
-        channel.notePeriod =
-            linearNoteZeroPeriod - linearUnitsPerSemitone * channel.realNote - finetune / 2;
+        channel.notePeriod = linearNoteZeroPeriod - linearUnitsPerSemitone * channel.realNote - finetune / 2;
     } else {
         channel.notePeriod = amigaPeriod(channel.realNote, finetune);
     }

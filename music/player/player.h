@@ -100,7 +100,8 @@ struct Snapshot {
 // The player: one play of a module and what the caller chose for it.
 // Lock order: controlMutex, then a device's blockMutex, then mutex.
 struct Player {
-    Player(const Module& module, std::int32_t rate, std::int32_t loops) : module(module), rate(rate), loops(loops) {}
+    Player(const Module& module, std::int32_t rate, std::int32_t loops)
+        : module(module), rate(rate), loops(loops) {}
 
     const Module& module;
     const std::int32_t rate;

@@ -3,12 +3,12 @@
 
 #include <algorithm>
 
-#include "music/player/channel.h"
 #include "music/module/effect_codes.h"
+#include "music/module/module.h"
+#include "music/module/position_flow.h"
+#include "music/player/channel.h"
 #include "music/player/effects.h"
 #include "music/player/pitch.h"
-#include "music/module/position_flow.h"
-#include "music/module/module.h"
 #include "music/player/player.h"
 #include "music/player/volume_column.h"
 

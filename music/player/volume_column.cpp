@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "music/player/channel.h"
 #include "music/module/effect_codes.h"
+#include "music/player/channel.h"
 #include "music/player/pitch.h"
 
 namespace {
