@@ -44,6 +44,7 @@ foreach(entry ${windowsDistFiles})
   list(APPEND sources ${source})
 endforeach()
 set(stage ${CMAKE_BINARY_DIR}/windows_dist)
+file(MAKE_DIRECTORY ${stage})
 add_custom_command(OUTPUT ${windowsDistZip}
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${windowsDistName} ${windowsDistZip}
   ${copies}
