@@ -10,8 +10,13 @@ TSAN_TARGETS ?= music_tests
 WINDOWS_BUILD ?= build-windows
 WINDOWS_DEPS = g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64
 
+# The browser build (Debian's Emscripten) and its tests in Debian's Chromium, driven by puppeteer-core from npm.
+WEB_BUILD ?= build-web
+EMSCRIPTEN_TOOLCHAIN = /usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake
+WEB_RECORD_SECONDS = 6
+
 .PHONY: run test deps configure build asan-test tsan-test fuzz format format-check check-layering clean windows \
-	windows-test
+	windows-test web web-test web-bench
 
 run: build
 	./$(BUILD)/app/intro $(ARGS)
@@ -54,6 +59,23 @@ windows:
 windows-test: windows build
 	cd $(WINDOWS_BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# Emscripten's link steps run its JavaScript tools on Node, which finds Debian's acorn in /usr/share/nodejs.
+web:
+	@bash scripts/install-deps.sh emscripten
+	cmake -S . -B $(WEB_BUILD) -DCMAKE_TOOLCHAIN_FILE=$(EMSCRIPTEN_TOOLCHAIN) -DCMAKE_BUILD_TYPE=Release \
+		-DBUILD_TESTING=OFF -DINTRO_BENCH=OFF
+	NODE_PATH=/usr/share/nodejs cmake --build $(WEB_BUILD) -j $(JOBS)
+
+# The pages against the Linux build's recording and xm_render, in headless Chromium from a plain static server.
+web-test: web
+	@bash scripts/install-deps.sh chromium
+	@command -v npm >/dev/null || bash scripts/install-deps.sh nodejs npm
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS) --target intro xm_render
+	cd tests/web && npm ci --no-audit --no-fund --ignore-scripts
+	rm -rf $(BUILD)/web-test && ./$(BUILD)/app/intro --record $(BUILD)/web-test/recording --seconds $(WEB_RECORD_SECONDS)
+	node tests/web/web_test.mjs $(WEB_BUILD) $(BUILD)/web-test/recording $(BUILD)/examples/xm_render $(WEB_RECORD_SECONDS)
+
 # The project's .clang-format over every C and C++ file git knows.
 FORMAT_FILES = git ls-files '*.c' '*.cpp' '*.h'
 
@@ -70,4 +92,4 @@ check-layering:
 	bash scripts/check-layering.sh
 
 clean:
-	rm -rf build build-asan build-tsan build-fuzz $(WINDOWS_BUILD)
+	rm -rf build build-asan build-tsan build-fuzz $(WINDOWS_BUILD) $(WEB_BUILD)

@@ -1,17 +1,22 @@
 // The browser build's tests: the intro's recording in headless Chromium against the Linux recording, the live
 // intro (picture, worklet sound, Escape), and xm_render under Node against the Linux WAV.
-// Usage: node web_test.mjs WEB_BUILD LINUX_RECORDING LINUX_XM_RENDER CORPUS_FILE
+// Usage: node web_test.mjs WEB_BUILD LINUX_RECORDING_DIR LINUX_XM_RENDER RECORD_SECONDS
+// The Linux recording is `intro --record DIR --seconds RECORD_SECONDS`. WEB_TEST_SCREENSHOTS=DIR keeps the
+// screenshots of the live page there.
 import {spawn, spawnSync} from "node:child_process";
 import {createHash} from "node:crypto";
-import {mkdtempSync, readFileSync, readdirSync, rmSync} from "node:fs";
+import {existsSync, mkdtempSync, readFileSync, readdirSync, rmSync} from "node:fs";
 import {createServer} from "node:net";
 import {tmpdir} from "node:os";
-import {join} from "node:path";
+import {dirname, join} from "node:path";
+import {fileURLToPath} from "node:url";
 import {inflateSync} from "node:zlib";
 import puppeteer from "puppeteer-core";
 
-const [webBuild, linuxRecording, linuxXmRender, corpusFile] = process.argv.slice(2);
-const recordSeconds = 6;
+const [webBuild, linuxRecording, linuxXmRender, recordText] = process.argv.slice(2);
+const recordSeconds = Number(recordText);
+const corpus = join(dirname(fileURLToPath(import.meta.url)), "../../../shared/corpus");
+const screenshots = process.env.WEB_TEST_SCREENSHOTS;
 const results = [];
 
 function check(condition, message) {
@@ -41,6 +46,10 @@ function decodePng(bytes) {
   for (let y = 0; y < height; ++y) {
     const filter = raw[y * (stride + 1)];
     const row = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    if (filter === 0) {
+      rgb.set(row, y * stride);
+      continue;
+    }
     for (let x = 0; x < stride; ++x) {
       const left = x >= 3 ? rgb[y * stride + x - 3] : 0;
       const up = y > 0 ? rgb[(y - 1) * stride + x] : 0;
@@ -80,9 +89,9 @@ async function run(name, body) {
 }
 
 // Waits for a condition in the page, polling, up to a time.
-async function waitInPage(page, condition, seconds, what) {
+async function waitInPage(page, condition, seconds, what, ...args) {
   try {
-    await page.waitForFunction(condition, {timeout: seconds * 1000, polling: 100});
+    await page.waitForFunction(condition, {timeout: seconds * 1000, polling: 100}, ...args);
   } catch {
     throw new Error(`${what} did not happen within ${seconds} s`);
   }
@@ -128,6 +137,108 @@ async function testRecording(browser, origin) {
   await page.close();
 }
 
+// The Linux recording's frames as SHA-256 of their RGB bytes, in order.
+let linuxFrameDigests = null;
+function linuxDigests() {
+  if (!linuxFrameDigests) {
+    const names = readdirSync(linuxRecording).filter((name) => /^frame-\d+\.png$/.test(name)).sort();
+    linuxFrameDigests = names.map((name) => sha256(decodePng(readFileSync(join(linuxRecording, name))).rgb));
+  }
+  return linuxFrameDigests;
+}
+
+// The canvas as the page drew it, RGB bytes without the alpha.
+async function canvasRgb(page) {
+  const rgba = Buffer.from(await page.evaluate(() => {
+    const canvas = document.getElementById("screen");
+    const bytes = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
+    let text = "";
+    for (let i = 0; i < bytes.length; i += 32768) text += String.fromCharCode(...bytes.subarray(i, i + 32768));
+    return btoa(text);
+  }), "base64");
+  const rgb = Buffer.alloc(rgba.length / 4 * 3);
+  for (let i = 0, j = 0; i < rgba.length; i += 4, j += 3) {
+    rgb[j] = rgba[i];
+    rgb[j + 1] = rgba[i + 1];
+    rgb[j + 2] = rgba[i + 2];
+  }
+  return rgb;
+}
+
+const stats = (page) => page.evaluate(() => ({...window.introStats}));
+const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+async function testLive(browser, origin) {
+  const page = await browser.newPage();
+  // Room for the canvas at its own size above the page's footer.
+  await page.setViewport({width: 640, height: 520});
+  await page.goto(`${origin}/intro.html`);
+  await waitInPage(page, () => !document.getElementById("start").hidden, 20, "the start overlay");
+  if (screenshots) await page.screenshot({path: join(screenshots, "web-intro-start.png")});
+  await page.click("#start-button");
+  const started = Date.now();
+  await waitInPage(page, () => window.introStats.framesComposed >= 100, 30, "a hundred composed frames");
+  // The newest frame composed is on the canvas after the next animation frame.
+  const before = await stats(page);
+  const canvas = await canvasRgb(page);
+  const after = await stats(page);
+  if (screenshots) await page.screenshot({path: join(screenshots, "web-intro-live.png")});
+  const seconds = (Date.now() - started) / 1000;
+  const shown = linuxDigests().indexOf(sha256(canvas)) + 1;
+  check(shown > 0, `the canvas after ${before.framesComposed} frames is none of the Linux recording's frames`);
+  // Timing alone may put the canvas a frame or two behind the count read around it.
+  check(shown >= before.framesComposed - 2 && shown <= after.framesComposed,
+        `the canvas shows Linux frame ${shown}, with ${before.framesComposed} to ${after.framesComposed} composed`);
+  // Passes run all the time, so frames come on the 25 ms test every 26 ms or so, not on animation frames.
+  const period = (after.lastFrameAt - after.firstFrameAt) / (after.framesComposed - 1);
+  console.log(`  canvas = Linux frame ${shown} after ${seconds.toFixed(2)} s; a frame every ${period.toFixed(2)} ms; ` +
+              `composeFrame ${(after.composeMsTotal / after.framesComposed).toFixed(2)} ms a frame on average, ` +
+              `${after.composeMsMax.toFixed(1)} ms at most`);
+  // 26 ms and the composition itself; a loop paced by animation frames would give 33 ms at 60 Hz.
+  check(period >= 25.5 && period < 31, `a frame every ${period.toFixed(2)} ms instead of about 26`);
+
+  await waitInPage(page, () => window.introStats.soundFrames >= 32000 && window.introStats.soundPeak > 0, 20,
+                   "a second of sound that is not silence from the worklet");
+  const sound = await stats(page);
+  console.log(`  worklet: ${sound.soundFrames} frames played, loudest sample ${sound.soundPeak}`);
+
+  await page.keyboard.press("Escape");
+  await waitInPage(page, () => !document.getElementById("ended").hidden, 10, "the ended view after Escape");
+  if (screenshots) await page.screenshot({path: join(screenshots, "web-intro-ended.png")});
+  const stopped = (await stats(page)).soundFrames;
+  await pause(700);
+  check((await stats(page)).soundFrames === stopped, "the worklet went on playing after Escape");
+
+  // Again, from the beginning, in the same page.
+  const framesBefore = (await stats(page)).framesComposed;
+  await page.click("#again-button");
+  await waitInPage(page, (n) => window.introStats.framesComposed >= n + 40, 20, "frames after playing it again",
+                   framesBefore);
+  await page.keyboard.press("Escape");
+  await waitInPage(page, () => !document.getElementById("ended").hidden, 10, "the ended view after a second Escape");
+  await page.close();
+}
+
+// xm_render.js under Node against the Linux build's, byte for byte, on a few corpus files.
+async function testXmRender() {
+  const files = readdirSync(corpus).filter((name) => name.endsWith(".xm")).sort().slice(0, 3);
+  const work = mkdtempSync(join(tmpdir(), "web-test-xm-"));
+  try {
+    for (const name of files) {
+      const module = join(corpus, name);
+      const native = spawnSync(linuxXmRender, [module, join(work, "linux.wav"), "60"]);
+      check(native.status === 0, `Linux xm_render failed on ${name}: ${native.stderr}`);
+      const web = spawnSync("node", [join(webBuild, "xm_render.js"), module, join(work, "web.wav"), "60"]);
+      check(web.status === 0, `xm_render.js failed on ${name}: ${web.stderr}`);
+      const [linuxWav, webWav] = [readFileSync(join(work, "linux.wav")), readFileSync(join(work, "web.wav"))];
+      check(webWav.equals(linuxWav), `${name}: ${webWav.length} WAV bytes under Node differ from Linux's ${linuxWav.length}`);
+      console.log(`  ${name}: ${webWav.length} bytes equal`);
+    }
+  } finally {
+    rmSync(work, {recursive: true, force: true});
+  }
+}
+
 async function main() {
   const port = await freePort();
   const server = spawn("python3", ["-m", "http.server", String(port), "--bind", "127.0.0.1", "--directory", webBuild],
@@ -147,11 +258,14 @@ async function main() {
       try { await fetch(`${origin}/intro.html`); break; } catch { await new Promise((r) => setTimeout(r, 100)); }
     }
     await run(`intro.html?record=${recordSeconds} equals the Linux recording`, () => testRecording(browser, origin));
+    await run("the live intro.html: picture, worklet sound, Escape, again", () => testLive(browser, origin));
   } finally {
     await browser.close();
     server.kill();
     rmSync(profile, {recursive: true, force: true});
   }
+  if (existsSync(corpus)) await run("xm_render.js under Node equals Linux's xm_render", testXmRender);
+  else console.log(`SKIP xm_render.js: no corpus at ${corpus}`);
   const passed = results.filter(Boolean).length;
   console.log(`${passed} passed, ${results.length - passed} failed`);
   process.exit(passed === results.length ? 0 : 1);

@@ -14,7 +14,8 @@ let running = false;
 let music = null; // {context, node} once the worklet is up
 
 // What the page measures of a live run: composition time per frame, and what the worklet played.
-window.introStats = {framesComposed: 0, composeMsTotal: 0, composeMsMax: 0, soundFrames: 0, soundPeak: 0};
+window.introStats = {framesComposed: 0, composeMsTotal: 0, composeMsMax: 0, firstFrameAt: 0, lastFrameAt: 0,
+                     soundFrames: 0, soundPeak: 0};
 
 function say(text) {
   statusLine.textContent = text;
@@ -54,6 +55,8 @@ var Module = {
   onFrameComposed: (milliseconds) => {
     const stats = window.introStats;
     stats.framesComposed += 1;
+    stats.lastFrameAt = performance.now();
+    if (stats.framesComposed === 1) stats.firstFrameAt = stats.lastFrameAt;
     stats.composeMsTotal += milliseconds;
     stats.composeMsMax = Math.max(stats.composeMsMax, milliseconds);
   },
@@ -155,7 +158,7 @@ function showStart() {
   say("");
 }
 
-document.getElementById("start-button").addEventListener("click", startIntro);
+startOverlay.addEventListener("click", startIntro);
 document.getElementById("again-button").addEventListener("click", startIntro);
 document.getElementById("fullscreen-button").addEventListener("click", () => {
   const stage = document.getElementById("stage");
