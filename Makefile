@@ -76,6 +76,12 @@ web-test: web
 	rm -rf $(BUILD)/web-test && ./$(BUILD)/app/intro --record $(BUILD)/web-test/recording --seconds $(WEB_RECORD_SECONDS)
 	node tests/web/web_test.mjs $(WEB_BUILD) $(BUILD)/web-test/recording $(BUILD)/examples/xm_render $(WEB_RECORD_SECONDS)
 
+# WebAssembly over native: every corpus song rendered whole by xm_render under Node and on Linux.
+web-bench: web
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS) --target xm_render
+	node bench/web_render_ratio.mjs $(BUILD)/examples/xm_render $(WEB_BUILD)/xm_render.js ../shared/corpus
+
 # The project's .clang-format over every C and C++ file git knows.
 FORMAT_FILES = git ls-files '*.c' '*.cpp' '*.h'
 
