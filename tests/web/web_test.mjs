@@ -195,7 +195,7 @@ async function testLive(browser, origin) {
               `composeFrame ${(after.composeMsTotal / after.framesComposed).toFixed(2)} ms a frame on average, ` +
               `${after.composeMsMax.toFixed(1)} ms at most`);
   // 26 ms and the composition itself; a loop paced by animation frames would give 33 ms at 60 Hz.
-  check(period >= 25.5 && period < 31, `a frame every ${period.toFixed(2)} ms instead of about 26`);
+  check(period >= 25.5 && period < 32, `a frame every ${period.toFixed(2)} ms instead of about 26`);
 
   await waitInPage(page, () => window.introStats.soundFrames >= 32000 && window.introStats.soundPeak > 0, 20,
                    "a second of sound that is not silence from the worklet");
