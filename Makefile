@@ -63,15 +63,17 @@ windows-test: windows build
 web:
 	@bash scripts/install-deps.sh emscripten
 	cmake -S . -B $(WEB_BUILD) -DCMAKE_TOOLCHAIN_FILE=$(EMSCRIPTEN_TOOLCHAIN) -DCMAKE_BUILD_TYPE=Release \
-		-DBUILD_TESTING=OFF -DINTRO_BENCH=OFF
+		-DINTRO_BENCH=OFF
 	NODE_PATH=/usr/share/nodejs cmake --build $(WEB_BUILD) -j $(JOBS)
 
-# The pages against the Linux build's recording and xm_render, in headless Chromium from a plain static server.
+# The backend's unit tests under Node; the pages against the Linux build's recording and xm_render, in headless
+# Chromium from a plain static server.
 web-test: web
 	@bash scripts/install-deps.sh chromium
 	@command -v npm >/dev/null || bash scripts/install-deps.sh nodejs npm
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS) --target intro xm_render
+	cd $(WEB_BUILD) && ctest --output-on-failure -j $(JOBS)
 	cd tests/web && npm ci --no-audit --no-fund --ignore-scripts
 	rm -rf $(BUILD)/web-test && ./$(BUILD)/app/intro --record $(BUILD)/web-test/recording --seconds $(WEB_RECORD_SECONDS)
 	node tests/web/web_test.mjs $(WEB_BUILD) $(BUILD)/web-test/recording $(BUILD)/examples/xm_render $(WEB_RECORD_SECONDS)

@@ -3,6 +3,7 @@
 #include "platform/pixel_surface.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace platform {
@@ -53,6 +54,30 @@ std::vector<std::int32_t> nearestSamples(std::int32_t sourceCount, std::int32_t 
         position += step;
     }
     return samples;
+}
+
+// The palette entry closest to a 5-6-5 colour (its channels widened to 8 bits) by squared distance; the
+// first of equals.
+std::uint8_t nearestColour(const Palette& palette, std::uint16_t value) {
+    const auto widen = [](std::uint32_t channel, int bits) {
+        return static_cast<std::int32_t>(channel << (8 - bits) | channel >> (2 * bits - 8));
+    };
+    const std::int32_t red = widen(value >> 11, 5);
+    const std::int32_t green = widen(value >> 5 & 63, 6);
+    const std::int32_t blue = widen(value & 31, 5);
+    std::int64_t best = INT64_MAX;
+    std::uint8_t index = 0;
+    for (std::size_t i = 0; i < palette.size(); ++i) {
+        const std::int64_t dr = palette[i].red - red;
+        const std::int64_t dg = palette[i].green - green;
+        const std::int64_t db = palette[i].blue - blue;
+        const std::int64_t distance = dr * dr + dg * dg + db * db;
+        if (distance < best) {
+            best = distance;
+            index = static_cast<std::uint8_t>(i);
+        }
+    }
+    return index;
 }
 
 } // namespace
@@ -184,8 +209,8 @@ bool PixelSurface::blit(PixelSurface& destination, const ClipRect& destinationRe
 bool PixelSurface::stretchFrom(const PixelSurface& source, const ClipRect& sourceRect) {
     if (locked || source.locked || isEmpty(sourceRect)) return false;
     if (!contains({0, 0, source.surfaceWidth, source.surfaceHeight}, sourceRect)) return false;
-    // Pictures are decoded to 5-6-5 and drawn into 5-6-5 surfaces; an indexed one on either side is refused.
-    if (source.depth != 16 || depth != 16) return false;
+    // Pictures are 5-6-5; an indexed source is refused, an indexed target takes the nearest palette colours.
+    if (source.depth != 16) return false;
     const std::vector<std::int32_t> columns =
         nearestSamples(sourceRect.right - sourceRect.left, surfaceWidth);
     const std::vector<std::int32_t> rows = nearestSamples(sourceRect.bottom - sourceRect.top, surfaceHeight);
@@ -196,9 +221,14 @@ bool PixelSurface::stretchFrom(const PixelSurface& source, const ClipRect& sourc
                 static_cast<std::ptrdiff_t>(sourceRect.top + rows[static_cast<std::size_t>(y)]) *
                     source.pitch) +
             sourceRect.left;
-        auto* to = reinterpret_cast<std::uint16_t*>(pixels.data() + static_cast<std::ptrdiff_t>(y) * pitch);
+        std::uint8_t* to = pixels.data() + static_cast<std::ptrdiff_t>(y) * pitch;
         for (std::int32_t x = 0; x < surfaceWidth; ++x) {
-            to[x] = from[columns[static_cast<std::size_t>(x)]];
+            const std::uint16_t value = from[columns[static_cast<std::size_t>(x)]];
+            if (depth == 16) {
+                std::memcpy(to + 2 * x, &value, sizeof value);
+            } else {
+                to[x] = nearestColour(colours, value);
+            }
         }
     }
     return true;
