@@ -202,6 +202,19 @@ async function testLive(browser, origin) {
   const sound = await stats(page);
   console.log(`  worklet: ${sound.soundFrames} frames played, loudest sample ${sound.soundPeak}`);
 
+  // The worklet renders apart from the page: a second of a blocked main thread leaves the sound going (a
+  // worklet fed from the page would have played about 0.3 s, what came after the block).
+  const beforeBlock = (await stats(page)).soundFrames;
+  await page.evaluate(() => {
+    const until = performance.now() + 1000;
+    while (performance.now() < until) {
+    }
+  });
+  await pause(300);
+  const played = (await stats(page)).soundFrames - beforeBlock;
+  check(played >= 0.9 * 32000, `only ${played} sound frames while the main thread was blocked for 1 s and then 0.3 s`);
+  console.log(`  worklet: ${played} frames over a 1 s block of the main thread and 0.3 s after`);
+
   await page.keyboard.press("Escape");
   await waitInPage(page, () => !document.getElementById("ended").hidden, 10, "the ended view after Escape");
   if (screenshots) await page.screenshot({path: join(screenshots, "web-intro-ended.png")});

@@ -66,8 +66,8 @@ class IntroMusic extends AudioWorkletProcessor {
       this.peak = Math.max(this.peak, Math.abs(samples[2 * i]), Math.abs(samples[2 * i + 1]));
     }
     this.framesPlayed += frames;
-    // About four reports a second: what was played and its loudest sample.
-    if (this.framesPlayed % 8192 < frames) this.port.postMessage({frames: this.framesPlayed, peak: this.peak});
+    // About sixteen reports a second: what was played and its loudest sample.
+    if (this.framesPlayed % 2048 < frames) this.port.postMessage({frames: this.framesPlayed, peak: this.peak});
     return true;
   }
 }
