@@ -134,6 +134,13 @@ async function testRecording(browser, origin) {
   const linuxWav = readFileSync(join(linuxRecording, "intro.wav"));
   check(wav.equals(linuxWav), `intro.wav differs: ${wav.length} bytes in the browser, ${linuxWav.length} on Linux`);
   console.log(`  ${frameCount} frames of 640 x 480 and ${wav.length} WAV bytes equal to Linux's`);
+  // Lengths outside 1 to 60 whole seconds are refused at once, with nothing recorded.
+  for (const bad of ["0", "61", "2.5", "x", ""]) {
+    await page.goto(`${origin}/intro.html?record=${bad}`);
+    await waitInPage(page, () => window.introRecording && window.introRecording.done, 10, `refusing record=${bad}`);
+    const refused = await page.evaluate(() => window.introRecording);
+    check(refused.exitCode === 2 && refused.frameCount === 0, `record=${bad} gave exit code ${refused.exitCode}`);
+  }
   await page.close();
 }
 

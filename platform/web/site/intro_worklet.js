@@ -3,21 +3,24 @@
 "use strict";
 
 // A standalone WebAssembly module asks only for a few system calls; none matters to a render, so each
-// gets a stand-in that answers "done" (fd_write also reports every byte written).
+// gets a stand-in that answers "done" (fd_write also reports every byte written), except the end of the
+// program, which stops the engine for good.
 function standInImports(module, memory) {
   const imports = {};
+  const writeAll = (fd, iov, count, written) => {
+    const view = new DataView(memory().buffer);
+    let total = 0;
+    for (let i = 0; i < count; ++i) total += view.getUint32(iov + 8 * i + 4, true);
+    view.setUint32(written, total, true);
+    return 0;
+  };
+  const exit = (code) => {
+    throw new Error(`the music engine stopped with code ${code}`);
+  };
   for (const entry of WebAssembly.Module.imports(module)) {
     if (entry.kind !== "function") continue;
     imports[entry.module] = imports[entry.module] || {};
-    imports[entry.module][entry.name] = entry.name === "fd_write"
-      ? (fd, iov, count, written) => {
-          const view = new DataView(memory().buffer);
-          let total = 0;
-          for (let i = 0; i < count; ++i) total += view.getUint32(iov + 8 * i + 4, true);
-          view.setUint32(written, total, true);
-          return 0;
-        }
-      : () => 0;
+    imports[entry.module][entry.name] = {fd_write: writeAll, proc_exit: exit}[entry.name] || (() => 0);
   }
   return imports;
 }
@@ -58,7 +61,14 @@ class IntroMusic extends AudioWorkletProcessor {
     const [left, right] = outputs[0];
     if (!this.playing) return true;
     const frames = left.length;
-    const at = this.engine.introMusicRender(frames);
+    let at = 0;
+    try {
+      at = this.engine.introMusicRender(frames);
+    } catch (error) {
+      this.playing = false;
+      this.port.postMessage({error: String(error)});
+      return true;
+    }
     const samples = new Int16Array(this.engine.memory.buffer, at, 2 * frames);
     for (let i = 0; i < frames; ++i) {
       left[i] = samples[2 * i] / 32768;
