@@ -239,21 +239,26 @@ async function testLive(browser, origin) {
   await page.close();
 }
 
-// xm_render.js under Node against the Linux build's, byte for byte, on a few corpus files.
+// xm_render.js under Node against the Linux build's, byte for byte, every corpus song whole: the mixer's
+// WebAssembly SIMD path against the x86 one.
 async function testXmRender() {
-  const files = readdirSync(corpus).filter((name) => name.endsWith(".xm")).sort().slice(0, 3);
+  const files = readdirSync(corpus).filter((name) => /\.(xm|mod)$/i.test(name)).sort();
   const work = mkdtempSync(join(tmpdir(), "web-test-xm-"));
+  // xm_render stops at the song's end, within its three-hour limit.
+  const wholeSong = "10800";
+  let bytes = 0;
   try {
     for (const name of files) {
       const module = join(corpus, name);
-      const native = spawnSync(linuxXmRender, [module, join(work, "linux.wav"), "60"]);
+      const native = spawnSync(linuxXmRender, [module, join(work, "linux.wav"), wholeSong]);
       check(native.status === 0, `Linux xm_render failed on ${name}: ${native.stderr}`);
-      const web = spawnSync("node", [join(webBuild, "xm_render.js"), module, join(work, "web.wav"), "60"]);
+      const web = spawnSync("node", [join(webBuild, "xm_render.js"), module, join(work, "web.wav"), wholeSong]);
       check(web.status === 0, `xm_render.js failed on ${name}: ${web.stderr}`);
       const [linuxWav, webWav] = [readFileSync(join(work, "linux.wav")), readFileSync(join(work, "web.wav"))];
       check(webWav.equals(linuxWav), `${name}: ${webWav.length} WAV bytes under Node differ from Linux's ${linuxWav.length}`);
-      console.log(`  ${name}: ${webWav.length} bytes equal`);
+      bytes += webWav.length;
     }
+    console.log(`  ${files.length} songs, ${bytes} WAV bytes, equal`);
   } finally {
     rmSync(work, {recursive: true, force: true});
   }
