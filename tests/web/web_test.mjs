@@ -198,11 +198,20 @@ async function testLive(browser, origin) {
         `the canvas shows Linux frame ${shown}, with ${before.framesComposed} to ${after.framesComposed} composed`);
   // Passes run all the time, so frames come on the 25 ms test every 26 ms or so, not on animation frames.
   const period = (after.lastFrameAt - after.firstFrameAt) / (after.framesComposed - 1);
-  console.log(`  canvas = Linux frame ${shown} after ${seconds.toFixed(2)} s; a frame every ${period.toFixed(2)} ms; ` +
+  const median = (values) => values.sort((a, b) => a - b)[Math.floor(values.length / 2)];
+  // From the end of one frame to the start of the next, in the middle of the run: a busy machine's stalls
+  // stretch some of them, not the middle one.
+  const gaps = after.recent.slice(1).map(([shownAt, took], i) => shownAt - took - after.recent[i][0]);
+  const middleGap = median(gaps);
+  console.log(`  canvas = Linux frame ${shown} after ${seconds.toFixed(2)} s; a frame every ${period.toFixed(2)} ms, ` +
+              `${middleGap.toFixed(2)} ms between frames in the middle; ` +
               `composeFrame ${(after.composeMsTotal / after.framesComposed).toFixed(2)} ms a frame on average, ` +
               `${after.composeMsMax.toFixed(1)} ms at most`);
-  // 26 ms and the composition itself; a loop paced by animation frames would give 33 ms at 60 Hz.
-  check(period >= 25.5 && period < 32, `a frame every ${period.toFixed(2)} ms instead of about 26`);
+  // 26 ms from the end of one frame to the start of the next (the due test on whole milliseconds, and the
+  // frame's conversion for the canvas); a loop paced by animation frames at 60 Hz would leave 33 ms less the
+  // composition.
+  check(period >= 25.5 && middleGap >= 25 && middleGap < 29.5,
+        `${middleGap.toFixed(2)} ms between frames in the middle of the run instead of about 26`);
 
   await waitInPage(page, () => window.introStats.soundFrames >= 32000 && window.introStats.soundPeak > 0, 20,
                    "a second of sound that is not silence from the worklet");

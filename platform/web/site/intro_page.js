@@ -15,7 +15,8 @@ let music = null; // {context, node} once the worklet is up
 
 // What the page measures of a live run: composition time per frame, and what the worklet played.
 window.introStats = {framesComposed: 0, composeMsTotal: 0, composeMsMax: 0, firstFrameAt: 0, lastFrameAt: 0,
-                     soundFrames: 0, soundPeak: 0};
+                     recent: [], soundFrames: 0, soundPeak: 0};
+const recentFramesKept = 1000; // [shown at, composing took] of the latest frames
 
 function say(text) {
   statusLine.textContent = text;
@@ -57,6 +58,8 @@ var Module = {
     stats.framesComposed += 1;
     stats.lastFrameAt = performance.now();
     if (stats.framesComposed === 1) stats.firstFrameAt = stats.lastFrameAt;
+    stats.recent.push([stats.lastFrameAt, milliseconds]);
+    if (stats.recent.length > recentFramesKept) stats.recent.shift();
     stats.composeMsTotal += milliseconds;
     stats.composeMsMax = Math.max(stats.composeMsMax, milliseconds);
   },
