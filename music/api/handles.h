@@ -28,7 +28,9 @@ struct DeviceObject;
 // What a player handle holds: the player, its module (kept while the player lives) and the device it
 // was last attached to.
 struct PlayerObject {
-    explicit PlayerObject(std::shared_ptr<ModuleObject> owner) : module(std::move(owner)) { ++module->players; }
+    explicit PlayerObject(std::shared_ptr<ModuleObject> owner) : module(std::move(owner)) {
+        ++module->players;
+    }
     // A player that goes leaves its device first: the device's thread must not render it any more.
     ~PlayerObject() {
         if (player) leaveDevice(*player);
@@ -52,7 +54,8 @@ std::shared_ptr<void> findHandle(std::uintptr_t handle, HandleKind kind);
 // Takes the handle out of the registry when `mayRelease` says yes for its object; the object goes
 // once the last caller using it is done. False when the handle is not live (or mayRelease refused,
 // which *refused then tells).
-bool releaseHandle(std::uintptr_t handle, HandleKind kind, bool (*mayRelease)(const void* object), bool* refused);
+bool releaseHandle(std::uintptr_t handle, HandleKind kind, bool (*mayRelease)(const void* object),
+                   bool* refused);
 
 // Why the last device open failed, in the audio system's words ("" when it gave none).
 void setDeviceErrorText(const std::string& text);

@@ -21,7 +21,8 @@ bool blockMayBeFilled(std::int32_t writeBlock, std::int32_t playBlock) {
     return writeBlock != playBlock && (playBlock <= 1 || writeBlock < playBlock);
 }
 
-bool openDevice(Device& device, std::int32_t rate, platform::WaveOutBackend backend, std::int32_t ringBlocks) {
+bool openDevice(Device& device, std::int32_t rate, platform::WaveOutBackend backend,
+                std::int32_t ringBlocks) {
     closeDevice(device);
     if (rate < lowestOutputRate || rate > highestOutputRate || ringBlocks < lowestRingBlocks ||
         ringBlocks > highestRingBlocks) {
@@ -38,8 +39,8 @@ bool openDevice(Device& device, std::int32_t rate, platform::WaveOutBackend back
         device.blockCount = ringBlocks;
         try {
             device.mix.assign(static_cast<std::size_t>(device.blockFrames) * outputChannels, 0.0f);
-            device.ringBuffer =
-                std::make_unique<std::int16_t[]>(static_cast<std::size_t>(device.ringFrames) * outputChannels);
+            device.ringBuffer = std::make_unique<std::int16_t[]>(static_cast<std::size_t>(device.ringFrames) *
+                                                                 outputChannels);
         } catch (const std::bad_alloc&) {
             platform::waveOutClose(device.waveOut);
             return false;
