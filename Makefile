@@ -78,11 +78,12 @@ web-test: web
 	@bash scripts/install-deps.sh chromium
 	@command -v npm >/dev/null || bash scripts/install-deps.sh nodejs npm
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
-	cmake --build $(BUILD) -j $(JOBS) --target intro xm_render
+	cmake --build $(BUILD) -j $(JOBS) --target intro xm_render render_modes
 	cd $(WEB_BUILD) && ctest --output-on-failure -j $(JOBS)
 	cd tests/web && npm ci --no-audit --no-fund --ignore-scripts
 	rm -rf $(BUILD)/web-test && ./$(BUILD)/app/intro --record $(BUILD)/web-test/recording --seconds $(WEB_RECORD_SECONDS)
-	node tests/web/web_test.mjs $(WEB_BUILD) $(BUILD)/web-test/recording $(BUILD)/examples/xm_render $(WEB_RECORD_SECONDS)
+	node tests/web/web_test.mjs $(WEB_BUILD) $(BUILD)/web-test/recording $(BUILD)/examples/xm_render \
+		$(BUILD)/tests/web/render_modes $(WEB_RECORD_SECONDS)
 
 # WebAssembly over native: every corpus song rendered whole by xm_render under Node and on Linux.
 web-bench: web

@@ -1,11 +1,12 @@
 // The browser build's tests: the intro's recording in headless Chromium against the Linux recording, the live
-// intro (picture, worklet sound, Escape), and xm_render under Node against the Linux WAV.
-// Usage: node web_test.mjs WEB_BUILD LINUX_RECORDING_DIR LINUX_XM_RENDER RECORD_SECONDS
+// intro (picture, worklet sound, Escape), the XM player page, and xm_render and render_modes under Node against
+// the Linux builds'.
+// Usage: node web_test.mjs WEB_BUILD LINUX_RECORDING_DIR LINUX_XM_RENDER LINUX_RENDER_MODES RECORD_SECONDS
 // The Linux recording is `intro --record DIR --seconds RECORD_SECONDS`. WEB_TEST_SCREENSHOTS=DIR keeps the
-// screenshots of the live page there.
+// screenshots of the live pages there.
 import {spawn, spawnSync} from "node:child_process";
 import {createHash} from "node:crypto";
-import {existsSync, mkdtempSync, readFileSync, readdirSync, rmSync} from "node:fs";
+import {existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync} from "node:fs";
 import {createServer} from "node:net";
 import {tmpdir} from "node:os";
 import {dirname, join} from "node:path";
@@ -13,7 +14,7 @@ import {fileURLToPath} from "node:url";
 import {inflateSync} from "node:zlib";
 import puppeteer from "puppeteer-core";
 
-const [webBuild, linuxRecording, linuxXmRender, recordText] = process.argv.slice(2);
+const [webBuild, linuxRecording, linuxXmRender, linuxRenderModes, recordText] = process.argv.slice(2);
 const recordSeconds = Number(recordText);
 const corpus = join(dirname(fileURLToPath(import.meta.url)), "../../../shared/corpus");
 const screenshots = process.env.WEB_TEST_SCREENSHOTS;
@@ -273,6 +274,98 @@ async function testXmRender() {
   }
 }
 
+// The corpus's modules, by name.
+const corpusModules = () => readdirSync(corpus).filter((name) => /\.xm$/i.test(name)).sort();
+
+const playerState = (page) => page.evaluate(() => ({...window.playerState}));
+
+// player.html: two corpus files with a text file named .xm between them, through the file input.
+async function testPlayer(browser, origin) {
+  const [first, second] = corpusModules();
+  const work = mkdtempSync(join(tmpdir(), "web-test-player-"));
+  const notModule = join(work, "notes.xm");
+  writeFileSync(notModule, "These are notes about a song, not a module.\n");
+  const page = await browser.newPage();
+  try {
+    await page.setViewport({width: 1000, height: 760});
+    await page.goto(`${origin}/player.html`);
+    const input = await page.$("#files");
+    await input.uploadFile(join(corpus, first), notModule, join(corpus, second));
+    await waitInPage(page, () => window.playerState.index === 0 && window.playerState.lengthSeconds > 0, 20,
+                     "the first file read");
+    // Sound starts with a click.
+    await page.click("#play");
+    await waitInPage(page, () => window.playerState.seconds > 1.5 && window.playerState.soundPeak > 0, 20,
+                     "a second and a half of sound that is not silence");
+    let state = await playerState(page);
+    console.log(`  ${first}: "${state.title}", ${state.lengthSeconds.toFixed(1)} s; at ${state.seconds.toFixed(2)} s, ` +
+                `order ${state.order} row ${state.row}, loudest sample ${state.soundPeak}`);
+
+    // Pause holds the position.
+    await page.click("#play");
+    await pause(300);
+    const held = (await playerState(page)).seconds;
+    await pause(700);
+    state = await playerState(page);
+    check(!state.playing && state.seconds === held, `paused at ${held} s, the position moved to ${state.seconds} s`);
+
+    // The seek bar, while paused: the position lands on the second asked for.
+    const target = Math.round(Math.min(20, state.lengthSeconds / 2) * 100) / 100;
+    await page.evaluate((t) => {
+      const bar = document.getElementById("seek");
+      bar.value = String(t);
+      bar.dispatchEvent(new Event("input"));
+      bar.dispatchEvent(new Event("change"));
+    }, target);
+    await waitInPage(page, (t) => Math.abs(window.playerState.seconds - t) < 1 / 44100, 10, `the position at ${target} s`,
+                     target);
+    await page.click("#play");
+    await waitInPage(page, (t) => window.playerState.seconds > t + 0.5, 10, "playing on after the seek", target);
+
+    // The keys: + raises the gain a decibel, n goes to the next file, which is no module: its message, then
+    // the file after it plays.
+    await page.keyboard.press("+");
+    check(await page.$eval("#gain-text", (o) => o.value) === "+1 dB", "+ did not raise the gain to +1 dB");
+    const peakBefore = (await playerState(page)).soundPeak;
+    await page.keyboard.press("n");
+    await waitInPage(page, () => window.playerState.index === 2 && window.playerState.playing, 10, "the third file");
+    check(await page.$eval("#message", (box) => !box.hidden && box.textContent.includes("notes.xm")),
+          "no message in the page for notes.xm");
+    check((await page.$$eval("#playlist li.bad", (items) => items.map((item) => item.textContent))).join() === "notes.xm",
+          "notes.xm is not marked in the list");
+    await page.evaluate(() => { window.playerState.soundPeak = 0; });
+    await waitInPage(page, () => window.playerState.seconds > 1 && window.playerState.soundPeak > 0, 20,
+                     "a second of sound from the third file");
+    state = await playerState(page);
+    check(state.fileName === second, `playing ${state.fileName} instead of ${second}`);
+    console.log(`  message: ${state.message}`);
+    console.log(`  ${second}: at ${state.seconds.toFixed(2)} s, loudest sample ${state.soundPeak} (before: ${peakBefore})`);
+
+    // A click on a channel mutes it.
+    await page.click("#channels .channel");
+    check(await page.$eval("#channels .channel", (button) => button.classList.contains("muted")),
+          "channel 1 is not shown muted after a click");
+    if (screenshots) await page.screenshot({path: join(screenshots, "web-player.png")});
+  } finally {
+    await page.close();
+    rmSync(work, {recursive: true, force: true});
+  }
+}
+
+// render_modes under Node against the Linux build's: the mixer's WebAssembly paths in every interpolation.
+async function testRenderModes() {
+  const files = corpusModules();
+  for (const name of files) {
+    const module = join(corpus, name);
+    const native = spawnSync(linuxRenderModes, [module, "60"], {encoding: "utf8"});
+    check(native.status === 0, `Linux render_modes failed on ${name}: ${native.stderr}`);
+    const web = spawnSync("node", [join(webBuild, "render_modes.js"), module, "60"], {encoding: "utf8"});
+    check(web.status === 0, `render_modes.js failed on ${name}: ${web.stderr}`);
+    check(web.stdout === native.stdout, `${name}: under Node\n${web.stdout}on Linux\n${native.stdout}`);
+  }
+  console.log(`  ${files.length} songs, 60 s each, nearest, linear and cubic: equal`);
+}
+
 async function main() {
   const port = await freePort();
   const server = spawn("python3", ["-m", "http.server", String(port), "--bind", "127.0.0.1", "--directory", webBuild],
@@ -293,13 +386,19 @@ async function main() {
     }
     await run(`intro.html?record=${recordSeconds} equals the Linux recording`, () => testRecording(browser, origin));
     await run("the live intro.html: picture, worklet sound, Escape, again", () => testLive(browser, origin));
+    if (existsSync(corpus)) await run("player.html: play, pause, seek, a file that is no module, the next file", () => testPlayer(browser, origin));
+    else console.log(`SKIP player.html: no corpus at ${corpus}`);
   } finally {
     await browser.close();
     server.kill();
     rmSync(profile, {recursive: true, force: true});
   }
-  if (existsSync(corpus)) await run("xm_render.js under Node equals Linux's xm_render", testXmRender);
-  else console.log(`SKIP xm_render.js: no corpus at ${corpus}`);
+  if (existsSync(corpus)) {
+    await run("xm_render.js under Node equals Linux's xm_render", testXmRender);
+    await run("render_modes.js under Node equals Linux's render_modes", testRenderModes);
+  } else {
+    console.log(`SKIP xm_render.js and render_modes.js: no corpus at ${corpus}`);
+  }
   const passed = results.filter(Boolean).length;
   console.log(`${passed} passed, ${results.length - passed} failed`);
   process.exit(passed === results.length ? 0 : 1);

@@ -121,7 +121,8 @@ async function startMusicWorklet() {
   const context = new AudioContext({sampleRate: musicRate, latencyHint: "playback"});
   const [bytes] = await Promise.all([
     fetch("intro_music.wasm").then((response) => response.arrayBuffer()),
-    context.audioWorklet.addModule("intro_worklet.js"),
+    context.audioWorklet.addModule("standalone_imports.js")
+        .then(() => context.audioWorklet.addModule("intro_worklet.js")),
   ]);
   const node = new AudioWorkletNode(context, "intro-music", {numberOfInputs: 0, outputChannelCount: [2]});
   node.port.onmessage = (event) => {

@@ -1,29 +1,7 @@
 // The intro's music inside the audio worklet: an engine instance of its own (intro_music.wasm, sent by the page
 // and compiled here at once), rendering each quantum as it is asked for, apart from the page's busy main thread.
+// standalone_imports.js is loaded into the worklet first.
 "use strict";
-
-// A standalone WebAssembly module asks only for a few system calls; none matters to a render, so each
-// gets a stand-in that answers "done" (fd_write also reports every byte written), except the end of the
-// program, which stops the engine for good.
-function standInImports(module, memory) {
-  const imports = {};
-  const writeAll = (fd, iov, count, written) => {
-    const view = new DataView(memory().buffer);
-    let total = 0;
-    for (let i = 0; i < count; ++i) total += view.getUint32(iov + 8 * i + 4, true);
-    view.setUint32(written, total, true);
-    return 0;
-  };
-  const exit = (code) => {
-    throw new Error(`the music engine stopped with code ${code}`);
-  };
-  for (const entry of WebAssembly.Module.imports(module)) {
-    if (entry.kind !== "function") continue;
-    imports[entry.module] = imports[entry.module] || {};
-    imports[entry.module][entry.name] = {fd_write: writeAll, proc_exit: exit}[entry.name] || (() => 0);
-  }
-  return imports;
-}
 
 class IntroMusic extends AudioWorkletProcessor {
   constructor() {
@@ -38,11 +16,7 @@ class IntroMusic extends AudioWorkletProcessor {
   receive(message) {
     try {
       if (message.command === "load") {
-        const module = new WebAssembly.Module(message.bytes);
-        let instance = null;
-        instance = new WebAssembly.Instance(module, standInImports(module, () => instance.exports.memory));
-        instance.exports._initialize();
-        this.engine = instance.exports;
+        this.engine = instantiateStandalone(new WebAssembly.Module(message.bytes));
       } else if (message.command === "start" && this.engine) {
         this.engine.introMusicStop();
         this.playing = this.engine.introMusicStart() === 1;
