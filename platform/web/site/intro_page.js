@@ -157,8 +157,8 @@ async function startIntro() {
   const stats = window.introStats;
   if (exitCode !== 0 && statusLine.textContent === "") say(`the intro ended with code ${exitCode}`);
   else if (stats.framesComposed > 0)
-    say(`composeFrame: ${(stats.composeMsTotal / stats.framesComposed).toFixed(2)} ms a frame on average, ` +
-        `${stats.composeMsMax.toFixed(1)} ms at most, over ${stats.framesComposed} frames`);
+    say(`composeFrame: ${(stats.composeMsTotal / stats.framesComposed).toFixed(2)} ms a frame ` +
+        `(${stats.framesComposed} frames, ${stats.composeMsMax.toFixed(1)} ms at most)`);
 }
 
 function showStart() {
