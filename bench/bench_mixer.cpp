@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "music/player/mixer.h"
 #include "music/module/byte_stream.h"
 #include "music/module/module.h"
-#include "music/player/voice.h"
 #include "music/module/xm_loader.h"
+#include "music/player/mixer.h"
+#include "music/player/voice.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
 // Fuzz target: XM bytes through the public library as an embedding program uses it: load, read every
-// name and the first patterns' cells, render in odd pieces, seek, restart, meters, mute, solo and gain.
+// name and the first patterns' cells, render two players in odd pieces, seek, restart, meters, mute,
+// solo and gain.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -16,7 +17,7 @@ constexpr std::int64_t longestSeekedSong = std::int64_t{60} * rate;
 constexpr std::int32_t patternsRead = 8;
 constexpr std::int32_t rowsRead = 256;
 
-void readInfo(const TxmSong* song, const TxmSongInfo& info) {
+void readInfo(const TxmModule* song, const TxmModuleInfo& info) {
     for (std::int32_t i = 1; i <= std::min(info.instruments, 256); ++i) {
         TxmInstrumentInfo instrument{};
         if (txmGetInstrumentInfo(song, i, &instrument) != TxmOk) __builtin_trap();
@@ -40,7 +41,7 @@ void readInfo(const TxmSong* song, const TxmSongInfo& info) {
         if (!txmWarningText(song, w, nullptr)) __builtin_trap();
 }
 
-void render(TxmSong* song, std::int32_t frames) {
+void render(TxmPlayer* song, std::int32_t frames) {
     static std::int16_t buffer[2 * 997];
     for (std::int32_t done = 0, piece = 1; done < frames; piece = piece * 7 % 997 + 1) {
         const std::int32_t got = txmRender(song, buffer, std::min(piece, frames - done));
@@ -53,21 +54,25 @@ void render(TxmSong* song, std::int32_t frames) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    TxmSong* song = nullptr;
+    TxmModule* module = nullptr;
     char error[256];
-    if (txmLoadMemory(data, size, &song, error, sizeof error) != TxmOk) return 0;
-    TxmSongInfo info{};
-    if (txmGetSongInfo(song, &info) != TxmOk) __builtin_trap();
-    readInfo(song, info);
+    if (txmLoadMemory(data, size, &module, error, sizeof error) != TxmOk) return 0;
+    TxmModuleInfo info{};
+    if (txmGetModuleInfo(module, &info) != TxmOk) __builtin_trap();
+    readInfo(module, info);
     std::int64_t length = 0;
-    if (txmGetLength(song, rate, 1, &length) != TxmOk) __builtin_trap();
-    if (txmStart(song, rate, TxmOutputPull, 1) == TxmOk) {
+    if (txmGetLength(module, rate, 1, &length) != TxmOk) __builtin_trap();
+    TxmPlayer* song = nullptr;
+    TxmPlayer* other = nullptr;
+    if (txmCreatePlayer(module, rate, 1, &song) == TxmOk &&
+        txmCreatePlayer(module, rate, 0, &other) == TxmOk) {
         if (info.channels > 0) {
             txmSetChannelMuted(song, 0, 1);
             txmSetChannelSolo(song, info.channels - 1, 1);
         }
         txmSetGain(song, 6.0);
         render(song, renderedFrames);
+        render(other, renderedFrames / 3);
         std::vector<TxmChannelState> states(static_cast<std::size_t>(std::max(info.channels, 1)));
         txmGetChannelStates(song, states.data(), info.channels);
         TxmPosition position{};
@@ -77,8 +82,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         render(song, renderedFrames / 4);
         txmRestart(song);
         render(song, renderedFrames / 4);
-        txmStop(song);
+        render(other, renderedFrames / 4);
     }
-    txmFree(song);
+    // A module with players is kept; freed once they are gone.
+    if (song && txmFreeModule(module) != TxmErrorState) __builtin_trap();
+    txmFreePlayer(other);
+    txmFreePlayer(song);
+    if (txmFreeModule(module) != TxmOk) __builtin_trap();
     return 0;
 }

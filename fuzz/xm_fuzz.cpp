@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <span>
 
-#include "music/device/device.h"
+#include "music/parts/audio_output.h"
+#include "music/parts/memory_stream.h"
 #include "music/parts/song.h"
-#include "music/module/byte_stream.h"
 
 namespace {
 

@@ -246,8 +246,9 @@ int32_t txmGetPitchCents(TxmPlayer* player); /* 0 for an unknown player */
  * channel of its own beyond the song's (eight of them; when all hold a note, the oldest gives its
  * channel up), with its envelopes, fade-out and auto-vibrato, mixed with the song under the player's
  * gain. A note starts (and a release takes effect) at the first tick of the next 20 ms block the player
- * mixes, exactly as the same cell in a pattern would at that tick: the frames already handed out and
- * those of the block being handed out play on without it. Mute and solo leave notes alone; a seek or
+ * mixes, exactly as the same cell in a pattern would at that tick: the frames already handed out and the
+ * block mixed ahead of them (pulled, the one after the frames handed out; on a device, its ring) play on
+ * without it. Mute and solo leave notes alone; a seek or
  * restart ends them. Notes sound while the song plays, not after its end. */
 
 /* Plays `note` (1 to 96; 49 is C-4) of `instrument` (1 to the module's count) at `volume` (0 to 64, or

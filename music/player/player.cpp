@@ -104,8 +104,16 @@ void takeSnapshot(Player& player, std::int64_t streamFrame, std::int64_t songFra
     }
 }
 
-// Hands out frames as producePlay does, recording a snapshot for every block mixed. Hold player.mutex.
-template <typename Take> std::int64_t handOut(Player& player, std::int64_t frames, Take take) {
+// Mixes the next block once the one handed out is used up, so that the ticks of the next frame are
+// known to positions.
+void mixAhead(PlayState& play, float gain) {
+    if (play.blockUsed == play.blockFrames && !playEnded(play)) mixNextBlock(play, gain);
+}
+
+// Hands out frames as producePlay does, recording a snapshot for every block mixed. Pulled (`ahead`),
+// it mixes the next block as soon as one is used up, so that the position of the next frame is
+// known exactly. Hold player.mutex.
+template <typename Take> std::int64_t handOut(Player& player, std::int64_t frames, bool ahead, Take take) {
     PlayState& play = *player.state;
     std::int64_t done = 0;
     while (done < frames && !playEnded(play)) {
@@ -120,6 +128,10 @@ template <typename Take> std::int64_t handOut(Player& player, std::int64_t frame
         player.streamFrames += n;
         play.blockUsed += static_cast<std::int32_t>(n);
         done += n;
+        if (ahead && play.blockUsed == play.blockFrames && !playEnded(play)) {
+            mixNextBlock(play, player.gain);
+            takeSnapshot(player, player.streamFrames, play.blockStart);
+        }
     }
     return done;
 }
@@ -337,7 +349,7 @@ std::int64_t renderPlayerFloat(Player& player, float* destination, std::int64_t 
     std::lock_guard lock(player.mutex);
     if (player.device) return -1;
     const PlayState& play = *player.state;
-    return handOut(player, frames, [&](std::int64_t done, std::int32_t used, std::int64_t n) {
+    return handOut(player, frames, true, [&](std::int64_t done, std::int32_t used, std::int64_t n) {
         const float* source = play.mix.data() + static_cast<std::ptrdiff_t>(used) * 2;
         std::transform(source, source + n * 2, destination + done * 2,
                        [](float value) { return value * (1.0f / 32768.0f); });
@@ -348,7 +360,7 @@ std::int64_t renderPlayer(Player& player, std::int16_t* destination, std::int64_
     std::lock_guard lock(player.mutex);
     if (player.device) return -1;
     const PlayState& play = *player.state;
-    return handOut(player, frames, [&](std::int64_t done, std::int32_t used, std::int64_t n) {
+    return handOut(player, frames, true, [&](std::int64_t done, std::int32_t used, std::int64_t n) {
         std::copy_n(play.block.data() + static_cast<std::ptrdiff_t>(used) * 2, n * 2, destination + done * 2);
     });
 }
@@ -358,7 +370,7 @@ void renderPlayerInto(Player& player, float* mix, std::int32_t frames, std::int6
     player.streamFrames = streamFrame;
     const PlayState& play = *player.state;
     const std::int64_t done =
-        handOut(player, frames, [&](std::int64_t at, std::int32_t used, std::int64_t n) {
+        handOut(player, frames, false, [&](std::int64_t at, std::int32_t used, std::int64_t n) {
             const float* source = play.mix.data() + static_cast<std::ptrdiff_t>(used) * 2;
             float* target = mix + at * 2;
             for (std::int64_t k = 0; k < n * 2; ++k) {
@@ -383,6 +395,7 @@ PlayerResult seekPlayerFrame(Player& player, std::int64_t frame) {
     endNotes(*play);
     producePlay(*play, nullptr, frame - playCursor(*play), gain);
     if (playCursor(*play) != frame) return PlayerResult::Range;
+    mixAhead(*play, gain);
     swapIn(player, play);
     return PlayerResult::Ok;
 }
@@ -390,8 +403,9 @@ PlayerResult seekPlayerFrame(Player& player, std::int64_t frame) {
 PlayerResult seekPlayerOrder(Player& player, std::int32_t order) {
     std::lock_guard control(player.controlMutex);
     std::unique_ptr<PlayState> play = freshPlay(player);
-    if (!findOrder(*play, order, currentGain(player), maxSeekSeconds * player.rate))
-        return PlayerResult::Range;
+    const float gain = currentGain(player);
+    if (!findOrder(*play, order, gain, maxSeekSeconds * player.rate)) return PlayerResult::Range;
+    mixAhead(*play, gain);
     swapIn(player, play);
     return PlayerResult::Ok;
 }
@@ -482,7 +496,15 @@ PlayerPosition playerPosition(Player& player, std::int64_t heardStream) {
         position.ended = true;
     }
     position.frame = std::max<std::int64_t>(frame, 0);
-    position.mark = tickMarkAt(play.watch, position.frame);
+    if (play.watch.ticks > 0) {
+        position.mark = tickMarkAt(play.watch, position.frame);
+    } else {
+        // Before the first tick: the start.
+        const Module& module = *play.module;
+        position.mark.pattern = module.orderTable[0];
+        position.mark.speed = module.defaultSpeed;
+        position.mark.bpm = module.defaultBpm;
+    }
     return position;
 }
 

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "app/recorder.h"
-#include "tests/support/song_render.h"
 #include "platform/resources.h"
 #include "tests/app/png_reader.h"
+#include "tests/support/song_render.h"
 
 namespace fs = std::filesystem;
 

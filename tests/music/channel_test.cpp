@@ -5,8 +5,8 @@
 #include <initializer_list>
 #include <vector>
 
-#include "music/player/channel.h"
 #include "music/module/module.h"
+#include "music/player/channel.h"
 #include "music/player/player.h"
 #include "music/player/voice.h"
 

@@ -67,7 +67,8 @@ TEST(Corpus, EveryFileLoadsAndMatchesTheManifest) {
         ASSERT_TRUE(song) << entry.file << ": " << error;
         EXPECT_EQ(song->module->channelCount, entry.channels) << entry.file;
         // The manifest counts the file's patterns; order entries may name one the file lacks.
-        EXPECT_EQ(song->module->patternCount, std::max(entry.patterns, song->module->usedPatternCount)) << entry.file;
+        EXPECT_EQ(song->module->patternCount, std::max(entry.patterns, song->module->usedPatternCount))
+            << entry.file;
         EXPECT_EQ(song->module->instrumentCount, entry.instruments) << entry.file;
         EXPECT_EQ(song->module->songLength, entry.songLength) << entry.file;
         EXPECT_EQ(song->module->defaultSpeed, entry.tempo) << entry.file;

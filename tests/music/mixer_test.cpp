@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "music/player/mixer.h"
 #include "music/module/module.h"
-#include "music/player/voice.h"
-#include "music/player/pcm.h"
 #include "music/module/xm_loader.h"
+#include "music/player/mixer.h"
+#include "music/player/pcm.h"
+#include "music/player/voice.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <random>
 #include <vector>
 
+#include "music/module/module.h"
 #include "music/player/channel.h"
 #include "music/player/pitch.h"
-#include "music/module/module.h"
 #include "platform/exact_math.h"
 
 namespace {

@@ -125,10 +125,12 @@ TEST_F(PlayerTest, StartSongPutsAFreshPlayOnTheOutput) {
     EXPECT_EQ(play.tick, 0);
     EXPECT_EQ(play.samplesLeft, 0);
     EXPECT_EQ(play.patternDelay, 0);
-    ASSERT_EQ(play.channels.size(), 3u);
-    ASSERT_EQ(play.voices.voices.size(), 3u);
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(play.channels[static_cast<std::size_t>(i)].voiceIndex, i);
+    // The module's three channels, then the channels for notes over the song.
+    ASSERT_EQ(play.songChannels, 3);
+    ASSERT_EQ(play.channels.size(), 3u + noteChannelCount);
+    ASSERT_EQ(play.voices.voices.size(), play.channels.size());
+    for (std::size_t i = 0; i < play.channels.size(); ++i) {
+        EXPECT_EQ(play.channels[i].voiceIndex, static_cast<std::int32_t>(i));
     }
 }
 

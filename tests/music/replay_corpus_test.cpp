@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "music/module/module.h"
 #include "music/player/player.h"
 #include "music/player/replay.h"
-#include "music/module/module.h"
-#include "tests/support/song_render.h"
 #include "tests/support/case_name.h"
+#include "tests/support/song_render.h"
 
 namespace {
 
@@ -96,7 +96,8 @@ TEST_P(ReplayRender, PlaysCleanly) {
         }
         if (!positionInRange(play)) ++badPositions;
         // Asked after every block: the play's float mix of the block just mixed.
-        nonFinite += std::count_if(play.mix.begin(), play.mix.end(), [](float v) { return !std::isfinite(v); });
+        nonFinite +=
+            std::count_if(play.mix.begin(), play.mix.end(), [](float v) { return !std::isfinite(v); });
         return false;
     };
     std::vector<std::int16_t> pcm;

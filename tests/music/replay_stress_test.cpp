@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "music/player/player.h"
-#include "music/player/channel.h"
 #include "music/module/effect_codes.h"
-#include "music/player/pitch.h"
-#include "music/parts/song.h"
-#include "music/player/replay.h"
 #include "music/module/module.h"
+#include "music/parts/song.h"
+#include "music/player/channel.h"
+#include "music/player/pitch.h"
+#include "music/player/player.h"
+#include "music/player/replay.h"
 #include "tests/support/xm_builder.h"
 
 namespace {

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "music/device/device.h"
-#include "music/player/channel.h"
 #include "music/module/effect_codes.h"
-#include "music/player/pitch.h"
-#include "music/parts/song.h"
-#include "music/player/replay.h"
 #include "music/module/module.h"
+#include "music/parts/song.h"
+#include "music/player/channel.h"
+#include "music/player/pitch.h"
+#include "music/player/replay.h"
 #include "music/player/voice.h"
 #include "tests/music/replay_trace.h"
 #include "tests/support/case_name.h"

@@ -4,12 +4,12 @@
 
 #include <vector>
 
+#include "music/module/effect_codes.h"
+#include "music/module/song_scan.h"
+#include "music/parts/song.h"
+#include "music/player/channel.h"
 #include "music/player/player.h"
 #include "music/player/replay.h"
-#include "music/player/channel.h"
-#include "music/module/effect_codes.h"
-#include "music/parts/song.h"
-#include "music/module/song_scan.h"
 #include "tests/support/case_name.h"
 #include "tests/support/xm_builder.h"
 

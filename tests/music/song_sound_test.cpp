@@ -8,8 +8,8 @@
 #include <numbers>
 #include <vector>
 
-#include "tests/support/song_render.h"
 #include "music/wav_file.h"
+#include "tests/support/song_render.h"
 #include "tests/support/xm_builder.h"
 
 namespace {

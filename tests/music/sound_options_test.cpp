@@ -415,10 +415,11 @@ std::vector<std::int16_t> renderBytes(const std::vector<std::uint8_t>& bytes,
 // fade-out, sample for sample.
 TEST(NotesOverTheMusic, AreTheInstrumentPlacedInAPattern) {
     // Speed 6 at 125 bpm and 44100 Hz: 882 frames a tick, 5292 a row; the engine mixes blocks of 884
-    // frames. A release counts from the first tick of the next block not yet mixed: after 53 blocks,
-    // that is the tick at 47628, the start of row 9, where the pattern has its key-off.
+    // frames, the one after those handed out already mixed. A release counts from the first tick of the
+    // next block not yet mixed: after 52 blocks handed out, the 54th, whose first tick is at 47628, the
+    // start of row 9, where the pattern has its key-off.
     const std::int64_t row = 5292;
-    const std::int64_t releasedAfter = 53 * 884;
+    const std::int64_t releasedAfter = 52 * 884;
     const std::vector<std::int16_t> inPattern = renderBytes(
         noteModule({xm::Cell{49, 1, 0x10 + 40, 8, 200}, {}, {}, {}, {}, {}, {}, {}, {}, xm::Cell{97}}),
         nullptr, 24 * row);

@@ -11,13 +11,13 @@
 
 #include <unistd.h>
 
-#include "music/parts/audio_output.h"
-#include "music/parts/memory_stream.h"
-#include "music/parts/stream_callbacks.h"
-#include "music/parts/embedded_stream.h"
-#include "music/parts/file_stream.h"
 #include "music/module/byte_stream.h"
 #include "music/module/stream.h"
+#include "music/parts/audio_output.h"
+#include "music/parts/embedded_stream.h"
+#include "music/parts/file_stream.h"
+#include "music/parts/memory_stream.h"
+#include "music/parts/stream_callbacks.h"
 #include "platform/resources.h"
 
 namespace {

@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "music/device/device.h"
-#include "tests/support/song_render.h"
 #include "music/module/xm_format.h"
 #include "tarnwick/xm.h"
 #include "tarnwick/xm_device.h"
+#include "tests/support/song_render.h"
 #include "tests/support/xm_builder.h"
 
 namespace {

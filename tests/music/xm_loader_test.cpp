@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "music/parts/song.h"
 #include "music/module/byte_stream.h"
-#include "music/parts/memory_stream.h"
-#include "music/parts/stream_callbacks.h"
 #include "music/module/xm_format.h"
 #include "music/module/xm_loader.h"
+#include "music/parts/memory_stream.h"
+#include "music/parts/song.h"
+#include "music/parts/stream_callbacks.h"
 #include "tests/support/xm_builder.h"
 
 namespace {
@@ -603,8 +603,8 @@ TEST(XmLoader, SampleDataHookGetsTheDeclaredSize) {
     xm::Sample sample = xm::sample16({1, 2});
     sample.lengthBytes = 600;
     const xm::ModulePtr song = xm::load(xm::build(xm::withSample(sample)), nullptr,
-                                      [](std::uint8_t*, std::int32_t byteCount, std::uint8_t, std::int32_t,
-                                         std::int32_t) { byteCounts.push_back(byteCount); });
+                                        [](std::uint8_t*, std::int32_t byteCount, std::uint8_t, std::int32_t,
+                                           std::int32_t) { byteCounts.push_back(byteCount); });
     ASSERT_TRUE(song);
     EXPECT_EQ(byteCounts, std::vector<std::int32_t>{600});
     EXPECT_EQ(song->instruments[0].samples[0]->length, 300u);

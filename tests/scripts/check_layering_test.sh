@@ -1,6 +1,7 @@
 #!/bin/sh
 # The layering check: on a small tree it reports exactly the includes that go up, sideways, out of vector/,
-# into tests, to SDL outside platform/ or from xmplay into the engine past its public header, and it passes on the project's own tree.
+# into tests, to SDL outside platform/ or from xmplay into the engine past its public header, down through
+# music/'s objects the wrong way, or from the public headers, and it passes on the project's own tree.
 set -u
 script=$1
 project=$2
@@ -34,12 +35,25 @@ put tests/any.cpp '#include <SDL.h>
 #include "tools/xmplay/xmplay.h"'
 put fuzz/any.cpp '#include "app/content.h"'
 put fuzz/sdl.cpp '#include <SDL.h>'
+put music/module/loader.cpp '#include "music/module/module.h"
+#include "music/player/player.h"'
+put music/player/replay.cpp '#include "music/module/module.h"
+#include "music/device/device.h"'
+put music/parts/song.cpp '#include "music/device/device.h"
+#include "music/player/player.h"
+#include "music/module/module.h"'
+put include/tarnwick/extra.h '#include <stdint.h>
+#include "tarnwick/xm.h"
+#include "music/player/player.h"'
 
 expected="app/relative.cpp:1
 display/beside.cpp:1
 display/up.cpp:2
 effects/sdl.cpp:1
 fuzz/sdl.cpp:1
+include/tarnwick/extra.h:3
+music/module/loader.cpp:2
+music/player/replay.cpp:2
 music/test_helper.cpp:1
 tools/xmplay/play.cpp:3
 vector/out.cpp:2"

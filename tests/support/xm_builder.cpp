@@ -1,10 +1,10 @@
 // The in-memory XM writer for tests.
 #include "tests/support/xm_builder.h"
 
-#include "music/parts/song.h"
+#include "music/module/xm_format.h"
 #include "music/module/xm_loader.h"
 #include "music/parts/memory_stream.h"
-#include "music/module/xm_format.h"
+#include "music/parts/song.h"
 
 namespace xm {
 

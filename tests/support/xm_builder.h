@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "music/module/module.h"
-#include "music/parts/song.h"
 #include "music/module/xm_format.h"
+#include "music/parts/song.h"
 
 namespace xm {
 
@@ -115,7 +115,8 @@ using ModulePtr = std::unique_ptr<::Module>;
 
 // Loads the bytes into a module through its own byte stream; none on failure, with the reason in
 // `error`.
-ModulePtr load(const std::vector<std::uint8_t>& bytes, std::string* error = nullptr, SampleDataHook hook = nullptr);
+ModulePtr load(const std::vector<std::uint8_t>& bytes, std::string* error = nullptr,
+               SampleDataHook hook = nullptr);
 
 // Loads the bytes as the intro does, through the memory stream callbacks and loadSong.
 SongPtr loadSong(const std::vector<std::uint8_t>& bytes, std::string* error = nullptr,

@@ -6,9 +6,9 @@
 #include <fstream>
 #include <iterator>
 
+#include "music/module/module.h"
 #include "music/parts/embedded_stream.h"
 #include "music/parts/song.h"
-#include "music/module/module.h"
 #include "music/player/player.h"
 #include "tests/support/song_render.h"
 #include "tools/module/track.h"

@@ -214,11 +214,15 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"order names a missing pattern", [](ModuleDescription& m) { m.orders.push_back(2); }},
         RefusedCase{"no orders", [](ModuleDescription& m) { m.orders.clear(); }},
         RefusedCase{"tempo too low", [](ModuleDescription& m) { m.bpm = 31; }},
-        RefusedCase{"pattern without rows", [](ModuleDescription& m) { m.patterns[1] = ModulePattern(0, 2); }},
-        RefusedCase{"pattern of other width", [](ModuleDescription& m) { m.patterns[1] = ModulePattern(4, 3); }},
-        RefusedCase{"effect type beyond Z", [](ModuleDescription& m) { m.patterns[0].at(1, 0).effectType = 36; }},
-        RefusedCase{"seventeen samples",
-                    [](ModuleDescription& m) { m.instruments[0].samples.resize(17, m.instruments[0].samples[0]); }},
+        RefusedCase{"pattern without rows",
+                    [](ModuleDescription& m) { m.patterns[1] = ModulePattern(0, 2); }},
+        RefusedCase{"pattern of other width",
+                    [](ModuleDescription& m) { m.patterns[1] = ModulePattern(4, 3); }},
+        RefusedCase{"effect type beyond Z",
+                    [](ModuleDescription& m) { m.patterns[0].at(1, 0).effectType = 36; }},
+        RefusedCase{
+            "seventeen samples",
+            [](ModuleDescription& m) { m.instruments[0].samples.resize(17, m.instruments[0].samples[0]); }},
         RefusedCase{"thirteen envelope points",
                     [](ModuleDescription& m) {
                         auto& points = m.instruments[0].volumeEnvelope.points;
@@ -229,10 +233,12 @@ INSTANTIATE_TEST_SUITE_P(
                     [](ModuleDescription& m) { m.instruments[0].volumeEnvelope.points[2].x = 5; }},
         RefusedCase{"sustain beyond the points",
                     [](ModuleDescription& m) { m.instruments[0].volumeEnvelope.sustainPoint = 3; }},
-        RefusedCase{"loop beyond the sample", [](ModuleDescription& m) { m.instruments[0].samples[0].loopLength = 5; }},
+        RefusedCase{"loop beyond the sample",
+                    [](ModuleDescription& m) { m.instruments[0].samples[0].loopLength = 5; }},
         RefusedCase{"sample map names a missing sample",
                     [](ModuleDescription& m) { m.instruments[0].sampleMap[10] = 1; }},
-        RefusedCase{"volume above 64", [](ModuleDescription& m) { m.instruments[0].samples[0].volume = 65; }}),
+        RefusedCase{"volume above 64",
+                    [](ModuleDescription& m) { m.instruments[0].samples[0].volume = 65; }}),
     [](const testing::TestParamInfo<RefusedCase>& info) { return caseName(info.param.what); });
 
 } // namespace

@@ -267,7 +267,8 @@ int playFiles(const XmplayOptions& options, std::ostream& out, std::ostream& err
             ++index;
             continue;
         }
-        Playback play{options, song.get(), device, nullptr, fileNameOf(path), index, count, controls, terminal, out, {}};
+        Playback play{options,  song.get(), device, nullptr, fileNameOf(path), index, count,
+                      controls, terminal,   out,    {}};
         const Outcome outcome = playSong(play, screen ? &*screen : nullptr, terminalOut && options.noUi);
         if (outcome == Outcome::Failed) {
             fatal = play.fatal;

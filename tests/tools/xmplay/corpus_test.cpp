@@ -11,11 +11,11 @@
 #include <sstream>
 #include <vector>
 
-#include "music/player/player.h"
+#include "music/module/song_scan.h"
 #include "music/parts/file_stream.h"
 #include "music/parts/song.h"
+#include "music/player/player.h"
 #include "music/player/song_end_watch.h"
-#include "music/module/song_scan.h"
 #include "tests/support/case_name.h"
 #include "tools/xmplay/xmplay.h"
 

@@ -9,11 +9,11 @@
 #include <sstream>
 #include <vector>
 
-#include "music/player/player.h"
 #include "music/module/effect_codes.h"
-#include "music/parts/song.h"
-#include "music/player/song_end_watch.h"
 #include "music/module/song_scan.h"
+#include "music/parts/song.h"
+#include "music/player/player.h"
+#include "music/player/song_end_watch.h"
 #include "tests/support/case_name.h"
 #include "tests/support/xm_builder.h"
 #include "tools/xmplay/xmplay.h"
