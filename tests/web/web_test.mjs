@@ -359,7 +359,7 @@ async function testRenderModes() {
     const module = join(corpus, name);
     const native = spawnSync(linuxRenderModes, [module, "60"], {encoding: "utf8"});
     check(native.status === 0, `Linux render_modes failed on ${name}: ${native.stderr}`);
-    const web = spawnSync("node", [join(webBuild, "render_modes.js"), module, "60"], {encoding: "utf8"});
+    const web = spawnSync("node", [join(webBuild, "tests/web/render_modes.js"), module, "60"], {encoding: "utf8"});
     check(web.status === 0, `render_modes.js failed on ${name}: ${web.stderr}`);
     check(web.stdout === native.stdout, `${name}: under Node\n${web.stdout}on Linux\n${native.stdout}`);
   }
