@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Runs each fuzz target for a while at the lowest priority, seeded from the shipped resources and the XM corpus.
+# Runs each fuzz target for a while at the lowest priority, seeded from the shipped resources, the XM corpus
+# and the MODs of the tests.
 # Usage: fuzz/run_fuzzers.sh BUILD_DIR SECONDS [TARGET...]   (targets: xm xm_api object_text bitmap)
 # FUZZ_FLAGS adds libFuzzer flags, e.g. FUZZ_FLAGS=-max_len=32768.
 set -euo pipefail
@@ -19,7 +20,8 @@ mkdir -p "$work" "$root/fuzz/artifacts"
 seeds() {
     local patterns
     case $1 in
-    xm | xm_api) patterns=("$root"/resources/*.xm "$corpus"/*.xm "$work"/seeds/xm/*) ;;
+    xm) patterns=("$root"/resources/*.xm "$corpus"/*.xm "$work"/seeds/xm/*) ;;
+    xm_api) patterns=("$root"/resources/*.xm "$corpus"/*.xm "$root"/tests/data/mod/*.mod "$root"/tests/data/mod/*.MOD "$work"/seeds/xm/*) ;;
     object_text) patterns=("$root"/resources/obj_dat.txt "$work"/seeds/object_text/*) ;;
     bitmap) patterns=("$root"/resources/art/*.bmp "$work"/seeds/bitmap/*) ;;
     esac

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/support/bmp_fixture.h"
+#include "tests/support/mod_builder.h"
 #include "tests/support/xm_builder.h"
 
 namespace {
@@ -96,6 +97,38 @@ void writeModules(const std::filesystem::path& folder) {
     writeFile(folder / "one_sample.xm", xm::build(plain));
 }
 
+// MODs of each layout whose cells step through every effect and Exy sub-effect with notes across the
+// Amiga's range.
+void writeMods(const std::filesystem::path& folder) {
+    const auto everyEffect = [](const std::string& signature, int channels, int samples) {
+        mod::Module module;
+        module.signature = signature;
+        module.channels = channels;
+        module.samples = {mod::squareSample(300, 20, 100), mod::squareSample(128),
+                          mod::squareSample(64, 0, 32)};
+        module.samples[1].finetune = 9;
+        module.orders = {0, 1, 0};
+        const std::uint16_t periods[] = {856, 808, 428, 404, 214, 113, 1712, 57};
+        for (int p = 0; p < 2; ++p) {
+            std::vector<mod::Cell> cells;
+            for (int index = 0; index < 64 * channels; ++index) {
+                const auto effect = static_cast<std::uint8_t>(index % 16);
+                const auto parameter = static_cast<std::uint8_t>(
+                    effect == 0xE ? (index / 16 % 16) << 4 | (index % 5) : (index * 37 + p) % 256);
+                cells.push_back({static_cast<std::uint8_t>(index % 3 ? 1 + index % samples : 0),
+                                 static_cast<std::uint16_t>(index % 2 ? periods[index / 2 % 8] : 0), effect,
+                                 parameter});
+            }
+            module.patterns.push_back(cells);
+        }
+        return mod::build(module);
+    };
+    writeFile(folder / "every_effect.mod", everyEffect("M.K.", 4, 3));
+    writeFile(folder / "every_effect_flt8.mod", everyEffect("FLT8", 8, 3));
+    writeFile(folder / "every_effect_12ch.mod", everyEffect("12CH", 12, 3));
+    writeFile(folder / "every_effect_soundtracker.mod", everyEffect("", 4, 3));
+}
+
 void writeDefinitions(const std::filesystem::path& folder) {
     writeFile(folder / "triangle.txt", textBytes("1, 3, 0,0,0, 40,0,0, 0,40,0, 1, 3, 0,1,2, 5, 0,"));
     writeFile(folder / "commented_pair.txt",
@@ -124,6 +157,7 @@ int main(int argc, char** argv) {
     for (const char* target : {"xm", "object_text", "bitmap"})
         std::filesystem::create_directories(root / target);
     writeModules(root / "xm");
+    writeMods(root / "xm");
     writeDefinitions(root / "object_text");
     writeBitmaps(root / "bitmap");
     return 0;

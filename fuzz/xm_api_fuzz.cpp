@@ -1,6 +1,6 @@
-// Fuzz target: XM bytes through the public library as an embedding program uses it: load, read every
-// name and the first patterns' cells, render two players in odd pieces, seek, restart, meters, mute,
-// solo and gain.
+// Fuzz target: module bytes (XM or MOD) through the public library as an embedding program uses it:
+// load, read every name and the first patterns' cells, render two players in odd pieces, seek, restart,
+// meters, mute, solo and gain.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config clang-format
-  libsdl2-dev zlib1g-dev libpng-dev
+  libsdl2-dev zlib1g-dev libpng-dev libflac-dev flac
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-apps imagemagick
   ffmpeg

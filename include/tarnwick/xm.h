@@ -73,7 +73,10 @@ TxmResult txmFreeModule(TxmModule* module);
 /* Things the loader repaired or had to guess, such as a file that ended early. */
 typedef enum TxmWarningKind {
     /* The file ends before the data the module declares, which is read as zeroes (missing sample
-     * data plays as silence). */
+     * data plays as silence). The text says where: the file's size and the part being read there,
+     * such as "the file ends after 5000 bytes, while pattern 3 is being read; the missing data is
+     * read as zeroes" (or instrument N's header, instrument N's sample data, sample N's data, the
+     * header). */
     TxmWarningTruncated = 1
 } TxmWarningKind;
 

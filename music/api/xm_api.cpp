@@ -17,7 +17,7 @@
 #include "music/api/handles.h"
 #include "music/module/effect_codes.h"
 #include "music/module/song_scan.h"
-#include "music/module/xm_loader.h"
+#include "music/module/module_load.h"
 #include "music/player/output_format.h"
 #include "music/player/player.h"
 
@@ -136,7 +136,7 @@ const char* txmResultText(std::int32_t result) {
     case TxmErrorFile:
         return "the file cannot be opened or read";
     case TxmErrorModule:
-        return "not an XM module the engine can play";
+        return "not an XM or MOD module the engine can play";
     case TxmErrorMemory:
         return "out of memory";
     case TxmErrorState:
@@ -174,6 +174,7 @@ TxmResult txmLoadMemory(const void* bytes, size_t size, TxmModule** module, char
             copyText(error, errorSize, reason);
             return reason.find("out of memory") != std::string::npos ? TxmErrorMemory : TxmErrorModule;
         }
+        object->module->completeEffects = true; // the library's players play every effect
         const std::uintptr_t handle = registerHandle(HandleKind::Module, std::move(object));
         if (handle == 0) {
             copyText(error, errorSize, "out of memory for handles");

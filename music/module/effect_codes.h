@@ -12,7 +12,7 @@ enum class Effect : std::uint8_t {
     Vibrato = 4,                   // 4xy
     TonePortamentoVolumeSlide = 5, // 5xy
     VibratoVolumeSlide = 6,        // 6xy
-    Tremolo = 7,                   // 7xy: no action
+    Tremolo = 7,                   // 7xy: no action unless the song plays every effect
     SetPanning = 8,                // 8xx
     SampleOffset = 9,              // 9xx
     VolumeSlide = 10,              // Axy
@@ -34,13 +34,16 @@ enum class Effect : std::uint8_t {
 // The highest effect type a file can name (Z).
 constexpr std::uint8_t lastEffectType = 35;
 
-// Sub-commands of Exy, the parameter's high 4 bits. E0x, E3x, E7x and EFx have no action.
+// Sub-commands of Exy, the parameter's high 4 bits. E0x and EFx have no action, nor have E3x and E7x
+// unless the song plays every effect.
 enum class ExtendedEffect : std::uint8_t {
     FinePortamentoUp = 0x1,
     FinePortamentoDown = 0x2,
+    Glissando = 0x3,
     VibratoWaveform = 0x4,
     SetFinetune = 0x5,
     PatternLoop = 0x6,
+    TremoloWaveform = 0x7,
     SetPanning = 0x8,
     Retrigger = 0x9,
     FineVolumeUp = 0xA,

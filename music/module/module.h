@@ -5,7 +5,6 @@
 #include <array>
 #include <cstdint>
 #include <memory>
-
 #include <string>
 #include <vector>
 
@@ -69,6 +68,7 @@ struct Sample {
     std::uint8_t fileBits = 0;            // 8 or 16, as the file stores the data
     std::uint8_t loopMode = 0;            // a LoopMode
     std::int8_t relativeNote = 0;         // semitones added to every note
+    bool keepsChannelPanning = false;     // a MOD's: the panning belongs to the channel, `panning` is unused
 };
 
 struct Instrument {
@@ -138,5 +138,11 @@ struct Module {
     std::int16_t defaultBpm = 0;
     std::array<std::uint8_t, orderTableSize> orderTable{};
     std::uint8_t initialGlobalVolume = 0;
+    // Each channel's panning at the start; none: the centre-left 0 of every XM channel.
+    std::vector<std::uint8_t> startPanning;
+    bool palAmigaClock = false; // Amiga periods at the PAL Amiga's clock (MOD), not FastTracker's
+    // Also play 7xy tremolo, E3x glissando and E7x tremolo waveform, and take E5x as the finetune it
+    // names: the library's modules do; the intro's song plays them as its format's first player did.
+    bool completeEffects = false;
     std::vector<ModuleWarning> warnings;
 };

@@ -21,10 +21,13 @@ struct StreamCallbacks {
 // Whether all five routines are there.
 bool streamCallbacksComplete(const StreamCallbacks& callbacks);
 
+struct ReadMarks; // music/module/read_marks.h
+
 // An open stream keeps the routines it was opened with: each load reads through its own.
 struct Stream {
     StreamCallbacks callbacks;
     void* handle = nullptr;
+    ReadMarks* marks = nullptr; // where the loader notes the parts it reads; none: not noted
 };
 
 // Opens `name` through the given routines; none when they are incomplete or `open` gives none.

@@ -6,7 +6,7 @@
 #include <bit>
 #include <vector>
 
-#include "music/module/byte_stream.h"
+#include "music/module/read_marks.h"
 #include "music/module/xm_format.h"
 
 static_assert(std::endian::native == std::endian::little, "16-bit sample data is read in place");
@@ -105,6 +105,7 @@ std::uint64_t cellBytes(std::int32_t channels, std::int32_t rows) {
 bool readPatterns(Module& module, Reader& in, std::int32_t filePatternCount, MemoryBudget& budget,
                   std::string& error) {
     for (std::int32_t p = 0; p < filePatternCount; ++p) {
+        noteReading(in.stream, FilePart::Pattern, p);
         const auto header = in.record<xmfile::PatternHeader>();
         const std::int32_t fileRows = header.rows.value();
         const std::uint16_t packedSize = header.packedSize.value();
@@ -289,6 +290,7 @@ bool readInstruments(Module& module, Reader& in, MemoryBudget& budget, SampleDat
                      std::string& error) {
     for (std::int32_t i = 0; i < module.instrumentCount; ++i) {
         Instrument& instrument = module.instruments[i];
+        noteReading(in.stream, FilePart::Instrument, i + 1);
         const std::int32_t start = in.tell();
         const auto header = in.record<xmfile::InstrumentHeader>();
         const std::int64_t end = std::int64_t{start} + header.headerSize.value();
@@ -319,6 +321,7 @@ bool readInstruments(Module& module, Reader& in, MemoryBudget& budget, SampleDat
                 return false;
             }
         }
+        noteReading(in.stream, FilePart::InstrumentSamples, i + 1);
         for (std::int32_t j = 0; j < sampleCount; ++j) {
             Sample& sample = *instrument.samples[j];
             if (sample.length != 0) {
@@ -415,25 +418,4 @@ bool loadXm(Module& module, Stream& stream, std::string& error, SampleDataHook h
     module.instruments = std::make_unique<Instrument[]>(
         static_cast<std::size_t>(std::max<std::int32_t>(module.instrumentCount, 0)));
     return readInstruments(module, in, budget, hook, error);
-}
-
-std::unique_ptr<Module> loadModule(std::span<const std::uint8_t> bytes, std::string& error,
-                                   SampleDataHook hook) {
-    Stream stream = byteStream(bytes.data(), bytes.size());
-    const std::unique_ptr<void, void (*)(void*)> closer(stream.handle, resourceClose);
-    auto module = std::make_unique<Module>();
-    if (!loadXm(*module, stream, error, hook)) {
-        return nullptr;
-    }
-    // The loader reads zeroes past the file's end; the module still plays, so this is a warning. A file
-    // cut inside its signature never gets here: zeroes are no signature.
-    const std::int64_t missing = static_cast<const ResourceStream*>(stream.handle)->furthestRequested -
-                                 static_cast<std::int64_t>(bytes.size());
-    if (missing > 0) {
-        module->warnings.push_back(
-            {ModuleWarningKind::Truncated,
-             "the file ends " + std::to_string(missing) +
-                 " bytes before the data the module declares; they are read as zeroes"});
-    }
-    return module;
 }

@@ -1,9 +1,7 @@
-// The XM module loader: reads an Extended Module through a Stream, or from bytes, into a Module.
+// The XM module loader: reads an Extended Module through a Stream into a Module.
 #pragma once
 
 #include <cstdint>
-#include <memory>
-#include <span>
 #include <string>
 
 #include "music/module/module.h"
@@ -28,11 +26,6 @@ constexpr std::uint16_t maxEnvelopeValue = 64;
 // On false, whatever was attached to the module is still owned by it. `hook`, when given, supplies
 // the sample data in place of the file's.
 bool loadXm(Module& module, Stream& stream, std::string& error, SampleDataHook hook = nullptr);
-
-// Loads a module through its own stream over the bytes (read, not kept). A file that ends before
-// the data it declares loads with a Truncated warning. None on failure, with the reason in `error`.
-std::unique_ptr<Module> loadModule(std::span<const std::uint8_t> bytes, std::string& error,
-                                   SampleDataHook hook = nullptr);
 
 // Puts the element playback continues with after the loop end at index loopStart + loopLength,
 // keeping the replaced value in savedSample (restored first when the guard was applied before).

@@ -39,7 +39,7 @@ std::int32_t boundedPointCount(std::int32_t pointCount) {
 
 void triggerInstrument(Channel& channel, const Sample& sample) {
     channel.volume = sample.volume;
-    channel.panning = sample.panning;
+    if (!sample.keepsChannelPanning) channel.panning = sample.panning;
     channel.volumeEnvelopeState.output = 64;
     channel.volumeEnvelopeState.pointIndex = 0;
     channel.volumeEnvelopeState.tick = 0;
@@ -55,6 +55,7 @@ void triggerInstrument(Channel& channel, const Sample& sample) {
     channel.autoVibratoSweep = 0;
     channel.autoVibratoPosition = 0;
     if ((channel.waveControl & 0x0F) < 4) channel.vibratoPosition = 0;
+    if ((channel.waveControl >> 4) < 4) channel.tremoloPosition = 0;
     channel.tremorCount = 0;
     channel.updateFlags |= VolumeChanged | PanningChanged;
 }
@@ -151,7 +152,8 @@ void updateVoice(Channel& channel, const Sample& sample, PlayState& play) {
     std::int32_t hertz = 0;
     const bool linearTable = (play.module->songFlags & linearFrequencyFlag) != 0;
     if ((flags & FrequencyChanged) &&
-        periodFrequency(channel.period, channel.periodDelta, linearTable, hertz)) {
+        periodFrequency(channel.period, channel.periodDelta, linearTable, hertz,
+                        play.module->palAmigaClock ? palAmigaClock : fastTrackerAmigaClock)) {
         setVoiceFrequency(pool, voice, hertz);
     }
     if (flags & StopVoice) {

@@ -68,7 +68,11 @@ struct Channel {
     std::uint8_t tremorOff = 0;
     std::int32_t loopRow = 0;
     std::int32_t loopCount = 0;
-    std::uint8_t waveControl = 0; // low 4 bits: last E4x
+    std::uint8_t waveControl = 0;    // low 4 bits: last E4x; high 4 bits: last E7x
+    std::int8_t tremoloPosition = 0; // -32 to 31
+    std::uint8_t tremoloSpeed = 0;
+    std::uint8_t tremoloDepth = 0;
+    std::uint8_t glissando = 0; // E3x: tone portamento heard in semitones
     std::uint8_t fineVolumeSlide = 0;
 };
 

@@ -108,8 +108,16 @@ void extendedEffect(EffectTick& t) {
     case ExtendedEffect::VibratoWaveform:
         if (rowTick) channel.waveControl = static_cast<std::uint8_t>((channel.waveControl & 0xF0) | x);
         break;
+    case ExtendedEffect::Glissando:
+        if (rowTick && t.play.module->completeEffects) channel.glissando = static_cast<std::uint8_t>(x);
+        break;
+    case ExtendedEffect::TremoloWaveform:
+        if (rowTick && t.play.module->completeEffects)
+            channel.waveControl = static_cast<std::uint8_t>((channel.waveControl & 0x0F) | x << 4);
+        break;
     case ExtendedEffect::SetFinetune: // for the rest of this play; the module keeps what it loaded
-        if (rowTick) t.finetune = static_cast<std::int8_t>(x);
+        // The format's finetunes: x - 8 eighths of a semitone; the intro's song keeps x itself.
+        if (rowTick) t.finetune = static_cast<std::int8_t>(t.play.module->completeEffects ? 16 * (x - 8) : x);
         break;
     case ExtendedEffect::PatternLoop:
     case ExtendedEffect::PatternDelay:
@@ -160,7 +168,7 @@ void extendedEffect(EffectTick& t) {
         }
         channel.updateFlags &= ~(FrequencyChanged | VolumeChanged | PanningChanged | Trigger);
         break;
-    default: // E0x, E3x, E7x and EFx do nothing
+    default: // E0x and EFx do nothing, and E3x and E7x unless the song plays every effect
         break;
     }
 }
@@ -220,6 +228,8 @@ void runEffect(EffectTick& t) {
         } else {
             channel.periodDelta = 0;
             tonePortamento(channel);
+            if (song.module->completeEffects)
+                glissando(channel, t.finetune, (song.module->songFlags & linearFrequencyFlag) != 0);
         }
         break;
     case Effect::Vibrato:
@@ -240,6 +250,8 @@ void runEffect(EffectTick& t) {
         } else {
             channel.periodDelta = 0;
             tonePortamento(channel);
+            if (song.module->completeEffects)
+                glissando(channel, t.finetune, (song.module->songFlags & linearFrequencyFlag) != 0);
             volumeSlide(channel);
         }
         break;
@@ -251,6 +263,15 @@ void runEffect(EffectTick& t) {
             vibrato(channel);
             advanceVibrato(channel);
             volumeSlide(channel);
+        }
+        break;
+    case Effect::Tremolo:
+        if (!song.module->completeEffects) break;
+        if (rowTick) {
+            if (x != 0) channel.tremoloSpeed = static_cast<std::uint8_t>(x);
+            if (y != 0) channel.tremoloDepth = static_cast<std::uint8_t>(y);
+        } else {
+            tremolo(channel);
         }
         break;
     case Effect::SetPanning:
@@ -362,7 +383,7 @@ void runEffect(EffectTick& t) {
             break;
         }
         break;
-    default: // Effect::Tremolo and the types without an action
+    default: // the types without an action
         break;
     }
 }

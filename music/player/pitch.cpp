@@ -3,6 +3,7 @@
 #include "music/player/pitch.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "music/module/module.h"
 #include "music/player/channel.h"
@@ -15,9 +16,6 @@ namespace {
 // bound keeps every caller inside the table, the note above included.
 constexpr std::int32_t highestAmigaNote = 255 + 16;
 static_assert(highestAmigaNote + 1 < amigaPeriodCount);
-
-// Hz x period of the Amiga table.
-constexpr std::int64_t amigaClock = 14317056;
 
 // The linear table: 64 period units a semitone down from the period of note 0.
 constexpr std::int32_t linearNoteZeroPeriod = 7680;
@@ -87,7 +85,8 @@ void setNotePeriod(Channel& channel, std::uint8_t note, const Sample& sample, st
     }
 }
 
-bool periodFrequency(std::int32_t period, std::int32_t periodDelta, bool linearTable, std::int32_t& hertz) {
+bool periodFrequency(std::int32_t period, std::int32_t periodDelta, bool linearTable, std::int32_t& hertz,
+                     std::int64_t amigaClock) {
     const std::int64_t sum = std::int64_t{period} + periodDelta;
     if (sum == 0) return false;
     if (linearTable) {
@@ -139,6 +138,36 @@ void advanceVibrato(Channel& channel) {
     std::int32_t position = channel.vibratoPosition + channel.vibratoSpeed;
     if (position > 31) position -= 64;
     channel.vibratoPosition = static_cast<std::int8_t>(position);
+}
+
+void tremolo(Channel& channel) {
+    const std::int32_t delta =
+        (channel.tremoloDepth * vibratoMagnitude(channel.waveControl >> 4, channel.tremoloPosition)) >> 6;
+    const std::int32_t heard =
+        std::clamp(channel.volume + (channel.tremoloPosition >= 0 ? delta : -delta), 0, 64);
+    channel.volumeDelta = heard - channel.volume;
+    channel.updateFlags |= VolumeChanged;
+    std::int32_t position = channel.tremoloPosition + channel.tremoloSpeed;
+    if (position > 31) position -= 64;
+    channel.tremoloPosition = static_cast<std::int8_t>(position);
+}
+
+void glissando(Channel& channel, std::int32_t finetune, bool linearTable) {
+    if (!channel.glissando) return;
+    std::int32_t nearest = 0;
+    if (linearTable) {
+        const std::int32_t top = linearNoteZeroPeriod - finetune / 2;
+        const std::int32_t note =
+            (top - channel.period + linearUnitsPerSemitone / 2) / linearUnitsPerSemitone;
+        nearest = top - linearUnitsPerSemitone * std::max(note, 0);
+    } else {
+        nearest = amigaPeriod(0, finetune);
+        for (std::int32_t n = 1; n <= highestAmigaNote; ++n) {
+            const std::int32_t period = amigaPeriod(n, finetune);
+            if (std::abs(period - channel.period) < std::abs(nearest - channel.period)) nearest = period;
+        }
+    }
+    channel.periodDelta = nearest - channel.period;
 }
 
 std::int32_t autoVibratoWave(std::uint8_t type, std::int32_t position) {

@@ -20,9 +20,15 @@ std::int32_t amigaPeriod(std::int32_t note, std::int32_t finetune);
 void setNotePeriod(Channel& channel, std::uint8_t note, const Sample& sample, std::int32_t finetune,
                    bool linearTable);
 
+// Hz x period of the Amiga table: FastTracker's (8363 Hz at period 1712), and the PAL Amiga's that
+// MOD periods are counted in (3546894.6 Hz at ProTracker's period 1, which is 4 of ours).
+constexpr std::int64_t fastTrackerAmigaClock = 14317056;
+constexpr std::int64_t palAmigaClock = 14187578;
+
 // Frequency in Hz of period + periodDelta; false when it has none (a period of 0). A negative
 // Amiga period gives a negative frequency; frequencies beyond 32 bits come out as INT32_MAX.
-bool periodFrequency(std::int32_t period, std::int32_t periodDelta, bool linearTable, std::int32_t& hertz);
+bool periodFrequency(std::int32_t period, std::int32_t periodDelta, bool linearTable, std::int32_t& hertz,
+                     std::int64_t amigaClock = fastTrackerAmigaClock);
 
 // period + amount, kept within +-periodLimit.
 std::int32_t slidePeriod(std::int32_t period, std::int32_t amount);
@@ -33,6 +39,14 @@ void tonePortamento(Channel& channel);
 // Sets periodDelta from the vibrato position, speed, depth and waveform; does not move the position.
 void vibrato(Channel& channel);
 void advanceVibrato(Channel& channel);
+
+// Sets volumeDelta from the tremolo position, depth and waveform (the heard volume stays within 0 to
+// 64), then moves the position on.
+void tremolo(Channel& channel);
+
+// With glissando on, sets periodDelta so that the period is heard at the nearest note at the play's
+// finetune of the sample.
+void glissando(Channel& channel, std::int32_t finetune, bool linearTable);
 
 // Adds the instrument's auto-vibrato to periodDelta and moves it on by one tick.
 void autoVibrato(Channel& channel, const Instrument& instrument);

@@ -209,6 +209,7 @@ void startPlay(PlayState& play, const Module& module, std::int32_t rate, std::in
     play.channels.assign(channels, Channel{});
     for (std::size_t c = 0; c < channels; ++c) {
         play.channels[c].voiceIndex = static_cast<std::int32_t>(c);
+        if (c < module.startPanning.size()) play.channels[c].panning = module.startPanning[c];
     }
     play.finetunes.assign(static_cast<std::size_t>(std::max<std::int32_t>(module.instrumentCount, 0)), {});
     for (std::size_t i = 0; i < play.finetunes.size(); ++i) {

@@ -18,7 +18,17 @@ namespace platform {
 
 namespace {
 
-constexpr Uint16 sdlBufferFrames = 1024;
+// SDL's buffer: the largest power of two within 10 ms. Each callback takes a whole buffer from the
+// ring, and the block being played is not refilled meanwhile, so a buffer longer than a block (20 ms)
+// would read stale sound from a ring of two blocks; a short one also adds little to its latency.
+constexpr std::int32_t sdlBufferMilliseconds = 10;
+
+Uint16 sdlBufferFrames(std::int32_t rate) {
+    Uint16 frames = 16;
+    while (frames * 2 <= rate * sdlBufferMilliseconds / 1000)
+        frames = static_cast<Uint16>(frames * 2);
+    return frames;
+}
 
 // SDL asks for whatever length it likes; the ring is played from the current position on.
 void SDLCALL sdlCallback(void* userdata, Uint8* stream, int length) {
@@ -73,7 +83,7 @@ bool waveOutOpenDevice(WaveOut& device, std::int32_t rate) {
     wanted.freq = rate;
     wanted.format = AUDIO_S16SYS;
     wanted.channels = 2;
-    wanted.samples = sdlBufferFrames;
+    wanted.samples = sdlBufferFrames(rate);
     wanted.callback = sdlCallback;
     wanted.userdata = &device;
     // No changes allowed: SDL converts to whatever the hardware wants.

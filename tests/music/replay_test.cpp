@@ -212,6 +212,92 @@ INSTANTIATE_TEST_SUITE_P(Effects, RowEffect, testing::ValuesIn(rowCases),
                              return caseName(info.param.name);
                          });
 
+// The effects the library's players add, each on a song that plays every effect and on one that
+// plays as the intro's does: row 0 holds C-4 and the first command, row 1 the second (and a note).
+struct CompleteEffectCase {
+    const char* name;
+    xm::Cell row0;
+    xm::Cell row1;
+    Field field;
+    std::vector<std::int32_t> complete; // the field on row 1's ticks 0 to 5
+    std::vector<std::int32_t> intro;
+};
+
+const Field heardPeriod = [](const ChannelTick& t) { return t.period + t.periodDelta; };
+
+class CompleteEffect : public Replay, public testing::WithParamInterface<CompleteEffectCase> {};
+
+TEST_P(CompleteEffect, OnlyWhereTheSongPlaysEveryEffect) {
+    const CompleteEffectCase& c = GetParam();
+    for (const bool complete : {true, false}) {
+        xm::Module module = baseModule();
+        cellAt(module, 0, 0, 0) = c.row0;
+        cellAt(module, 0, 1, 0) = c.row1;
+        load(module);
+        loaded->completeEffects = complete;
+        begin();
+        run(6);
+        expectTicks(run(6), c.field, complete ? c.complete : c.intro,
+                    std::string(c.name) + (complete ? "" : " as in the intro"));
+    }
+}
+
+const std::uint8_t tremoloSquare = extendedParameter(ExtendedEffect::TremoloWaveform, 2);
+const std::uint8_t glissandoOn = extendedParameter(ExtendedEffect::Glissando, 1);
+
+const CompleteEffectCase completeEffectCases[] = {
+    // Sine at speed 4 from position 0; the stored volume stays.
+    {"tremolo 742",
+     {noteC4, 1, 0, 0, 0},
+     {0, 0, 0, effectCode(Effect::Tremolo), 0x42},
+     heardVolume,
+     {40, 40, 43, 45, 47, 47},
+     {40, 40, 40, 40, 40, 40}},
+    {"tremolo 742 keeps the volume",
+     {noteC4, 1, 0, 0, 0},
+     {0, 0, 0, effectCode(Effect::Tremolo), 0x42},
+     volume,
+     {40, 40, 40, 40, 40, 40},
+     {40, 40, 40, 40, 40, 40}},
+    {"tremolo waveform E72 square, 744",
+     {noteC4, 1, 0, effectCode(Effect::Extended), tremoloSquare},
+     {0, 0, 0, effectCode(Effect::Tremolo), 0x44},
+     heardVolume,
+     {40, 55, 55, 55, 55, 55},
+     {40, 40, 40, 40, 40, 40}},
+    {"tremolo stops at 64",
+     {noteC4, 1, 0, effectCode(Effect::Extended), tremoloSquare},
+     {0, 0, 0, effectCode(Effect::Tremolo), 0x4F},
+     heardVolume,
+     {40, 64, 64, 64, 64, 64},
+     {40, 40, 40, 40, 40, 40}},
+    // A slide of 20 units a tick toward C-5 is heard in semitones of 64 units.
+    {"glissando E31 then 305",
+     {noteC4, 1, 0, effectCode(Effect::Extended), glissandoOn},
+     {noteC4 + 12, 0, 0, effectCode(Effect::TonePortamento), 0x05},
+     heardPeriod,
+     {4608, 4608, 4544, 4544, 4544, 4480},
+     {4608, 4588, 4568, 4548, 4528, 4508}},
+    // E5x names x - 8 eighths of a semitone, 16 finetune units each: the next note plays it.
+    {"set finetune E5C",
+     {noteC4, 1, 0, effectCode(Effect::Extended), extendedParameter(ExtendedEffect::SetFinetune, 0xC)},
+     {noteC4, 0, 0, 0, 0},
+     period,
+     {4576, 4576, 4576, 4576, 4576, 4576},
+     {4602, 4602, 4602, 4602, 4602, 4602}},
+    {"set finetune E50",
+     {noteC4, 1, 0, effectCode(Effect::Extended), extendedParameter(ExtendedEffect::SetFinetune, 0)},
+     {noteC4, 0, 0, 0, 0},
+     period,
+     {4672, 4672, 4672, 4672, 4672, 4672},
+     {4608, 4608, 4608, 4608, 4608, 4608}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Effects, CompleteEffect, testing::ValuesIn(completeEffectCases),
+                         [](const testing::TestParamInfo<CompleteEffectCase>& info) {
+                             return caseName(info.param.name);
+                         });
+
 TEST_F(Replay, VolumeColumn65AtSpeed6LowersTheVolumeBy30) {
     xm::Module module = baseModule();
     cellAt(module, 0, 0, 0) = {noteC4, 1, volumeColumnByte(VolumeCommand::SlideDown, 5), 0, 0};

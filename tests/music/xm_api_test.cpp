@@ -554,15 +554,15 @@ TEST(XmApiErrors, BadInputIsRefusedWithAReason) {
     EXPECT_EQ(txmLoadFile(nullptr, &song, nullptr, 0), TxmErrorArgument);
 }
 
-// A module cut short loads, plays, and says how many bytes it lacks: from the furthest byte the
-// loader asked for, by a read or a seek, to the end of the file. The stream's position stops at the
-// end, so a request that starts past it counts from there.
-TEST(XmApiErrors, ATruncatedFileLoadsWithAWarningOfTheBytesItLacks) {
+// A module cut short loads, plays, and says where the file ends: its size and the part of the module
+// the loader was reading when it asked for bytes past the end, by a read or by a seek.
+TEST(XmApiErrors, ATruncatedFileLoadsWithAWarningOfWhereItEnds) {
     const std::vector<std::uint8_t> busy = busyModule();
     // busyModule's last instrument: its header, one sample header, then that sample's 23 bytes.
     const std::size_t lastSampleBytes = 23;
     const std::size_t lastSampleHeader = busy.size() - lastSampleBytes - sizeof(xmfile::SampleHeader);
     const std::size_t lastInstrument = lastSampleHeader - xmfile::instrumentHeaderSize;
+    const std::size_t firstPattern = sizeof(xmfile::Header);
     // A last instrument without samples whose header states the full size: only the seek over its
     // unread end goes past the end of the file.
     xm::Module emptyLast = xm::withSample(loopedSample(90, 40));
@@ -574,17 +574,17 @@ TEST(XmApiErrors, ATruncatedFileLoadsWithAWarningOfTheBytesItLacks) {
         const char* name;
         const std::vector<std::uint8_t>& module;
         std::size_t keep; // bytes left of it
-        std::int64_t missing;
+        const char* part;
     };
     const std::vector<Case> cases = {
-        {"the last sample lacks 3 bytes", busy, busy.size() - 3, 3},
-        // The header read runs 30 bytes past the end; the data read after it starts at the end.
-        {"cut 10 bytes into the last sample header", busy, lastSampleHeader + 10,
-         static_cast<std::int64_t>(sizeof(xmfile::SampleHeader) - 10)},
-        // The seek to the end of the instrument header goes furthest.
-        {"cut 40 bytes into the last instrument header", busy, lastInstrument + 40,
-         static_cast<std::int64_t>(xmfile::instrumentHeaderSize - 40)},
-        {"an empty instrument header cut 100 bytes short", seekOnly, seekOnly.size() - 100, 100},
+        {"the last sample lacks 3 bytes", busy, busy.size() - 3, "instrument 2's sample data"},
+        {"cut 10 bytes into the last sample header", busy, lastSampleHeader + 10, "instrument 2's header"},
+        // The seek to the end of the instrument header goes past the end first.
+        {"cut 40 bytes into the last instrument header", busy, lastInstrument + 40, "instrument 2's header"},
+        {"an empty instrument header cut 100 bytes short", seekOnly, seekOnly.size() - 100,
+         "instrument 2's header"},
+        {"cut 4 bytes into the first pattern", busy, firstPattern + 4, "pattern 0"},
+        {"cut inside the header", busy, 100, "the header"},
     };
     for (const Case& c : cases) {
         const std::vector<std::uint8_t> bytes(c.module.begin(),
@@ -596,12 +596,13 @@ TEST(XmApiErrors, ATruncatedFileLoadsWithAWarningOfTheBytesItLacks) {
         const char* text = txmWarningText(h.song, 0, &kind);
         ASSERT_NE(text, nullptr) << c.name;
         EXPECT_EQ(kind, TxmWarningTruncated) << c.name;
-        EXPECT_EQ(std::string(text),
-                  "the file ends " + std::to_string(c.missing) +
-                      " bytes before the data the module declares; they are read as zeroes")
+        EXPECT_EQ(std::string(text), "the file ends after " + std::to_string(c.keep) + " bytes, while " +
+                                         c.part + " is being read; the missing data is read as zeroes")
             << c.name;
-        EXPECT_TRUE(anyNonZero(straightRender(h))) << c.name;
     }
+    // Cut inside its last sample, the module still plays.
+    SongHandle cut{load(std::vector<std::uint8_t>(busy.begin(), busy.end() - 3))};
+    EXPECT_TRUE(anyNonZero(straightRender(cut)));
     for (const auto* whole : {&busy, &seekOnly}) {
         SongHandle h{load(*whole)};
         EXPECT_EQ(txmWarningCount(h.song), 0);

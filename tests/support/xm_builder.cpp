@@ -1,8 +1,8 @@
 // The in-memory XM writer for tests.
 #include "tests/support/xm_builder.h"
 
+#include "music/module/module_load.h"
 #include "music/module/xm_format.h"
-#include "music/module/xm_loader.h"
 #include "music/parts/memory_stream.h"
 #include "music/parts/song.h"
 

@@ -42,3 +42,17 @@ bool parseChannelList(std::string_view text, std::vector<std::int32_t>& channels
     channels.erase(std::unique(channels.begin(), channels.end()), channels.end());
     return true;
 }
+
+std::string channelListText(const std::vector<std::int32_t>& channels) {
+    std::string text;
+    for (std::size_t i = 0; i < channels.size();) {
+        std::size_t last = i;
+        while (last + 1 < channels.size() && channels[last + 1] == channels[last] + 1)
+            ++last;
+        if (!text.empty()) text += ",";
+        text += std::to_string(channels[i] + 1);
+        if (last > i) text += "-" + std::to_string(channels[last] + 1);
+        i = last + 1;
+    }
+    return text;
+}

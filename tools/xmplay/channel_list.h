@@ -12,3 +12,6 @@ constexpr std::int32_t highestListedChannel = 256;
 // Parses a list of numbers and ranges separated by commas into channel indices counted from 0,
 // ascending and without repeats; false with a one-line reason in `error`.
 bool parseChannelList(std::string_view text, std::vector<std::int32_t>& channels, std::string& error);
+
+// Channel indices counted from 0 (ascending) as a list the parser reads back: {0, 2, 3, 4} is "1,3-5".
+std::string channelListText(const std::vector<std::int32_t>& channels);

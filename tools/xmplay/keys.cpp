@@ -5,6 +5,24 @@ namespace {
 
 constexpr std::uint8_t escapeByte = 27;
 
+constexpr KeyHelp keys[] = {
+    {"space", "pause, resume"},
+    {"left, right", "seek 10 s back, forward"},
+    {"[, ]", "seek 1 s back, forward"},
+    {"down, up", "previous, next order"},
+    {"n, p", "next, previous file"},
+    {"l", "loop the song playing, on and off"},
+    {"+, -", "gain up, down by 1 dB"},
+    {"i", "interpolation: nearest, linear, cubic in turn"},
+    {"x, X", "stereo separation down, up by 25 %"},
+    {"t, T", "tempo down, up by 5 %"},
+    {"k, K", "pitch down, up by a semitone"},
+    {"1-9, 0", "mute or unmute the 1st to 10th channel shown"},
+    {"<, >", "scroll the channels (also , and .)"},
+    {"h, ?", "show, hide these keys"},
+    {"q, Escape", "quit"},
+};
+
 bool arrow(std::uint8_t letter, KeyPress& press) {
     switch (letter) {
     case 'A':
@@ -57,6 +75,43 @@ bool plainKey(std::uint8_t byte, KeyPress& press) {
     case '.':
         press.command = Command::ScrollRight;
         return true;
+    case '[':
+        press.command = Command::SeekBackFine;
+        return true;
+    case ']':
+        press.command = Command::SeekForwardFine;
+        return true;
+    case 'l':
+    case 'L':
+        press.command = Command::ToggleLoop;
+        return true;
+    case 'h':
+    case 'H':
+    case '?':
+        press.command = Command::ShowKeys;
+        return true;
+    case 'i':
+    case 'I':
+        press.command = Command::Interpolation;
+        return true;
+    case 'x':
+        press.command = Command::StereoNarrower;
+        return true;
+    case 'X':
+        press.command = Command::StereoWider;
+        return true;
+    case 't':
+        press.command = Command::TempoDown;
+        return true;
+    case 'T':
+        press.command = Command::TempoUp;
+        return true;
+    case 'k':
+        press.command = Command::PitchDown;
+        return true;
+    case 'K':
+        press.command = Command::PitchUp;
+        return true;
     default:
         break;
     }
@@ -69,6 +124,10 @@ bool plainKey(std::uint8_t byte, KeyPress& press) {
 }
 
 } // namespace
+
+std::span<const KeyHelp> keyHelp() {
+    return keys;
+}
 
 std::vector<KeyPress> decodeKeys(std::span<const std::uint8_t> bytes) {
     std::vector<KeyPress> presses;

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/xmplay/sound_choices.h"
+
 constexpr std::int32_t lowestPlayRate = 8000;
 constexpr std::int32_t highestPlayRate = 96000; // the library's highest
 constexpr std::int32_t defaultPlayRate = 32000;
@@ -32,6 +34,12 @@ struct XmplayOptions {
     bool json = false; // --info as JSON
     bool noUi = false; // the status line instead of the terminal view
     bool help = false;
+    bool shuffle = false;         // the files in a random order
+    double startSeconds = 0.0;    // --start: where each file starts
+    std::int32_t startOrder = -1; // --start-order: the order entry each file starts at; -1 for none
+    bool quiet = false;           // -q: errors only
+    bool verbose = false;         // -v: the load's details too
+    SoundChoices sound;           // --interpolation, --stereo, --tempo, --pitch
 
     // Rendering as fast as possible instead of playing on the device.
     bool renders() const { return !wavPath.empty() || rawOutput; }
@@ -39,6 +47,10 @@ struct XmplayOptions {
 
 // Parses the arguments after the program name; false with a one-line reason in `error`.
 bool parseOptions(std::span<const std::string> args, XmplayOptions& options, std::string& error);
+
+// A time as --start takes it: seconds ("75", "7.5"), "M:SS" or "H:MM:SS" (the seconds may have a
+// fraction); false when it is none of these or longer than the longest output.
+bool parseTime(const std::string& text, double& seconds);
 
 // The frames each file plays at most: its --seconds, or the longest output.
 std::int64_t frameCap(const XmplayOptions& options);

@@ -16,7 +16,11 @@
 #include "music/wav_header.h"
 #include "platform/progress_line.h"
 #include "platform/stop_signal.h"
+#include "tools/xmplay/flac_file.h"
+#include "tools/xmplay/load_report.h"
 #include "tools/xmplay/loaded_song.h"
+#include "tools/xmplay/sound_choices.h"
+#include "tools/xmplay/start_point.h"
 #include "tools/xmplay/status_line.h"
 #include "tools/xmplay/terminal.h"
 #include "tools/xmplay/xmplay.h"
@@ -32,10 +36,10 @@ constexpr int bytesPerFrame = 4;
 
 struct RenderJob {
     std::string path;
-    std::int64_t frames = 0; // what the file renders: its passes, cut at --seconds
+    std::int64_t frames = 0; // what the file renders from its start point: its passes, cut at --seconds
 };
 
-// Where the sound goes: a WAV file, or standard output (a WAV or raw PCM).
+// Where the sound goes: a WAV or FLAC file, or standard output (a WAV or raw PCM).
 class Sink {
   public:
     Sink(const XmplayOptions& options, std::ostream& out) : options(options), out(out) {}
@@ -48,10 +52,12 @@ class Sink {
             }
             return true;
         }
+        if (toFlac()) return flac.open(options.wavPath, options.rate, dataBytes / bytesPerFrame, error);
         return openWav(wav, options.wavPath, options.rate, error);
     }
 
     bool write(std::span<const std::int16_t> samples) {
+        if (toFlac()) return flac.append(samples);
         if (toFile()) return appendWav(wav, samples);
         out.write(reinterpret_cast<const char*>(samples.data()),
                   static_cast<std::streamsize>(samples.size_bytes()));
@@ -59,6 +65,7 @@ class Sink {
     }
 
     bool close(std::string& error) {
+        if (toFlac()) return flac.close(options.wavPath, error);
         if (toFile()) return closeWav(wav, options.wavPath, error);
         out.flush();
         if (out) return true;
@@ -67,11 +74,13 @@ class Sink {
     }
 
     bool toFile() const { return !options.wavPath.empty() && options.wavPath != standardOutputName; }
+    bool toFlac() const { return toFile() && isFlacName(options.wavPath); }
 
   private:
     const XmplayOptions& options;
     std::ostream& out;
     WavFile wav;
+    FlacFile flac;
 };
 
 // Renders one song into the sink with a progress line; the frames rendered, fewer than asked only
@@ -79,18 +88,21 @@ class Sink {
 std::int64_t renderJob(const TxmModule* song, const RenderJob& job, const XmplayOptions& options, Sink& sink,
                        std::ostream& err) {
     platform::ProgressLine progress(isTerminal(STDERR_FILENO));
+    const bool quiet = options.quiet;
     const int columns = terminalSize(STDERR_FILENO).columns - 1;
     const std::string name = fileNameOf(job.path);
     const double totalSeconds = static_cast<double>(job.frames) / options.rate;
     std::int64_t done = 0;
     const auto showProgress = [&] {
         const double seconds = static_cast<double>(done) / options.rate;
-        if (progress.due(totalSeconds > 0.0 ? seconds / totalSeconds : 1.0))
+        if (!quiet && progress.due(totalSeconds > 0.0 ? seconds / totalSeconds : 1.0))
             err << progress.start() << renderStatusLine(name, seconds, totalSeconds, columns)
                 << progress.end() << std::flush;
     };
     std::vector<std::int16_t> piece(static_cast<std::size_t>(pieceFrames) * 2);
-    const PlayerHandle player = makePlayer(song, options.rate, options.loops);
+    std::int64_t start = 0;
+    std::string reason;
+    const PlayerHandle player = playerAtStart(song, options, start, reason);
     if (!player) return -1;
     applyChoices(player.get(), options.gainDecibels, options.mutedChannels, options.soloChannels);
     for (std::int32_t pieces = 1; done < job.frames; ++pieces) {
@@ -112,6 +124,7 @@ std::int64_t renderJob(const TxmModule* song, const RenderJob& job, const Xmplay
 
 int renderFiles(const XmplayOptions& options, std::ostream& out, std::ostream& err) {
     Sink sink(options, out);
+    if (std::string reason; sink.toFlac() && !flacWritable(reason)) return fail(err, reason);
     std::vector<RenderJob> jobs;
     bool anyFailed = false;
     std::uint64_t dataBytes = 0;
@@ -123,14 +136,22 @@ int renderFiles(const XmplayOptions& options, std::ostream& out, std::ostream& e
         }
         // Every length first (a WAV on a pipe states them all before the sound); one song in
         // memory at a time.
-        const LoadedSong song = loadSongFile(path, err);
+        const LoadedSong song = loadForPlay(path, options, err);
         if (!song) {
             anyFailed = true;
             continue;
         }
-        std::int64_t length = 0;
-        txmGetLength(song.get(), options.rate, options.loops, &length);
-        jobs.push_back(RenderJob{path, std::min(length, frameCap(options))});
+        std::string reason;
+        std::int64_t start = 0;
+        if (!playerAtStart(song.get(), options, start, reason)) {
+            fail(err, path + ": " + reason);
+            anyFailed = true;
+            continue;
+        }
+        // For ever (--loops 0) is cut by --seconds.
+        std::int64_t length = std::numeric_limits<std::int64_t>::max();
+        if (options.loops > 0) length = soundLength(song.get(), options.rate, options.loops, options.sound);
+        jobs.push_back(RenderJob{path, std::min(length - start, frameCap(options))});
         dataBytes += static_cast<std::uint64_t>(jobs.back().frames) * bytesPerFrame;
     }
     if (jobs.empty()) return exitFailure;
@@ -169,7 +190,7 @@ int renderFiles(const XmplayOptions& options, std::ostream& out, std::ostream& e
     if (rendered < static_cast<std::int64_t>(dataBytes / bytesPerFrame)) {
         return fail(err, target + " cannot be written");
     }
-    if (sink.toFile()) {
+    if (sink.toFile() && !options.quiet) {
         out << "xmplay: wrote " << options.wavPath << ": "
             << formatTime(static_cast<double>(rendered) / options.rate) << " (" << rendered << " frames at "
             << options.rate << " Hz)\n";

@@ -5,20 +5,19 @@
 #include <cmath>
 #include <cstdio>
 
+#include "tools/xmplay/line_layout.h"
+
 namespace {
 
 constexpr int longestFileName = 28;
 constexpr int shortestBar = 10;
 
-std::string shortened(const std::string& name, std::size_t width) {
-    if (name.size() <= width) return name;
-    return name.substr(0, width - 3) + "...";
-}
-
-// The text, then as wide a bar as fits, then the closing text.
-std::string withBar(const std::string& text, double fraction, const std::string& tail, int columns) {
+// The fields by priority, then as wide a bar as fits, then the closing text.
+std::string withBar(const std::vector<LineField>& fields, double fraction, const std::string& tail,
+                    int columns) {
+    const std::string text = layoutLine(fields, columns - static_cast<int>(tail.size()));
     const int room = columns - static_cast<int>(text.size() + tail.size()) - 3;
-    if (room < shortestBar) return shortened(text + tail, static_cast<std::size_t>(std::max(columns, 4)));
+    if (room < shortestBar) return text + tail;
     return text + " " + progressBar(fraction, room) + tail;
 }
 
@@ -47,12 +46,14 @@ std::string progressBar(double fraction, int width) {
 }
 
 std::string playStatusLine(const PlayStatus& status, int columns) {
-    char position[96];
-    std::snprintf(position, sizeof position, "  order %d/%d  pattern %d  row %d/%d  %s / %s",
-                  status.orderPosition, status.orderCount, status.pattern, status.row, status.patternRows,
-                  formatTime(status.elapsedSeconds).c_str(), formatTime(status.totalSeconds).c_str());
-    return withBar(shortened(status.fileName, longestFileName) + position,
-                   share(status.elapsedSeconds, status.totalSeconds), "", columns);
+    const std::vector<LineField> fields{
+        {shortenedName(status.fileName, longestFileName), 2, true},
+        {"order " + std::to_string(status.orderPosition) + "/" + std::to_string(status.orderCount), 4},
+        {"pattern " + std::to_string(status.pattern), 3},
+        {"row " + std::to_string(status.row) + "/" + std::to_string(status.patternRows), 5},
+        {formatTime(status.elapsedSeconds) + " / " + formatTime(status.totalSeconds), 6},
+    };
+    return withBar(fields, share(status.elapsedSeconds, status.totalSeconds), "", columns);
 }
 
 std::string renderStatusLine(const std::string& fileName, double doneSeconds, double totalSeconds,
@@ -60,7 +61,10 @@ std::string renderStatusLine(const std::string& fileName, double doneSeconds, do
     const double fraction = share(doneSeconds, totalSeconds);
     char tail[48];
     std::snprintf(tail, sizeof tail, " %3d%%", static_cast<int>(std::floor(fraction * 100.0)));
-    const std::string text = "rendering " + shortened(fileName, longestFileName) + "  " +
-                             formatTime(doneSeconds) + " / " + formatTime(totalSeconds);
-    return withBar(text, fraction, tail, columns);
+    const std::vector<LineField> fields{
+        {"rendering", 2},
+        {shortenedName(fileName, longestFileName), 3, true, true},
+        {formatTime(doneSeconds) + " / " + formatTime(totalSeconds), 5},
+    };
+    return withBar(fields, fraction, tail, columns);
 }

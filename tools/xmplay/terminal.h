@@ -2,6 +2,7 @@
 // everything put back on every way out.
 #pragma once
 
+#include <cstdint>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -20,6 +21,8 @@ class RawTerminal {
 
     // The keys pressed since the last call.
     std::vector<KeyPress> readKeys();
+    // Until a key is pressed or the time is up: a key is acted on at once, not after a refresh.
+    void waitForKey(std::uint32_t milliseconds);
 
   private:
     bool raw = false;

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "tools/xmplay/keys.h"
+#include "tools/xmplay/line_layout.h"
 #include "tools/xmplay/status_line.h"
 
 namespace {
@@ -15,7 +17,7 @@ constexpr std::array<const char*, 12> noteNames = {"C-", "C#", "D-", "D#", "E-",
 constexpr int rowNumberWidth = 4; // "12 |"
 constexpr int headerLines = 5;    // name, position, channel numbers, bars, rule
 constexpr int cellWidth = channelColumnWidth - 1;
-constexpr char keyHelp[] = "space pause  arrows seek  n/p file  +/- gain  1-0 mute  </> scroll  q quit";
+constexpr int keyColumnWidth = 13; // "left, right" and a space, in the list of keys
 
 char hexDigit(int value) {
     return "0123456789ABCDEF"[value & 15];
@@ -56,6 +58,73 @@ std::string padded(std::string text, int width) {
     return text;
 }
 
+// The heading's fields: the place in the list and the channels on show outlast the names.
+std::vector<LineField> headingFields(const ViewState& view) {
+    std::vector<LineField> fields{{view.fileName, 3, true}};
+    if (view.fileCount > 1)
+        fields.push_back(
+            {"(" + std::to_string(view.fileIndex + 1) + "/" + std::to_string(view.fileCount) + ")", 5, false,
+             true});
+    if (!view.title.empty()) fields.push_back({"\"" + view.title + "\"", 2, true});
+    return fields;
+}
+
+std::string positionLine(const ViewState& view, int columns) {
+    const TxmPosition& at = view.position;
+    char gain[16];
+    std::snprintf(gain, sizeof gain, "%+.0f dB", view.gainDecibels);
+    std::vector<LineField> fields;
+    // The pause mark first, where the narrowest window still shows it.
+    if (view.paused) fields.push_back({"PAUSED", 10});
+    if (view.looping) fields.push_back({"LOOP", 9});
+    fields.push_back({formatTime(at.seconds) + " / " + formatTime(view.totalSeconds), 8});
+    fields.push_back({"order " + std::to_string(at.order) + "/" + std::to_string(view.orders), 5});
+    fields.push_back({"pattern " + std::to_string(at.pattern), 4});
+    fields.push_back({"row " + std::to_string(at.row) + "/" + std::to_string(view.patternRows), 7});
+    fields.push_back({"speed " + std::to_string(at.speed), 3});
+    fields.push_back({"bpm " + std::to_string(at.bpm), 2});
+    fields.push_back({std::string("gain ") + gain, 6});
+    if (!view.sound.empty()) fields.push_back({view.sound, 1});
+    return layoutLine(fields, columns);
+}
+
+std::string keyLine(int columns) {
+    return layoutLine({{"space pause", 7},
+                       {"arrows seek", 6},
+                       {"n/p file", 5},
+                       {"+/- gain", 2},
+                       {"1-0 mute", 4},
+                       {"</> scroll", 3},
+                       {"l loop", 1},
+                       {"h keys", 9},
+                       {"q quit", 8}},
+                      columns);
+}
+
+// The list of keys, each action wrapped beside its keys.
+std::vector<std::string> keyListLines(int columns) {
+    std::vector<std::string> lines{"Keys (h or ? again to go back):"};
+    for (const KeyHelp& key : keyHelp()) {
+        const std::vector<std::string> action = wrapWords(key.action, columns - keyColumnWidth - 2, 2);
+        for (std::size_t i = 0; i < action.size(); ++i)
+            lines.push_back("  " + padded(i == 0 ? key.keys : "", keyColumnWidth) + action[i]);
+    }
+    return lines;
+}
+
+// The newest messages that fit in `available` lines, oldest first.
+std::vector<std::string> messageLinesOf(const std::vector<std::string>& messages, int columns,
+                                        int available) {
+    std::vector<std::string> lines;
+    for (auto message = messages.rbegin(); message != messages.rend(); ++message) {
+        const int room = available - static_cast<int>(lines.size());
+        if (room <= 0) break;
+        std::vector<std::string> wrapped = wrapWords(*message, columns, room);
+        lines.insert(lines.begin(), wrapped.begin(), wrapped.end());
+    }
+    return lines;
+}
+
 } // namespace
 
 std::string printableText(std::string_view name) {
@@ -67,12 +136,12 @@ std::string printableText(std::string_view name) {
     return text;
 }
 
-std::string fileHeading(const ViewState& view) {
-    std::string heading = view.fileName;
-    if (view.fileCount > 1)
-        heading += " (" + std::to_string(view.fileIndex + 1) + "/" + std::to_string(view.fileCount) + ")";
-    if (!view.title.empty()) heading += "  \"" + view.title + "\"";
-    return heading;
+std::string playingLine(const ViewState& view, int columns) {
+    std::vector<LineField> fields = headingFields(view);
+    fields.insert(fields.begin(), LineField{"playing", 6});
+    fields[1].tight = true;
+    fields.push_back({formatTime(view.totalSeconds), 7});
+    return layoutLine(fields, columns);
 }
 
 std::string cellText(const TxmCell& cell) {
@@ -91,23 +160,15 @@ std::vector<std::string> renderView(const ViewState& view, int columns, int rows
     const auto channelCount = static_cast<int>(view.channels.size());
     const int shown = std::min(visibleChannels(columns), std::max(channelCount - view.firstChannel, 0));
 
-    std::string name = fileHeading(view);
+    std::vector<LineField> heading = headingFields(view);
     if (view.firstChannel > 0 || view.firstChannel + shown < channelCount) {
-        name += "  channels " + std::to_string(view.firstChannel + 1) + "-" +
-                std::to_string(view.firstChannel + shown) + " of " + std::to_string(channelCount);
+        heading.push_back({"channels " + std::to_string(view.firstChannel + 1) + "-" +
+                               std::to_string(view.firstChannel + shown) + " of " +
+                               std::to_string(channelCount),
+                           4});
     }
-    lines.push_back(fit(name, columns));
-
-    char gain[16];
-    std::snprintf(gain, sizeof gain, "%+.0f dB", view.gainDecibels);
-    // The pause mark first, where the narrowest window still shows it.
-    std::string position = std::string(view.paused ? "PAUSED  " : "") + formatTime(at.seconds) + " / " +
-                           formatTime(view.totalSeconds) + "  order " + std::to_string(at.order) + "/" +
-                           std::to_string(view.orders) + "  pattern " + std::to_string(at.pattern) +
-                           "  row " + std::to_string(at.row) + "/" + std::to_string(view.patternRows) +
-                           "  speed " + std::to_string(at.speed) + "  bpm " + std::to_string(at.bpm) +
-                           "  gain " + gain;
-    lines.push_back(fit(position, columns));
+    lines.push_back(layoutLine(heading, columns));
+    lines.push_back(positionLine(view, columns));
 
     std::string numbers(static_cast<std::size_t>(rowNumberWidth), ' ');
     std::string bars = numbers;
@@ -124,26 +185,38 @@ std::vector<std::string> renderView(const ViewState& view, int columns, int rows
     lines.push_back(fit(
         std::string(static_cast<std::size_t>(rowNumberWidth + shown * channelColumnWidth), '-'), columns));
 
-    const int rowLines = std::max(rows - headerLines - 1, 0);
-    const int firstRow = at.row - rowLines / 2;
-    for (int line = 0; line < rowLines; ++line) {
-        const int row = firstRow + line;
-        std::string text;
-        if (row >= 0 && row < view.patternRows && channelCount > 0) {
-            char number[16];
-            std::snprintf(number, sizeof number, "%3d", row);
-            text = number + std::string(row == at.row ? ">" : " ");
-            for (int k = 0; k < shown; ++k) {
-                const auto index = static_cast<std::size_t>(row) * static_cast<std::size_t>(channelCount) +
-                                   static_cast<std::size_t>(view.firstChannel + k);
-                text +=
-                    (index < view.cells.size() ? cellText(view.cells[index]) : std::string(cellWidth, ' ')) +
-                    "|";
+    const int middleLines = std::max(rows - headerLines - 1, 0);
+    const std::vector<std::string> said =
+        messageLinesOf(view.messages, columns, std::min(messageLines, middleLines / 3));
+    const int rowLines = middleLines - static_cast<int>(said.size());
+    if (view.showKeys) {
+        std::vector<std::string> keys = keyListLines(columns);
+        keys.resize(static_cast<std::size_t>(rowLines));
+        for (std::string& line : keys)
+            lines.push_back(fit(line, columns));
+    } else {
+        const int firstRow = at.row - rowLines / 2;
+        for (int line = 0; line < rowLines; ++line) {
+            const int row = firstRow + line;
+            std::string text;
+            if (row >= 0 && row < view.patternRows && channelCount > 0) {
+                char number[16];
+                std::snprintf(number, sizeof number, "%3d", row);
+                text = number + std::string(row == at.row ? ">" : " ");
+                for (int k = 0; k < shown; ++k) {
+                    const auto index =
+                        static_cast<std::size_t>(row) * static_cast<std::size_t>(channelCount) +
+                        static_cast<std::size_t>(view.firstChannel + k);
+                    text += (index < view.cells.size() ? cellText(view.cells[index])
+                                                       : std::string(cellWidth, ' ')) +
+                            "|";
+                }
             }
+            lines.push_back(fit(text, columns));
         }
-        lines.push_back(fit(text, columns));
     }
-    lines.push_back(fit(keyHelp, columns));
+    lines.insert(lines.end(), said.begin(), said.end());
+    lines.push_back(keyLine(columns));
     lines.resize(static_cast<std::size_t>(std::max(rows, 0)));
     return lines;
 }

@@ -141,7 +141,7 @@ TEST_F(XmplayBadInput, FilesThatEndEarlyPlayWithOneWarning) {
     }
 }
 
-// Cut inside its sample data, a file says how many bytes it lacks and renders exactly as the
+// Cut inside its sample data, a file says where it ends and renders exactly as the
 // same file padded with zeroes.
 TEST_F(XmplayBadInput, FileCutInItsSampleDataRendersAsIfPadded) {
     const std::vector<std::uint8_t> full = fullModule();
@@ -152,10 +152,10 @@ TEST_F(XmplayBadInput, FileCutInItsSampleDataRendersAsIfPadded) {
     const std::string cutWav = (folder / "cut.wav").string();
     const std::string paddedWav = (folder / "padded.wav").string();
     ASSERT_EQ(run({"--wav", cutWav, cutPath}), exitSuccess) << err.str();
-    EXPECT_EQ(diagnostics(err.str()),
-              "xmplay: " + cutPath +
-                  ": warning: the file ends 3 bytes before the data the module declares; they are "
-                  "read as zeroes\n");
+    EXPECT_EQ(
+        diagnostics(err.str()),
+        "xmplay: " + cutPath + ": warning: the file ends after " + std::to_string(full.size() - 3) +
+            " bytes, while instrument 1's sample data is being read; the missing data is read as zeroes\n");
     ASSERT_EQ(run({"--wav", paddedWav, paddedPath}), exitSuccess) << err.str();
     EXPECT_TRUE(diagnostics(err.str()).empty()) << err.str();
     std::ifstream a(cutWav, std::ios::binary);
@@ -190,8 +190,9 @@ TEST_F(XmplayBadInput, MissingFileAndDirectory) {
     const std::string missing = (folder / "missing.xm").string();
     EXPECT_EQ(run({"--wav", (folder / "out.wav").string(), missing}), exitFailure);
     EXPECT_EQ(err.str(), "xmplay: " + missing + ": no such file\n");
+    // A folder plays what it holds: this one holds no module.
     EXPECT_EQ(run({"--info", folder.string()}), exitFailure);
-    EXPECT_EQ(err.str(), "xmplay: " + folder.string() + ": is a directory, not an XM file\n");
+    EXPECT_EQ(err.str(), "xmplay: " + folder.string() + ": holds no .xm or .mod file\n");
 }
 
 TEST_F(XmplayBadInput, UnreadableFile) {

@@ -101,7 +101,9 @@ TEST_F(XmplayE2e, HelpAndUsageErrors) {
 TEST_F(XmplayE2e, BadFilesExitWithOneLine) {
     const fs::path junk = folder / "junk.xm";
     std::ofstream(junk) << "definitely not a module, just some text";
-    for (const std::string& target : {(folder / "missing.xm").string(), folder.string(), junk.string()}) {
+    const fs::path empty = folder / "empty";
+    fs::create_directories(empty);
+    for (const std::string& target : {(folder / "missing.xm").string(), empty.string(), junk.string()}) {
         const Result result = run("'" + target + "'");
         EXPECT_EQ(result.code, 1) << target;
         EXPECT_EQ(result.err.rfind("xmplay: " + target + ": ", 0), 0u) << result.err;

@@ -1,9 +1,12 @@
 // xmplay's command line and its status line.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "tools/xmplay/keys.h"
 #include "tools/xmplay/options.h"
 #include "tools/xmplay/status_line.h"
 
@@ -70,6 +73,26 @@ TEST(Options, FilesAndTheNewerOptions) {
     EXPECT_EQ(options.wavPath, "-");
     ASSERT_TRUE(parseOptions(std::vector<std::string>{"--info", "--json", "a.xm"}, options, error)) << error;
     EXPECT_TRUE(options.info && options.json);
+    ASSERT_TRUE(
+        parseOptions(std::vector<std::string>{"--shuffle", "-q", "--start", "1:30", "--loops", "0", "a.xm"},
+                     options, error))
+        << error;
+    EXPECT_TRUE(options.shuffle && options.quiet && !options.verbose);
+    EXPECT_EQ(options.startSeconds, 90.0);
+    EXPECT_EQ(options.loops, 0);
+    ASSERT_TRUE(
+        parseOptions(std::vector<std::string>{"--start-order=12", "--verbose", "a.xm"}, options, error))
+        << error;
+    EXPECT_EQ(options.startOrder, 12);
+    EXPECT_TRUE(options.verbose);
+    ASSERT_TRUE(parseOptions(std::vector<std::string>{"--interpolation", "cubic", "--stereo", "150",
+                                                      "--tempo=0.5", "--pitch", "-300", "a.xm"},
+                             options, error))
+        << error;
+    EXPECT_EQ(options.sound.interpolation, TxmInterpolationCubic);
+    EXPECT_EQ(options.sound.stereoPercent, 150);
+    EXPECT_EQ(options.sound.tempoFactor, 0.5);
+    EXPECT_EQ(options.sound.pitchCents, -300);
 }
 
 struct BadLine {
@@ -89,7 +112,11 @@ TEST(Options, RefusedLinesSayWhy) {
         {{"a.xm", "--seconds", "-3"}, "--seconds takes"},
         {{"a.xm", "--seconds", "nan"}, "--seconds takes"},
         {{"a.xm", "--seconds", "20000"}, "--seconds takes"},
-        {{"a.xm", "--loops", "0"}, "--loops takes"},
+        {{"a.xm", "--loops", "-1"}, "--loops takes"},
+        {{"a.xm", "--info", "--wav", "o.wav"}, "--info plays nothing"},
+        {{"a.xm", "--info", "--stdout"}, "--info plays nothing"},
+        {{"a.xm", "--loops", "0", "--wav", "o.wav"}, "give --seconds too"},
+        {{"a.xm", "--loops", "0", "--stdout"}, "give --seconds too"},
         {{"a.xm", "--loops", "101"}, "--loops takes"},
         {{"a.xm", "--info=yes"}, "takes no value"},
         {{"a.xm", "--volume", "3"}, "unknown option --volume"},
@@ -100,6 +127,15 @@ TEST(Options, RefusedLinesSayWhy) {
         {{"a.xm", "--json"}, "--json goes with --info"},
         {{"a.xm", "--stdout", "--wav", "o.wav"}, "choose one"},
         {{"a.xm", "--stdout=1"}, "takes no value"},
+        {{"a.xm", "--start", "1:75"}, "--start takes a time such as 75, 1:15"},
+        {{"a.xm", "--start-order", "256"}, "--start-order takes an order entry from 0 to 255"},
+        {{"a.xm", "--start", "3", "--start-order", "1"}, "choose one"},
+        {{"a.xm", "-q", "-v"}, "choose one"},
+        {{"a.xm", "--interpolation", "sinc"}, "--interpolation takes nearest, linear or cubic"},
+        {{"a.xm", "--stereo", "201"}, "--stereo takes"},
+        {{"a.xm", "--tempo", "0.2"}, "--tempo takes a factor from 0.25 to 4"},
+        {{"a.xm", "--tempo", "5"}, "--tempo takes"},
+        {{"a.xm", "--pitch", "1300"}, "--pitch takes cents from -1200 to 1200"},
     };
     for (const BadLine& line : lines) {
         XmplayOptions options;
@@ -107,6 +143,41 @@ TEST(Options, RefusedLinesSayWhy) {
         EXPECT_FALSE(parseOptions(line.args, options, error)) << line.reason;
         EXPECT_NE(error.find(line.reason), std::string::npos) << error;
         EXPECT_EQ(error.find('\n'), std::string::npos);
+    }
+}
+
+// The manual: the page as a reader sees its words, troff's escaped hyphens as hyphens.
+std::string manualText() {
+    std::ifstream file(XMPLAY_MANUAL);
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    for (std::size_t at = text.find("\\-"); at != std::string::npos; at = text.find("\\-", at))
+        text.erase(at, 1);
+    return text;
+}
+
+// The manual and --help name the same options, and the manual has every key the view lists.
+TEST(Options, TheManualTellsEveryOptionAndKey) {
+    const std::string manual = manualText();
+    ASSERT_NE(manual.find(".TH XMPLAY 1"), std::string::npos);
+    std::istringstream help(usageText());
+    int options = 0;
+    for (std::string line; std::getline(help, line);) {
+        if (!line.starts_with("  -")) continue;
+        std::istringstream words(line);
+        for (std::string word; words >> word && word.starts_with("-");) {
+            if (word.ends_with(",")) word.pop_back();
+            // A word of its own on the page: not the start of a longer option.
+            EXPECT_TRUE(manual.find(" " + word + " ") != std::string::npos ||
+                        manual.find(" " + word + ",") != std::string::npos ||
+                        manual.find(" " + word + "\n") != std::string::npos)
+                << word;
+            ++options;
+        }
+    }
+    EXPECT_GE(options, 19);
+    for (const KeyHelp& key : keyHelp()) {
+        EXPECT_NE(manual.find("\n.B " + std::string(key.keys) + "\n"), std::string::npos) << key.keys;
+        EXPECT_NE(usageText().find(std::string("  ") + key.keys), std::string::npos) << key.keys;
     }
 }
 

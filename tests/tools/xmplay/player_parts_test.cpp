@@ -8,6 +8,7 @@
 #include "tools/xmplay/channel_list.h"
 #include "tools/xmplay/info_json.h"
 #include "tools/xmplay/keys.h"
+#include "tools/xmplay/sound_choices.h"
 #include "tools/xmplay/terminal_view.h"
 
 namespace {
@@ -48,16 +49,45 @@ std::vector<Command> commandsOf(const std::string& bytes) {
     return commands;
 }
 
+// The sound keys step within the library's bounds and come back to the engine's own sound exactly.
+TEST(XmplaySoundKeys, StepWithinTheBoundsAndBackToTheDefaults) {
+    SoundChoices sound;
+    for (int i = 0; i < 7; ++i)
+        stepTempo(sound, 1);
+    EXPECT_NEAR(sound.tempoFactor, 1.35, 1e-9);
+    for (int i = 0; i < 7; ++i)
+        stepTempo(sound, -1);
+    EXPECT_EQ(sound.tempoFactor, 1.0);
+    for (int i = 0; i < 100; ++i)
+        stepTempo(sound, -1);
+    EXPECT_EQ(sound.tempoFactor, 0.25);
+    for (int i = 0; i < 20; ++i)
+        stepStereo(sound, 1);
+    EXPECT_EQ(sound.stereoPercent, 200);
+    for (int i = 0; i < 20; ++i)
+        stepPitch(sound, -1);
+    EXPECT_EQ(sound.pitchCents, -1200);
+    nextInterpolation(sound);
+    EXPECT_EQ(sound.interpolation, TxmInterpolationCubic);
+    nextInterpolation(sound);
+    EXPECT_EQ(sound.interpolation, TxmInterpolationNearest);
+    EXPECT_EQ(soundSummary(sound), "nearest  stereo 200%  tempo 0.25x  pitch -1200c");
+    EXPECT_EQ(soundSummary(SoundChoices{}), "");
+}
+
 TEST(XmplayKeys, BytesBecomeCommands) {
     using enum Command;
     EXPECT_EQ(commandsOf("q"), std::vector<Command>{Quit});
     EXPECT_EQ(commandsOf("\x1b"), std::vector<Command>{Quit});
+    EXPECT_EQ(commandsOf("hH?"), (std::vector<Command>{ShowKeys, ShowKeys, ShowKeys}));
     EXPECT_EQ(commandsOf(" np+-<>"), (std::vector<Command>{Pause, NextFile, PreviousFile, GainUp, GainDown,
                                                            ScrollLeft, ScrollRight}));
     EXPECT_EQ(commandsOf("\x1b[A\x1b[B\x1b[C\x1b[D\x1bOD"),
               (std::vector<Command>{OrderForward, OrderBack, SeekForward, SeekBack, SeekBack}));
     // Other sequences (Ctrl-right, F5) and unknown bytes do nothing; they never read as Escape.
-    EXPECT_EQ(commandsOf("\x1b[1;5C\x1b[15~xz"), std::vector<Command>{});
+    EXPECT_EQ(commandsOf("\x1b[1;5C\x1b[15~zy"), std::vector<Command>{});
+    EXPECT_EQ(commandsOf("ixXtTkK"), (std::vector<Command>{Interpolation, StereoNarrower, StereoWider,
+                                                           TempoDown, TempoUp, PitchDown, PitchUp}));
     const std::vector<std::uint8_t> digits = {'1', '9', '0'};
     const std::vector<KeyPress> presses = decodeKeys(digits);
     ASSERT_EQ(presses.size(), 3u);
@@ -140,7 +170,7 @@ TEST(XmplayTerminalView, ThePauseShowsInTheNarrowestWindow) {
     ViewState view = eightChannels();
     view.paused = true;
     const std::vector<std::string> lines = renderView(view, 20, 10);
-    EXPECT_EQ(lines[1], "PAUSED  0:00 / 0:00 ");
+    EXPECT_EQ(lines[1], "PAUSED  0:00 / 0:00");
 }
 
 TEST(XmplayTerminalView, ScrollingStartsTheColumnsAtTheFirstChannelShown) {

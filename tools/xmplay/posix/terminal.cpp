@@ -1,6 +1,7 @@
 // xmplay's terminal over termios and ANSI escapes.
 #include "tools/xmplay/terminal.h"
 
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -8,6 +9,8 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
+
+#include "platform/thread.h"
 
 namespace {
 
@@ -83,6 +86,14 @@ std::vector<KeyPress> RawTerminal::readKeys() {
     const ssize_t count = read(STDIN_FILENO, bytes, sizeof bytes);
     if (count <= 0) return {};
     return decodeKeys(std::span<const std::uint8_t>(bytes, static_cast<std::size_t>(count)));
+}
+
+void RawTerminal::waitForKey(std::uint32_t milliseconds) {
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    // A terminal that hung up is always ready, and would be read in a busy loop.
+    if (!raw || poll(&input, 1, static_cast<int>(milliseconds)) < 0 ||
+        (input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0)
+        platform::sleepMilliseconds(milliseconds);
 }
 
 FullScreen::FullScreen() {

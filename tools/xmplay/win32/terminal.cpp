@@ -111,6 +111,14 @@ std::vector<KeyPress> RawTerminal::readKeys() {
     return presses;
 }
 
+void RawTerminal::waitForKey(std::uint32_t milliseconds) {
+    if (!raw) {
+        Sleep(milliseconds);
+        return;
+    }
+    WaitForSingleObject(GetStdHandle(STD_INPUT_HANDLE), milliseconds);
+}
+
 // The view gets a console screen buffer of its own, which the console shows instead of the one
 // the program was started in; the old one comes back untouched.
 FullScreen::FullScreen() {
