@@ -341,6 +341,17 @@ async function testPlayer(browser, origin) {
     console.log(`  message: ${state.message}`);
     console.log(`  ${second}: at ${state.seconds.toFixed(2)} s, loudest sample ${state.soundPeak} (before: ${peakBefore})`);
 
+    // T speeds the tempo up 5 %: the length follows, and t brings it back.
+    const ownLength = state.lengthSeconds;
+    await page.keyboard.press("T");
+    // Ticks are whole frames, so the length is 1 / 1.05 of the module's to within a fraction of a percent.
+    await waitInPage(page, (l) => Math.abs(window.playerState.lengthSeconds - l / 1.05) < l / 200, 10,
+                     "the length at tempo 1.05", ownLength);
+    check((await playerState(page)).choices === "tempo 1.05x", "T does not show tempo 1.05x");
+    await page.keyboard.press("t");
+    await waitInPage(page, (l) => Math.abs(window.playerState.lengthSeconds - l) < 1e-6, 10, "the module's own length",
+                     ownLength);
+
     // A click on a channel mutes it.
     await page.click("#channels .channel");
     check(await page.$eval("#channels .channel", (button) => button.classList.contains("muted")),

@@ -91,6 +91,12 @@ TxmPlayer* playerCreate(const TxmModule* module, std::int32_t rate) {
     return player;
 }
 
+// The frames the player hands out from its start to its end, at its tempo factor.
+double playerPlayerLengthFrames(TxmPlayer* player) {
+    std::int64_t frames = 0;
+    return txmGetPlayerLength(player, &frames) == TxmOk ? static_cast<double>(frames) : 0.0;
+}
+
 std::int32_t playerSeekFrame(TxmPlayer* player, double frame) {
     return txmSeekFrame(player, static_cast<std::int64_t>(std::llround(frame)));
 }

@@ -5,7 +5,8 @@
 "use strict";
 
 const rate = 44100;
-const seekStepSeconds = 10; // as xmplay's arrow keys
+const seekStepSeconds = 10; // as xmplay's arrow keys, and its [ and ]
+const fineSeekSeconds = 1;
 const gainStep = 1;
 const [lowestGain, highestGain] = [-60, 24];
 const patternRowsAround = 8; // rows shown above and below the playing one
@@ -25,11 +26,16 @@ let playing = false;
 let seeking = false; // the seek bar is being dragged
 let gainDecibels = 0;
 const muted = new Set();
+// xmplay's sound choices and their key steps.
+const sound = {interpolation: 1, stereoPercent: 100, tempoFactor: 1, pitchCents: 0};
+const interpolationNames = ["nearest", "linear", "cubic"];
+const [stereoStep, tempoStep, pitchStep] = [25, 0.05, 100];
+let looping = false;
 let firstChannel = 0;
 let shownPattern = {pattern: -1, row: -1};
 
 window.playerState = {index: -1, fileName: "", title: "", playing: false, seconds: 0, lengthSeconds: 0, order: 0,
-                      row: 0, pattern: 0, framesPlayed: 0, soundPeak: 0, message: "", reports: 0};
+                      row: 0, pattern: 0, framesPlayed: 0, soundPeak: 0, message: "", reports: 0, choices: ""};
 
 function showMessage(text) {
   messageBox.textContent = text;
@@ -86,7 +92,7 @@ function post(message) {
 
 function sendOpen(play) {
   const bytes = current.bytes.slice(0);
-  post({command: "open", id: current.id, bytes, play, muted: [...muted], decibels: gainDecibels}, [bytes]);
+  post({command: "open", id: current.id, bytes, play, muted: [...muted], decibels: gainDecibels, sound}, [bytes]);
 }
 
 function addFiles(files) {
@@ -94,7 +100,8 @@ function addFiles(files) {
   for (const file of files) list.push({file, name: file.name, bad: false});
   showMessage("");
   drawList();
-  if (files.length > 0 && (!current || !playing)) openEntry(first, playing);
+  // With nothing open, the first new file: it plays at once once a click or key has allowed sound.
+  if (files.length > 0 && !current) openEntry(first, audio !== null);
 }
 
 function closeCurrent() {
@@ -189,6 +196,29 @@ function setGain(decibels) {
   post({command: "gain", decibels: gainDecibels});
 }
 
+function changeSound(change) {
+  change();
+  sound.stereoPercent = Math.min(Math.max(sound.stereoPercent, 0), 200);
+  // Whole steps of 5 % from 1, so that stepping back and forth lands on 1 exactly.
+  sound.tempoFactor = Math.min(Math.max(Math.round(sound.tempoFactor / tempoStep) * tempoStep, 0.25), 4);
+  if (Math.abs(sound.tempoFactor - 1) < tempoStep / 2) sound.tempoFactor = 1;
+  sound.pitchCents = Math.min(Math.max(sound.pitchCents, -1200), 1200);
+  post({command: "sound", sound});
+  drawChoices();
+}
+
+// The choices that differ from the module's own sound, and the loop.
+function drawChoices() {
+  const parts = [];
+  if (sound.interpolation !== 1) parts.push(interpolationNames[sound.interpolation]);
+  if (sound.stereoPercent !== 100) parts.push(`stereo ${sound.stereoPercent}%`);
+  if (sound.tempoFactor !== 1) parts.push(`tempo ${sound.tempoFactor.toFixed(2)}x`);
+  if (sound.pitchCents !== 0) parts.push(`pitch ${sound.pitchCents > 0 ? "+" : ""}${sound.pitchCents}c`);
+  if (looping) parts.push("loop");
+  $("choices").textContent = parts.join("  ");
+  window.playerState.choices = parts.join("  ");
+}
+
 function toggleChannel(channel) {
   if (!current || channel >= current.channels) return;
   const mute = !muted.has(channel);
@@ -236,7 +266,7 @@ function drawSong() {
   state.lengthSeconds = current ? current.lengthSeconds : 0;
   state.seconds = 0;
   $("title").textContent = current ? `${printable(state.fileName)}${current.title ? " — " + current.title : ""}` +
-                                     ` (${current.index + 1}/${list.length})` : "Open or drop XM files to play them.";
+                                     ` (${current.index + 1}/${list.length})` : "Open or drop XM or MOD files to play them.";
   $("length").textContent = clock(state.lengthSeconds, false);
   $("time").textContent = clock(0, true);
   $("order-row").textContent = "";
@@ -304,9 +334,21 @@ function receive(report) {
   const state = window.playerState;
   if (report.error) showMessage("no sound: " + report.error);
   if (report.ended) {
-    // The song is over: the next file in the list, if any.
-    if (current && current.index + 1 < list.length) openEntry(current.index + 1, true);
-    else setPlaying(false);
+    // The song is over: again when looping, else the next file in the list, if any.
+    if (current && looping) {
+      post({command: "seek", seconds: 0});
+      post({command: "play"});
+    } else if (current && current.index + 1 < list.length) {
+      openEntry(current.index + 1, true);
+    } else {
+      setPlaying(false);
+    }
+  }
+  if (report.lengthSeconds !== undefined && current && report.id === current.id) {
+    current.lengthSeconds = report.lengthSeconds;
+    window.playerState.lengthSeconds = report.lengthSeconds;
+    $("length").textContent = clock(report.lengthSeconds, false);
+    seekBar.max = String(report.lengthSeconds);
   }
   if (!report.position || !current || report.id !== current.id) return;
   state.reports += 1;
@@ -369,6 +411,19 @@ document.addEventListener("keydown", (event) => {
     " ": () => togglePlay(),
     ArrowRight: () => (seconds + seekStepSeconds < window.playerState.lengthSeconds ? seekTo(seconds + seekStepSeconds) : step(1)),
     ArrowLeft: () => seekTo(seconds - seekStepSeconds),
+    "]": () => (seconds + fineSeekSeconds < window.playerState.lengthSeconds ? seekTo(seconds + fineSeekSeconds) : step(1)),
+    "[": () => seekTo(seconds - fineSeekSeconds),
+    l: () => { looping = !looping; drawChoices(); }, L: () => { looping = !looping; drawChoices(); },
+    h: () => { $("keys").hidden = !$("keys").hidden; }, H: () => { $("keys").hidden = !$("keys").hidden; },
+    "?": () => { $("keys").hidden = !$("keys").hidden; },
+    i: () => changeSound(() => { sound.interpolation = (sound.interpolation + 1) % 3; }),
+    I: () => changeSound(() => { sound.interpolation = (sound.interpolation + 1) % 3; }),
+    x: () => changeSound(() => { sound.stereoPercent -= stereoStep; }),
+    X: () => changeSound(() => { sound.stereoPercent += stereoStep; }),
+    t: () => changeSound(() => { sound.tempoFactor -= tempoStep; }),
+    T: () => changeSound(() => { sound.tempoFactor += tempoStep; }),
+    k: () => changeSound(() => { sound.pitchCents -= pitchStep; }),
+    K: () => changeSound(() => { sound.pitchCents += pitchStep; }),
     ArrowUp: () => current && (window.playerState.order + 1 < current.orders ? post({command: "order", order: window.playerState.order + 1}) : step(1)),
     ArrowDown: () => current && post({command: "order", order: Math.max(window.playerState.order - 1, 0)}),
     n: () => step(1), N: () => step(1),
@@ -380,7 +435,11 @@ document.addEventListener("keydown", (event) => {
     q: () => stop(), Q: () => stop(), Escape: () => stop(),
   };
   let action = actions[key];
-  if (!action && key.length === 1 && key >= "0" && key <= "9") action = () => toggleChannel(key === "0" ? 9 : Number(key) - 1);
+  // The digits name the channels on show, as xmplay's do.
+  if (!action && key.length === 1 && key >= "0" && key <= "9") {
+    const column = key === "0" ? 9 : Number(key) - 1;
+    action = () => column < visibleChannels() && toggleChannel(firstChannel + column);
+  }
   if (!action) return;
   event.preventDefault();
   // Keys are a gesture: the sound may start with them.

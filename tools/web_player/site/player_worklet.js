@@ -49,6 +49,8 @@ class XmPlayer extends AudioWorkletProcessor {
         engine.txmSetChannelMuted(this.player, message.channel, message.muted ? 1 : 0);
       } else if (message.command === "gain") {
         engine.txmSetGain(this.player, message.decibels);
+      } else if (message.command === "sound") {
+        this.applySound(message.sound);
       }
     } catch (error) {
       this.playing = false;
@@ -72,15 +74,26 @@ class XmPlayer extends AudioWorkletProcessor {
       this.port.postMessage({opened: message.id, error: "the worklet cannot play it"});
       return;
     }
+    this.id = message.id;
     engine.playerInfo(this.module);
     this.channels = engine.playerChannels();
     message.muted.forEach((channel) => engine.txmSetChannelMuted(this.player, channel, 1));
     engine.txmSetGain(this.player, message.decibels);
+    this.applySound(message.sound);
     this.playing = message.play;
-    this.id = message.id;
     this.framesPlayed = 0;
     this.port.postMessage({opened: message.id});
     this.report();
+  }
+
+  // Interpolation, stereo separation, tempo and pitch; the length follows the tempo.
+  applySound(sound) {
+    const engine = this.engine;
+    engine.txmSetInterpolation(this.player, sound.interpolation);
+    engine.txmSetStereoSeparation(this.player, sound.stereoPercent);
+    engine.txmSetTempoFactor(this.player, sound.tempoFactor);
+    engine.txmSetPitchCents(this.player, sound.pitchCents);
+    this.port.postMessage({id: this.id, lengthSeconds: engine.playerPlayerLengthFrames(this.player) / sampleRate});
   }
 
   close() {
