@@ -73,8 +73,8 @@ int main(int argc, char** argv) {
     TxmPlayer* player = nullptr;
     if (txmCreatePlayer(module, rate, 0, &player) != TxmOk) return 1;
     const Figures figures = measure(player);
-    std::printf("%s: %d renders of %d frames, %d of them during one of %d seeks\n", path.c_str(), figures.renders,
-                bufferFrames, figures.met, seeks);
+    std::printf("%s: %d renders of %d frames, %d of them during one of %d seeks\n", path.c_str(),
+                figures.renders, bufferFrames, figures.met, seeks);
     std::printf("slowest render without a seek  %8.3f ms\n", figures.slowestQuiet);
     std::printf("slowest render meeting a seek  %8.3f ms\n", figures.slowestMet);
     const double ratio = figures.slowestQuiet > 0.0 ? figures.slowestMet / figures.slowestQuiet : 0.0;

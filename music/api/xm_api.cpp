@@ -16,8 +16,8 @@
 
 #include "music/api/handles.h"
 #include "music/module/effect_codes.h"
-#include "music/module/song_scan.h"
 #include "music/module/module_load.h"
+#include "music/module/song_scan.h"
 #include "music/player/output_format.h"
 #include "music/player/player.h"
 

@@ -336,7 +336,7 @@ TEST(CorpusFloatOutput, RoundsToTheSixteenBitRender) {
     std::int64_t samples = 0, clipped = 0;
     for (const auto& path : files) {
         Loaded loaded;
-        ASSERT_EQ(txmLoadFile(path.c_str(), &loaded.module, nullptr, 0), TxmOk) << path;
+        ASSERT_EQ(txmLoadFile(path.string().c_str(), &loaded.module, nullptr, 0), TxmOk) << path;
         Played a, b;
         ASSERT_EQ(txmCreatePlayer(loaded.module, 48000, 1, &a.player), TxmOk);
         ASSERT_EQ(txmCreatePlayer(loaded.module, 48000, 1, &b.player), TxmOk);
