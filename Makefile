@@ -10,8 +10,13 @@ TSAN_TARGETS ?= music_tests
 WINDOWS_BUILD ?= build-windows
 WINDOWS_DEPS = g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64
 
+# The browser build (Debian's Emscripten) and its tests in Debian's Chromium, driven by puppeteer-core from npm.
+WEB_BUILD ?= build-web
+EMSCRIPTEN_TOOLCHAIN = /usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake
+WEB_RECORD_SECONDS = 6
+
 .PHONY: run test deps configure build asan-test tsan-test fuzz format format-check check-layering clean windows \
-	windows-configure windows-dist windows-test
+	windows-configure windows-dist windows-test web web-test web-bench
 
 run: build
 	./$(BUILD)/app/intro $(ARGS)
@@ -60,6 +65,32 @@ windows-dist: windows-configure
 windows-test: windows build
 	cd $(WINDOWS_BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# Emscripten's link steps run its JavaScript tools on Node, which finds Debian's acorn in /usr/share/nodejs.
+web:
+	@bash scripts/install-deps.sh emscripten
+	cmake -S . -B $(WEB_BUILD) -DCMAKE_TOOLCHAIN_FILE=$(EMSCRIPTEN_TOOLCHAIN) -DCMAKE_BUILD_TYPE=Release \
+		-DINTRO_BENCH=OFF
+	NODE_PATH=/usr/share/nodejs cmake --build $(WEB_BUILD) -j $(JOBS)
+
+# The backend's unit tests under Node; the pages against the Linux build's recording and xm_render, in headless
+# Chromium from a plain static server.
+web-test: web
+	@bash scripts/install-deps.sh chromium
+	@command -v npm >/dev/null || bash scripts/install-deps.sh nodejs npm
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS) --target intro xm_render render_modes
+	cd $(WEB_BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd tests/web && npm ci --no-audit --no-fund --ignore-scripts
+	rm -rf $(BUILD)/web-test && ./$(BUILD)/app/intro --record $(BUILD)/web-test/recording --seconds $(WEB_RECORD_SECONDS)
+	node tests/web/web_test.mjs $(WEB_BUILD) $(BUILD)/web-test/recording $(BUILD)/examples/xm_render \
+		$(BUILD)/tests/web/render_modes $(WEB_RECORD_SECONDS)
+
+# WebAssembly over native: every corpus song rendered whole by xm_render under Node and on Linux.
+web-bench: web
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS) --target xm_render
+	node bench/web_render_ratio.mjs $(BUILD)/examples/xm_render $(WEB_BUILD)/xm_render.js ../shared/corpus
+
 # The project's .clang-format over every C and C++ file git knows.
 FORMAT_FILES = git ls-files '*.c' '*.cpp' '*.h'
 
@@ -76,4 +107,4 @@ check-layering:
 	bash scripts/check-layering.sh
 
 clean:
-	rm -rf build build-asan build-tsan build-fuzz $(WINDOWS_BUILD)
+	rm -rf build build-asan build-tsan build-fuzz $(WINDOWS_BUILD) $(WEB_BUILD)

@@ -6,12 +6,9 @@
 #include <string>
 
 #include "app/intro_settings.h"
+#include "app/music_start.h"
 #include "app/startup_failure.h"
-#include "music/module/byte_stream.h"
 #include "music/parts/audio_output.h"
-#include "music/parts/embedded_stream.h"
-#include "music/parts/song.h"
-#include "music/parts/stream_callbacks.h"
 #include "platform/error.h"
 #include "platform/resources.h"
 #include "vector/transforms.h"
@@ -28,8 +25,6 @@ OffscreenSurface strip4Surface;
 Starfield starfield;
 ObjectSet objectSet;
 Scroller scroller;
-
-Song* currentSong = nullptr;
 
 namespace {
 
@@ -94,18 +89,15 @@ int initContent(platform::WaveOutBackend audioBackend) {
     const platform::ResourceBytes objects = platform::findResource(objectResourceName, objectResourceType);
     objectSet.load(definitionFile, {objects.data, objects.size});
     buildSineTables();
-    setStreamCallbacks(resourceOpen, resourceClose, resourceRead, resourceSeek, resourceTell);
     // Cleared first, so the line carries the device's own reason and never an older one.
     platform::setLastError({});
     lostAudioTold = false;
-    if (!openAudioOutput(audioOutputRate, audioBackend)) {
+    if (!startMusic(audioBackend)) {
         const std::string& reason = platform::lastError();
         noteStartupFailure("cannot open an audio device" + (reason.empty() ? "" : ": " + reason) +
                            "; try --mute to run without sound, or --record DIR");
         return 0;
     }
-    currentSong = loadSong(songFileName, nullptr);
-    startSong(currentSong);
     return 1;
 }
 
@@ -125,7 +117,5 @@ void noticeLostAudio() {
 }
 
 void shutdownContent() {
-    freeSong(currentSong);
-    currentSong = nullptr;
-    closeAudioOutput();
+    stopMusic();
 }

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "app/content.h"
+#include "app/frame_output.h"
 #include "app/intro_shell.h"
-#include "app/png_writer.h"
 #include "music/parts/audio_output.h"
 #include "music/wav_file.h"
 #include "platform/clock.h"
@@ -82,11 +82,8 @@ bool saveFrame(Recording& recording) {
         recording.error = "cannot read frame " + std::to_string(recording.frames) + " back from the display";
         return false;
     }
-    char name[32];
-    std::snprintf(name, sizeof name, "frame-%05u.png", static_cast<unsigned>(recording.frames));
-    const std::string path = recording.options->directory + "/" + name;
-    const bool written = writePng565(path, pixels, shown->width(), shown->height(), pitch,
-                                     recording.pngScratch, recording.error);
+    const bool written = outputFrame(recording.options->directory, recording.frames, pixels, shown->width(),
+                                     shown->height(), pitch, recording.pngScratch, recording.error);
     shown->unlock();
     return written;
 }

@@ -11,7 +11,7 @@
 struct IDirectDraw7;
 struct IDirectDrawSurface7;
 struct tagRECT;
-#else
+#elif !defined(__EMSCRIPTEN__)
 struct SDL_Renderer;
 struct SDL_Texture;
 #endif
@@ -47,7 +47,11 @@ class GraphicsDevice {
     // Copies a surface of the same size and depth into the front surface and shows it.
     bool showFrame(PixelSurface& primary, PixelSurface& source);
 
-#if !defined(_WIN32)
+#if defined(__EMSCRIPTEN__)
+    bool hasScreen() const {
+        return onCanvas;
+    }
+#elif !defined(_WIN32)
     bool hasScreen() const {
         return renderer != nullptr;
     }
@@ -87,6 +91,9 @@ class GraphicsDevice {
     PixelSurface* chainBackBuffer = nullptr;
     IDirectDrawSurface7* converted = nullptr; // the picture in the primary's format, before scaling
     bool headless = false;
+#elif defined(__EMSCRIPTEN__)
+    bool onCanvas = false;
+    std::vector<std::uint8_t> canvasPixels; // the shown frame as the canvas's RGBA bytes
 #else
     bool openScreen(std::int32_t width, std::int32_t height);
 

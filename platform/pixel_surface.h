@@ -10,7 +10,7 @@
 struct IDirectDrawSurface7;
 struct IDirectDrawClipper;
 struct HBITMAP__;
-#else
+#elif !defined(__EMSCRIPTEN__)
 struct SDL_Surface;
 #endif
 
@@ -54,6 +54,9 @@ class PixelSurface {
     explicit PixelSurface(IDirectDrawSurface7* owned);
     // Takes ownership of a GDI bitmap: a picture not on any device, drawn into surfaces with StretchBlt.
     explicit PixelSurface(HBITMAP__* owned);
+#elif defined(__EMSCRIPTEN__)
+    // Zeroed pixels of a depth and size create() has checked.
+    PixelSurface(std::int32_t width, std::int32_t height, std::int32_t bitsPerPixel);
 #else
     // Takes ownership of an SDL surface already in 5-6-5 or 8-bit indexed form.
     explicit PixelSurface(SDL_Surface* owned) : surface(owned) {}
@@ -120,6 +123,18 @@ class PixelSurface {
     std::int32_t surfaceWidth = 0;
     std::int32_t surfaceHeight = 0;
     std::int32_t depth = 0;
+#elif defined(__EMSCRIPTEN__)
+    const Palette& palette() const {
+        return colours;
+    }
+
+  private:
+    std::vector<std::uint8_t> pixels;
+    std::int32_t surfaceWidth = 0;
+    std::int32_t surfaceHeight = 0;
+    std::int32_t depth = 0;
+    std::int32_t pitch = 0;
+    Palette colours{};
 #else
     SDL_Surface* sdlSurface() const {
         return surface;

@@ -8,7 +8,7 @@
 
 #if defined(_WIN32)
 struct HWND__;
-#else
+#elif !defined(__EMSCRIPTEN__)
 struct SDL_Window;
 #endif
 
@@ -71,6 +71,16 @@ class Window {
     HWND__* window = nullptr;
     WindowProcedure procedure = nullptr;
     std::deque<Message> queue; // a headless window's messages
+#elif defined(__EMSCRIPTEN__)
+    // Whether the page's canvas shows this window; a headless one has only its queue.
+    bool onCanvas() const {
+        return canvas;
+    }
+
+  private:
+    WindowProcedure procedure = nullptr;
+    std::deque<Message> queue;
+    bool canvas = false;
 #else
     // Null for a headless window.
     SDL_Window* sdlWindow() const {

@@ -308,7 +308,13 @@ Position mixCubicGroupsOfFour(float* out, std::int32_t groups, const Sample& sam
 }
 #endif
 
-#if defined(__SSE2__) && defined(__GNUC__)
+// Only an x86 processor is asked at run time for AVX2; WebAssembly's SIMD (the SSE2 calls over -msimd128)
+// takes the four-frame path alone.
+#if defined(__SSE2__) && defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define MIXER_AVX2_AT_RUN_TIME 1
+#endif
+
+#if defined(MIXER_AVX2_AT_RUN_TIME)
 bool cpuHasAvx2() {
     static const bool hasAvx2 = [] {
         __builtin_cpu_init();
@@ -374,7 +380,7 @@ Position mixRun(float* out, std::int32_t frames, const Sample& sample, Position 
     p = advance<Backward>(p, step);
     const Position delta = Backward ? Position{0} - laterStep<true>(step) : laterStep<false>(step);
     std::int32_t k = 1;
-#if defined(__SSE2__) && defined(__GNUC__)
+#if defined(MIXER_AVX2_AT_RUN_TIME)
     if constexpr (std::is_same_v<Interpolation, Linear> && std::is_same_v<Levels, ConstantLevels>) {
         if (cpuHasAvx2()) {
             const std::int32_t eights = (frames - 1) / 8;

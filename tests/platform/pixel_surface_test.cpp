@@ -1,8 +1,6 @@
 // Pixel surfaces: sizes, lock bookkeeping, fills, colour-keyed and clipped copies, scaling.
 #include <gtest/gtest.h>
 
-#include <SDL.h>
-
 #include "platform/pixel_surface.h"
 #include "tests/support/pixels.h"
 
