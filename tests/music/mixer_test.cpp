@@ -11,24 +11,9 @@
 #include "music/player/mixer.h"
 #include "music/player/pcm.h"
 #include "music/player/voice.h"
+#include "tests/support/xm_builder.h"
 
 namespace {
-
-// A sample as the loader leaves it: the guard in place and 8 elements after the data.
-Sample makeSample(std::vector<std::int16_t> pcm, std::uint8_t mode, std::uint32_t loopStart,
-                  std::uint32_t loopLength) {
-    Sample sample;
-    sample.length = static_cast<std::uint32_t>(pcm.size());
-    sample.data = std::make_unique<std::int16_t[]>(pcm.size() + sampleGuardElements);
-    std::copy(pcm.begin(), pcm.end(), sample.data.get());
-    sample.loopMode = mode;
-    sample.loopStart = mode == LoopNone ? 0 : loopStart;
-    sample.loopLength = mode == LoopNone ? sample.length : loopLength;
-    sample.savedSample = noSavedSample;
-    sample.sampleBits = 16;
-    applyLoopGuard(sample);
-    return sample;
-}
 
 std::vector<std::int16_t> ramp(std::size_t length) {
     std::vector<std::int16_t> pcm(length);
@@ -108,7 +93,7 @@ TEST_F(MixerTest, LevelsComeFromVolumeAndPanning) {
 
 TEST_F(MixerTest, EveryLevelIsTheFactorLevelOver255) {
     // 126 of the 256 levels would differ in the last bit as L x (1 / 255).
-    const Sample ones = makeSample(std::vector<std::int16_t>(64, 1), LoopForward, 0, 64);
+    const Sample ones = xm::loadedSample(std::vector<std::int16_t>(64, 1), LoopForward, 0, 64);
     for (int level = 0; level < 256; ++level) {
         const auto l = static_cast<std::uint8_t>(level);
         Voice& steady = voice(0);
@@ -135,7 +120,7 @@ TEST_F(MixerTest, EveryLevelIsTheFactorLevelOver255) {
 }
 
 TEST_F(MixerTest, StartAndStopVoice) {
-    const Sample sample = makeSample(ramp(4000), LoopForward, 1000, 3000);
+    const Sample sample = xm::loadedSample(ramp(4000), LoopForward, 1000, 3000);
     Voice& v = voice(7);
     v.startOffset = 5000; // beyond the loop end: from the start
     v.positionFrac = 123;
@@ -163,14 +148,14 @@ TEST_F(MixerTest, StartAndStopVoice) {
 }
 
 TEST_F(MixerTest, VoiceOperationsOnAnEmptyPoolDoNothing) {
-    const Sample sample = makeSample(ramp(10), LoopNone, 0, 0);
+    const Sample sample = xm::loadedSample(ramp(10), LoopNone, 0, 0);
     pool = makeVoicePool(0, 32000);
     EXPECT_EQ(startVoice(pool, 0, &sample), -1);
     EXPECT_TRUE(stopVoice(pool, 0)) << "stopping is done whether or not there is a voice to stop";
 }
 
 TEST_F(MixerTest, SampleWithoutLoopPlaysOnceAndStops) {
-    const Sample sample = makeSample(ramp(1000), LoopNone, 0, 0);
+    const Sample sample = xm::loadedSample(ramp(1000), LoopNone, 0, 0);
     Voice& v = settled(0);
     setVoiceFrequency(pool, v, 32000);
     startVoice(pool, 0, &sample);
@@ -187,7 +172,7 @@ TEST_F(MixerTest, SampleWithoutLoopPlaysOnceAndStops) {
 }
 
 TEST_F(MixerTest, ForwardLoopGoesBackToTheLoopStart) {
-    const Sample sample = makeSample(ramp(200), LoopForward, 100, 50);
+    const Sample sample = xm::loadedSample(ramp(200), LoopForward, 100, 50);
     Voice& v = settled(0);
     setVoiceFrequency(pool, v, 32000);
     startVoice(pool, 0, &sample);
@@ -201,7 +186,7 @@ TEST_F(MixerTest, ForwardLoopGoesBackToTheLoopStart) {
 }
 
 TEST_F(MixerTest, PingPongLoopMirrorsOneUnitInsideAtBothEnds) {
-    const Sample sample = makeSample(ramp(200), LoopPingPong, 100, 50);
+    const Sample sample = xm::loadedSample(ramp(200), LoopPingPong, 100, 50);
     Voice& v = settled(0);
     setVoiceFrequency(pool, v, 32000);
     startVoice(pool, 0, &sample);
@@ -227,7 +212,7 @@ TEST_F(MixerTest, PingPongLoopMirrorsOneUnitInsideAtBothEnds) {
 TEST_F(MixerTest, LongStepsOverShortLoopsStayInsideTheData) {
     const std::uint8_t modes[] = {LoopForward, LoopPingPong};
     for (std::uint8_t mode : modes) {
-        const Sample sample = makeSample(ramp(8), mode, 3, 1);
+        const Sample sample = xm::loadedSample(ramp(8), mode, 3, 1);
         Voice& v = settled(0);
         setVoiceFrequency(pool, v, 705600);
         startVoice(pool, 0, &sample);
@@ -247,7 +232,7 @@ TEST_F(MixerTest, EmptySampleStopsWithoutReadingData) {
 }
 
 TEST_F(MixerTest, NoFramesDoNothing) {
-    const Sample sample = makeSample(ramp(100), LoopNone, 0, 0);
+    const Sample sample = xm::loadedSample(ramp(100), LoopNone, 0, 0);
     Voice& v = settled(0);
     setVoiceFrequency(pool, v, 32000);
     startVoice(pool, 0, &sample);
@@ -267,7 +252,7 @@ TEST_F(MixerTest, InterpolatesWithTheLowestFractionBitDropped) {
     for (std::size_t i = 1; i < pcm.size(); i += 2) {
         pcm[i] = 16384;
     }
-    const Sample sample = makeSample(pcm, LoopNone, 0, 0);
+    const Sample sample = xm::loadedSample(pcm, LoopNone, 0, 0);
     Voice& v = settled(0);
     setVoiceFrequency(pool, v, 64001);
     ASSERT_EQ(v.stepInt, 2u);
@@ -285,7 +270,7 @@ TEST_F(MixerTest, InterpolatesWithTheLowestFractionBitDropped) {
 
 TEST_F(MixerTest, PositionsAreTheSameWithAndWithoutARampForOddSteps) {
     // 8363 Hz gives an odd fraction, so the dropped lowest bit matters on every frame.
-    const Sample sample = makeSample(ramp(5000), LoopPingPong, 0, 5000);
+    const Sample sample = xm::loadedSample(ramp(5000), LoopPingPong, 0, 5000);
     for (std::int32_t direction : {forwardDirection, backwardDirection}) {
         Voice& steady = settled(0);
         Voice& ramping = voice(1);
@@ -307,7 +292,7 @@ TEST_F(MixerTest, PositionsAreTheSameWithAndWithoutARampForOddSteps) {
 
 class RampTest : public MixerTest {
   protected:
-    Sample constant = makeSample(std::vector<std::int16_t>(10000, 1000), LoopForward, 0, 10000);
+    Sample constant = xm::loadedSample(std::vector<std::int16_t>(10000, 1000), LoopForward, 0, 10000);
 
     Voice& rampingVoice() {
         Voice& v = voice(0);
@@ -373,7 +358,7 @@ TEST_F(RampTest, NewTargetsStartANewFullRampFromTheLevelReached) {
 }
 
 TEST_F(RampTest, LoopBoundaryInsideARampSplitsItLikeTwoCalls) {
-    const Sample shortLoop = makeSample(ramp(40), LoopForward, 10, 30);
+    const Sample shortLoop = xm::loadedSample(ramp(40), LoopForward, 10, 30);
     Voice& a = voice(0);
     Voice& b = voice(1);
     for (Voice* v : {&a, &b}) {
@@ -396,7 +381,7 @@ TEST_F(RampTest, LoopBoundaryInsideARampSplitsItLikeTwoCalls) {
 }
 
 TEST_F(MixerTest, TwoFullScaleVoicesAddUpAndTheConversionClips) {
-    const Sample loud = makeSample(std::vector<std::int16_t>(64, 32767), LoopForward, 0, 64);
+    const Sample loud = xm::loadedSample(std::vector<std::int16_t>(64, 32767), LoopForward, 0, 64);
     for (int i = 0; i < 2; ++i) {
         Voice& v = voice(i);
         v.leftLevel = v.rightLevel = v.currentLeft = v.currentRight = 255;
@@ -412,8 +397,8 @@ TEST_F(MixerTest, TwoFullScaleVoicesAddUpAndTheConversionClips) {
 }
 
 TEST_F(MixerTest, VoicesAreMixedInListOrderIntoTheSameFrames) {
-    const Sample a = makeSample(std::vector<std::int16_t>(64, 100), LoopForward, 0, 64);
-    const Sample b = makeSample(std::vector<std::int16_t>(64, 7), LoopForward, 0, 64);
+    const Sample a = xm::loadedSample(std::vector<std::int16_t>(64, 100), LoopForward, 0, 64);
+    const Sample b = xm::loadedSample(std::vector<std::int16_t>(64, 7), LoopForward, 0, 64);
     settled(3);
     settled(200);
     setVoiceFrequency(pool, voice(3), 32000);
@@ -468,7 +453,7 @@ Sample mixedSignSample() {
     for (std::size_t i = 0; i < pcm.size(); ++i) {
         pcm[i] = static_cast<std::int16_t>((i * 7919 % 65536) - 32768);
     }
-    return makeSample(pcm, LoopForward, 0, 6000);
+    return xm::loadedSample(pcm, LoopForward, 0, 6000);
 }
 
 const SteadyCase runCases[] = {
@@ -636,7 +621,7 @@ TEST_F(MixerTest, LoopBoundariesAreCrossedWhereTheFrameByFrameRuleCrossesThem) {
         pcm[i] = static_cast<std::int16_t>((i * 7919 % 65536) - 32768);
     }
     for (const LoopCase& c : cases) {
-        const Sample sample = makeSample(pcm, c.mode, c.loopStart, c.loopLength);
+        const Sample sample = xm::loadedSample(pcm, c.mode, c.loopStart, c.loopLength);
         Voice& v = voice(0);
         v.leftLevel = v.currentLeft = v.rightLevel = v.currentRight = 200;
         v.rampFramesLeft = 0;
@@ -687,7 +672,7 @@ TEST_F(MixerTest, CrossingsWithinAFewUnitsOfAWholeNumberOfStepsFromTheBoundary) 
     const Way ways[] = {
         {LoopForward, forwardDirection}, {LoopPingPong, forwardDirection}, {LoopPingPong, backwardDirection}};
     for (const Way& way : ways) {
-        const Sample sample = makeSample(pcm, way.mode, 100, 37);
+        const Sample sample = xm::loadedSample(pcm, way.mode, 100, 37);
         const std::uint64_t start = std::uint64_t{100} << 32;
         const std::uint64_t end = std::uint64_t{137} << 32;
         for (std::int32_t hertz : {8363, 32001, 44100, 77777}) {
@@ -735,7 +720,7 @@ TEST_F(MixerTest, SilentVoiceMovesOnAsAnAudibleOneDoes) {
         {LoopPingPong, 8363}, {LoopPingPong, 33333}, {LoopPingPong, 705600},
     };
     for (const SilentCase& c : cases) {
-        const Sample sample = makeSample(ramp(3000), c.mode, 1000, 700);
+        const Sample sample = xm::loadedSample(ramp(3000), c.mode, 1000, 700);
         Voice& audible = settled(0);
         Voice& silent = voice(1);
         silent.leftLevel = silent.currentLeft = silent.rightLevel = silent.currentRight = 0;
@@ -760,7 +745,7 @@ TEST_F(MixerTest, EverySoundingVoiceIsMixedWhateverItsIndex) {
     std::vector<Sample> samples;
     for (std::int32_t i = 0; i < 10; ++i) {
         const auto value = static_cast<std::int16_t>(1 << i);
-        samples.push_back(makeSample(std::vector<std::int16_t>(64, value), LoopNone, 0, 0));
+        samples.push_back(xm::loadedSample(std::vector<std::int16_t>(64, value), LoopNone, 0, 0));
     }
     for (std::size_t k = 0; k < samples.size(); ++k) {
         settled(indices[k]);

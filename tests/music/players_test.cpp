@@ -18,22 +18,11 @@ namespace {
 
 constexpr std::int32_t rate = 32000;
 
-// A looping sample of `period` elements, a square wave of the given height.
-xm::Sample squareWave(std::int8_t height, std::size_t period) {
-    std::vector<std::int8_t> pcm(period);
-    for (std::size_t i = 0; i < period; ++i)
-        pcm[i] = static_cast<std::int8_t>(i < period / 2 ? height : -height);
-    xm::Sample sample = xm::sample8(pcm);
-    sample.type = 1;
-    sample.loopLengthBytes = static_cast<std::uint32_t>(period);
-    return sample;
-}
-
 // Two rows of notes per pattern over `orders` orders, the pitch set by `note`; `extra` goes on the
 // third row (an effect under test).
 std::vector<std::uint8_t> tune(std::uint8_t note, std::int8_t height, std::size_t orders,
                                xm::Cell extra = {}) {
-    xm::Module module = xm::withSample(squareWave(height, 40));
+    xm::Module module = xm::withSample(xm::squareWave(height, 40));
     module.channels = 2;
     module.orders.assign(orders, 0);
     module.patterns = {xm::pattern(16, {{note, 1, 0, 0, 0},

@@ -22,22 +22,6 @@
 
 namespace {
 
-// A sample as the loader leaves it: the guard in place and the guard elements after the data.
-Sample makeSample(const std::vector<std::int16_t>& pcm, std::uint8_t mode, std::uint32_t loopStart,
-                  std::uint32_t loopLength) {
-    Sample sample;
-    sample.length = static_cast<std::uint32_t>(pcm.size());
-    sample.data = std::make_unique<std::int16_t[]>(pcm.size() + sampleGuardElements);
-    std::copy(pcm.begin(), pcm.end(), sample.data.get());
-    sample.loopMode = mode;
-    sample.loopStart = mode == LoopNone ? 0 : loopStart;
-    sample.loopLength = mode == LoopNone ? sample.length : loopLength;
-    sample.savedSample = noSavedSample;
-    sample.sampleBits = 16;
-    applyLoopGuard(sample);
-    return sample;
-}
-
 // Element k of the sample as playback reaches it, written from the rule rather than from the mixer:
 // zero before the start and after an unlooped end; past a loop's end the loop again (forward) or the
 // loop backwards (ping-pong).
@@ -102,7 +86,7 @@ class InterpolationTest : public ::testing::TestWithParam<InterpolationCase> {};
 // that position, through the vector path (long runs) and the frame-by-frame path (edges) alike.
 TEST_P(InterpolationTest, FramesFollowTheFormulas) {
     const InterpolationCase& c = GetParam();
-    const Sample sample = makeSample(c.pcm, c.mode, c.loopStart, c.loopLength);
+    const Sample sample = xm::loadedSample(c.pcm, c.mode, c.loopStart, c.loopLength);
     const std::vector<double> positions = quarterStepPositions(c);
     for (const Interpolation mode : {Interpolation::Nearest, Interpolation::Linear, Interpolation::Cubic}) {
         VoicePool pool = makeVoicePool(1, 32000);

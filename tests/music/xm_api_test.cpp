@@ -24,22 +24,11 @@ namespace {
 
 constexpr std::int32_t rate = 44100;
 
-// A looped sample, loud enough that every channel's share shows in the sum.
-xm::Sample loopedSample(std::int8_t height, std::size_t period) {
-    std::vector<std::int8_t> pcm(period);
-    for (std::size_t i = 0; i < period; ++i)
-        pcm[i] = static_cast<std::int8_t>(i < period / 2 ? height : -height);
-    xm::Sample sample = xm::sample8(pcm);
-    sample.type = 1;
-    sample.loopLengthBytes = static_cast<std::uint32_t>(period);
-    return sample;
-}
-
 // Four channels with notes, volume changes (ramps at every tick boundary), a tempo change and
 // two orders, so that block and call boundaries matter. `silent` channels get no cells at all.
 std::vector<std::uint8_t> busyModule(const std::vector<int>& silent = {}) {
-    xm::Module module = xm::withSample(loopedSample(90, 40));
-    module.instruments.push_back(xm::instrument({loopedSample(60, 23)}));
+    xm::Module module = xm::withSample(xm::squareWave(90, 40));
+    module.instruments.push_back(xm::instrument({xm::squareWave(60, 23)}));
     module.instruments[1].sampleMap.fill(0);
     module.channels = 4;
     module.orders = {0, 1, 0};
@@ -206,7 +195,7 @@ TEST(XmApiSeek, SeekingToAFrameThenPlayingEqualsAStraightRenderFromThere) {
 // E5x sets the sample's finetune for the rest of the song; a restart, a seek backwards and a new
 // start must still play the song as loaded.
 TEST(XmApiSeek, AFinetuneSetWhilePlayingIsPutBackByEveryStart) {
-    xm::Module module = xm::withSample(loopedSample(90, 40));
+    xm::Module module = xm::withSample(xm::squareWave(90, 40));
     module.channels = 1;
     module.patterns = {xm::pattern(12)};
     module.patterns[0].cells.resize(12);
@@ -259,7 +248,7 @@ TEST(XmApiSeek, SeekingToAnOrderLandsOnTheFrameItsFirstRowStarts) {
 
 TEST(XmApiSeek, AnOrderTheSongNeverReachesIsARangeError) {
     // Order 0 jumps straight to order 2, so order 1 never plays.
-    xm::Module module = xm::withSample(loopedSample(90, 40));
+    xm::Module module = xm::withSample(xm::squareWave(90, 40));
     module.orders = {0, 1, 0};
     module.patterns = {xm::pattern(4, {{49, 1, 0, 0x0B, 2}}), xm::pattern(4)};
     SongHandle h{load(xm::build(module))};
@@ -310,7 +299,7 @@ TEST(XmApiChannels, MuteAndSoloSilenceExactlyTheNamedChannels) {
 }
 
 TEST(XmApiChannels, StatesShowTheSoundingNotesAndLevels) {
-    xm::Module module = xm::withSample(loopedSample(100, 40));
+    xm::Module module = xm::withSample(xm::squareWave(100, 40));
     module.channels = 2;
     module.patterns = {xm::pattern(64, {{49, 1, 0x30, 0, 0}})}; // C-4, volume 32, channel 0 only
     SongHandle h{load(xm::build(module))};
@@ -353,7 +342,7 @@ TEST(XmApiChannels, GainScalesTheOutputAndZeroDecibelsChangesNothing) {
 
 // The name fields of a module built by the fixture, written over its zeroes.
 std::vector<std::uint8_t> namedModule() {
-    xm::Module module = xm::withSample(loopedSample(90, 40));
+    xm::Module module = xm::withSample(xm::squareWave(90, 40));
     std::vector<std::uint8_t> bytes = xm::build(module);
     const auto put = [&bytes](std::size_t at, const std::string& text) {
         std::copy(text.begin(), text.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
@@ -399,7 +388,7 @@ TEST(XmApiInfo, SongInstrumentAndSampleNamesAndCounts) {
 }
 
 TEST(XmApiInfo, PatternCellsAsTheFileStoresThem) {
-    xm::Module module = xm::withSample(loopedSample(90, 40));
+    xm::Module module = xm::withSample(xm::squareWave(90, 40));
     module.channels = 2;
     module.patterns = {
         xm::pattern(4, {{49, 1, 0x40, 0x0C, 0x20}, {97, 0, 0, 0, 0}, {}, {96, 2, 0xC8, 0x0E, 0x91}})};
@@ -565,7 +554,7 @@ TEST(XmApiErrors, ATruncatedFileLoadsWithAWarningOfWhereItEnds) {
     const std::size_t firstPattern = sizeof(xmfile::Header);
     // A last instrument without samples whose header states the full size: only the seek over its
     // unread end goes past the end of the file.
-    xm::Module emptyLast = xm::withSample(loopedSample(90, 40));
+    xm::Module emptyLast = xm::withSample(xm::squareWave(90, 40));
     emptyLast.patterns = {xm::pattern(16, {{49, 1, 0, 0, 0}})};
     emptyLast.instruments.push_back(xm::instrument({}));
     emptyLast.instruments.back().headerSize = xmfile::instrumentHeaderSize;

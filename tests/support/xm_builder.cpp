@@ -3,6 +3,7 @@
 
 #include "music/module/module_load.h"
 #include "music/module/xm_format.h"
+#include "music/module/xm_loader.h"
 #include "music/parts/memory_stream.h"
 #include "music/parts/song.h"
 
@@ -215,6 +216,31 @@ Module withSample(const Sample& sample) {
     instrument.samples.push_back(sample);
     module.instruments.push_back(instrument);
     return module;
+}
+
+Sample squareWave(std::int8_t height, std::size_t period) {
+    std::vector<std::int8_t> pcm(period);
+    for (std::size_t i = 0; i < period; ++i)
+        pcm[i] = static_cast<std::int8_t>(i < period / 2 ? height : -height);
+    Sample sample = sample8(pcm);
+    sample.type = 1;
+    sample.loopLengthBytes = static_cast<std::uint32_t>(period);
+    return sample;
+}
+
+::Sample loadedSample(const std::vector<std::int16_t>& pcm, std::uint8_t mode, std::uint32_t loopStart,
+                      std::uint32_t loopLength) {
+    ::Sample sample;
+    sample.length = static_cast<std::uint32_t>(pcm.size());
+    sample.data = std::make_unique<std::int16_t[]>(pcm.size() + sampleGuardElements);
+    std::copy(pcm.begin(), pcm.end(), sample.data.get());
+    sample.loopMode = mode;
+    sample.loopStart = mode == LoopNone ? 0 : loopStart;
+    sample.loopLength = mode == LoopNone ? sample.length : loopLength;
+    sample.savedSample = noSavedSample;
+    sample.sampleBits = 16;
+    applyLoopGuard(sample);
+    return sample;
 }
 
 void SongDeleter::operator()(Song* song) const {

@@ -106,6 +106,14 @@ Instrument instrumentClaiming(std::uint16_t sampleCount);
 // A module with one instrument holding `sample`, mapped for every note.
 Module withSample(const Sample& sample);
 
+// A looping 8-bit sample of `period` elements: a square wave of the given height.
+Sample squareWave(std::int8_t height, std::size_t period);
+
+// An engine sample as the loader leaves it, straight from 16-bit PCM: the loop guard in place and the
+// guard elements after the data.
+::Sample loadedSample(const std::vector<std::int16_t>& pcm, std::uint8_t mode, std::uint32_t loopStart,
+                      std::uint32_t loopLength);
+
 struct SongDeleter {
     void operator()(Song* song) const;
 };
