@@ -44,6 +44,8 @@ core_needs=$(readelf -d "$libdir/libtarnwick-xm.so" | sed -n 's/.*Shared library
 for needed in $core_needs; do
   case $needed in
   libstdc++.so.* | libm.so.* | libgcc_s.so.* | libc.so.* | ld-linux*.so.*) ;;
+  # A sanitized build's libraries bring the sanitizer's runtime.
+  libasan.so.* | libubsan.so.* | libtsan.so.*) [ -n "$extra" ] || fail "libtarnwick-xm.so needs $needed" ;;
   *) fail "libtarnwick-xm.so needs $needed" ;;
   esac
 done
