@@ -29,9 +29,10 @@ for name in tarnwick-xm tarnwick-xm-device; do
   if nm -D --defined-only "$libdir/lib$name.so" | grep -v -E ' [TDBRVW] txm[A-Z]'; then
     fail "lib$name.so exports names besides the public txm ones"
   fi
-  # The archive: one object whose only global names are the txm ones (GNU unique symbols, "u", are the
-  # C++ library's own shared statics).
-  if nm -g --defined-only "$libdir/lib$name.a" | grep -v -E '^$|:$| [TDBR] txm[A-Z]| u '; then
+  # The archive: one object whose only strong global names are the txm ones. Weak ones ("W", "V") are the
+  # C++ library's inline functions and templates, which merge with a C++ program's own copies; GNU unique
+  # symbols ("u") are its shared statics.
+  if nm -g --defined-only "$libdir/lib$name.a" | grep -v -E '^$|:$| [TDBR] txm[A-Z]| [uWV] '; then
     fail "lib$name.a exports names besides the public txm ones"
   fi
   # Nothing of the intro's window, graphics or resources.
@@ -77,17 +78,24 @@ fi
 # A C++ program on the owning types and the core alone: the device's calls stay unreferenced.
 cat >"$prefix/version.cpp" <<'EOF'
 #include <cstdio>
+#include <string>
 #include <tarnwick/xm.hpp>
 int main() {
-    tarnwick::xm::Module module = tarnwick::xm::Module::load("/nonexistent.xm");
+    std::string error;
+    tarnwick::xm::Module module = tarnwick::xm::Module::load("/nonexistent.xm", &error);
     std::printf("%u %d\n", txmGetVersion(), module ? 1 : 0);
 }
 EOF
-# shellcheck disable=SC2046,SC2086
-c++ -std=c++17 -Wall -Wextra -Werror $extra -o "$prefix/version" "$prefix/version.cpp" $(pkg-config --cflags --libs tarnwick-xm)
+# Linked with the shared library and with each archive (whose copies of the C++ library's inline code merge with
+# the program's own).
 export LD_LIBRARY_PATH="$libdir"
 expected_version=$(printf '%d' "$(echo "$header_version" | awk -F. '{ print $1 * 65536 + $2 * 256 + $3 }')")
-[ "$("$prefix/version")" = "$expected_version 0" ] || fail "txmGetVersion and the header differ"
+for package in tarnwick-xm tarnwick-xm-static tarnwick-xm-device-static; do
+  # shellcheck disable=SC2046,SC2086
+  c++ -std=c++17 -Wall -Wextra -Werror $extra -o "$prefix/version" "$prefix/version.cpp" $(pkg-config --cflags --libs "$package") ||
+    fail "a C++ program does not link with $package"
+  [ "$("$prefix/version")" = "$expected_version 0" ] || fail "txmGetVersion and the header differ ($package)"
+done
 
 for module in "$@"; do
   [ -f "$module" ] || continue
