@@ -23,7 +23,9 @@ pcm.!default {
     format "raw"
 }
 ASOUND
-INTRO_HOME="$outDir/home" timeout 120 "$wineRun" "$xmplayExe" --seconds 2 "$module" >"$outDir/stdout" 2>"$outDir/stderr"
+# The intro's 400 ms ring: xmplay's default 40 ms one is refilled in time only when Wine's unpaced file device
+# leaves the audio thread the processor.
+INTRO_HOME="$outDir/home" timeout 120 "$wineRun" "$xmplayExe" --buffer 400 --seconds 2 "$module" >"$outDir/stdout" 2>"$outDir/stderr"
 status=$?
 [ "$status" = 0 ] || fail "xmplay.exe ended with $status: $(tail -n 3 "$outDir/stderr")"
 [ -s "$played" ] || fail "nothing reached $played"

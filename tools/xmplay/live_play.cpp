@@ -31,9 +31,6 @@ constexpr std::uint32_t refreshMilliseconds = 40;
 constexpr double seekSeconds = 10.0;
 constexpr double fineSeekSeconds = 1.0;
 constexpr double gainStep = 1.0;
-// Keys are heard within 0.1 s: the ring and the audio system's own buffer (at most 10 ms) together
-// hold at most 70 ms.
-constexpr std::int32_t ringMilliseconds = 40;
 
 // What the keys set, kept from one file to the next.
 struct Controls {
@@ -267,7 +264,7 @@ Outcome playSong(Playback& play, FullScreen* fullScreen, bool statusLine) {
 
     if (!play.device) {
         TxmDevice* opened = nullptr;
-        const TxmDeviceOptions deviceOptions{ringMilliseconds, 0};
+        const TxmDeviceOptions deviceOptions{options.bufferMilliseconds, 0};
         if (txmOpenDevice(options.rate, &deviceOptions, &opened) != TxmOk) {
             const std::string reason = txmDeviceErrorText();
             play.fatal = "no audio device can be opened" + (reason.empty() ? "" : ": " + reason) +

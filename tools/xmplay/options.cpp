@@ -36,7 +36,7 @@ bool takesValue(const std::string& name) {
     return name == "--wav" || name == "--seconds" || name == "--loops" || name == "--rate" ||
            name == "--gain" || name == "--mute-channels" || name == "--solo" || name == "--start" ||
            name == "--start-order" || name == "--interpolation" || name == "--stereo" || name == "--tempo" ||
-           name == "--pitch";
+           name == "--pitch" || name == "--buffer";
 }
 
 // Applies one option with its value; false with the reason in `error`.
@@ -98,6 +98,15 @@ bool applyOption(const std::string& name, const std::string& value, XmplayOption
         if (!parseNumber(value, lowestGain, highestGain, options.gainDecibels)) {
             error = "--gain takes decibels from " + std::to_string(static_cast<int>(lowestGain)) + " to +" +
                     std::to_string(static_cast<int>(highestGain)) + ", not '" + value + "'";
+            return false;
+        }
+    } else if (name == "--buffer") {
+        if (!parseInteger(value, lowestBufferMilliseconds, highestBufferMilliseconds,
+                          options.bufferMilliseconds) ||
+            options.bufferMilliseconds % 20 != 0) {
+            error = "--buffer takes milliseconds in steps of 20, from " +
+                    std::to_string(lowestBufferMilliseconds) + " to " +
+                    std::to_string(highestBufferMilliseconds) + ", not '" + value + "'";
             return false;
         }
     } else if (name == "--interpolation") {
@@ -268,6 +277,8 @@ std::string usageText() {
         "  --info                 print the header, orders, patterns, instruments and samples; play nothing\n"
         "  --json                 with --info: one JSON object per file\n"
         "  --no-ui                a one-line status instead of the channel and pattern view\n"
+        "  --buffer MS            the sound device's buffer, 40 to 1000 ms in steps of 20 (default 40):\n"
+        "                         longer survives a busy machine, shorter hears keys sooner\n"
         "  -q, --quiet            say nothing but errors\n"
         "  -v, --verbose          also say what each load found\n"
         "  -h, --help             show this text\n"

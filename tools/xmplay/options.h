@@ -17,6 +17,11 @@ constexpr double maxPlaySeconds = 3 * 3600.0;
 // The gain the library takes, in decibels.
 constexpr double lowestGain = -60.0;
 constexpr double highestGain = 24.0;
+// The device's ring in milliseconds, in whole 20 ms blocks. By default keys are heard within 0.1 s: the ring
+// and the audio system's own buffer (at most 10 ms) together hold at most 70 ms.
+constexpr std::int32_t defaultBufferMilliseconds = 40;
+constexpr std::int32_t lowestBufferMilliseconds = 40;
+constexpr std::int32_t highestBufferMilliseconds = 1000;
 // The WAV path that stands for standard output.
 constexpr const char* standardOutputName = "-";
 
@@ -28,7 +33,8 @@ struct XmplayOptions {
     std::int32_t loops = 1;
     std::int32_t rate = defaultPlayRate;
     double gainDecibels = 0.0;
-    std::vector<std::int32_t> mutedChannels; // counted from 0
+    std::int32_t bufferMilliseconds = defaultBufferMilliseconds; // --buffer: the device's ring
+    std::vector<std::int32_t> mutedChannels;                     // counted from 0
     std::vector<std::int32_t> soloChannels;
     bool info = false;
     bool json = false; // --info as JSON

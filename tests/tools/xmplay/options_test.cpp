@@ -93,6 +93,9 @@ TEST(Options, FilesAndTheNewerOptions) {
     EXPECT_EQ(options.sound.stereoPercent, 150);
     EXPECT_EQ(options.sound.tempoFactor, 0.5);
     EXPECT_EQ(options.sound.pitchCents, -300);
+    EXPECT_EQ(options.bufferMilliseconds, defaultBufferMilliseconds);
+    ASSERT_TRUE(parseOptions(std::vector<std::string>{"--buffer", "400", "a.xm"}, options, error)) << error;
+    EXPECT_EQ(options.bufferMilliseconds, 400);
 }
 
 struct BadLine {
@@ -136,6 +139,8 @@ TEST(Options, RefusedLinesSayWhy) {
         {{"a.xm", "--tempo", "0.2"}, "--tempo takes a factor from 0.25 to 4"},
         {{"a.xm", "--tempo", "5"}, "--tempo takes"},
         {{"a.xm", "--pitch", "1300"}, "--pitch takes cents from -1200 to 1200"},
+        {{"a.xm", "--buffer", "20"}, "--buffer takes milliseconds in steps of 20, from 40 to 1000"},
+        {{"a.xm", "--buffer", "50"}, "--buffer takes"},
     };
     for (const BadLine& line : lines) {
         XmplayOptions options;
